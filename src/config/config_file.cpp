@@ -1,0 +1,124 @@
+#include "config/config_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "config/find_on_path.h"
+#include "screen/line_reader.h"
+#include "screen/program_exit.h"
+
+namespace gzt {
+
+namespace {
+constexpr char kCarry = '+';
+
+std::string ColorLine(TextAttr a) {
+  if (a == 13 || a == 26) return std::string(1, static_cast<char>(a - 1)) + kCarry;
+  return std::string(1, static_cast<char>(a));
+}
+
+TextAttr ReadColorLine(const std::string& line, TextAttr fallback) {
+  if (line.empty()) return fallback;
+  auto first = static_cast<TextAttr>(static_cast<unsigned char>(line[0]));
+  if (line.size() == 2 && line[1] == kCarry && (first == 12 || first == 25))
+    return static_cast<TextAttr>(first + 1);
+  return first;
+}
+
+// Writes all bytes or stops the program with the I/O error.
+void WriteAll(int fd, const std::string& bytes, const std::string& name) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      StopOnIoError("writing", name, err);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void CloseOrStop(int fd, const std::string& name) {
+  if (::close(fd) != 0) StopOnIoError("closing", name, errno);
+}
+}  // namespace
+
+std::string DefaultOutputPath() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return "";
+  std::string dir(buf);
+  if (dir.empty() || dir.back() != '/') dir.push_back('/');
+  return dir.size() <= kOutputPathMax ? dir : "";
+}
+
+NewsConfig DefaultConfig() {
+  NewsConfig c;
+  c.bbsName = "Corvalis BBS";
+  c.sysopName = "Ansel Quorry";
+  c.outputPath = DefaultOutputPath();
+  c.ansiFileName = "GZT.ANS";
+  c.asciiFileName = "GZT.ASC";
+  c.style = kThreeDee;
+  c.colors = ColorSet{};
+  return c;
+}
+
+std::string ConfigFileBytes(const NewsConfig& c) {
+  std::string out;
+  auto line = [&out](const std::string& s) { out += s + "\r\n"; };
+  line(c.bbsName);
+  line(c.sysopName);
+  line(c.outputPath);
+  line(c.ansiFileName);
+  line(c.asciiFileName);
+  line(StyleName(c.style));
+  for (int slot = 1; slot <= 6; ++slot) line(ColorLine(ColorSlot(c.colors, slot)));
+  for (const auto& code : c.controlCodes) line(code);
+  return out;
+}
+
+void LoadConfig(NewsConfig& config) {
+  FoundFile found = FindOnPath(kConfigFileName);
+  std::string name = found.fullName;
+  if (!found.found) {
+    int fd = ::open(kConfigFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw ProgramExit{1, {"ExistOnPath but other error"}};
+    WriteAll(fd, ConfigFileBytes(DefaultConfig()), kConfigFileName);
+    CloseOrStop(fd, kConfigFileName);
+    name = kConfigFileName;
+  }
+  LineReader in;
+  int err = 0;
+  if (!in.Open(name, &err))
+    throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(err)}};
+  for (auto& code : config.controlCodes) code.clear();
+  config.bbsName = CutTo(in.ReadLine(), kBbsNameMax);
+  config.sysopName = CutTo(in.ReadLine(), kSysopNameMax);
+  config.outputPath = CutTo(in.ReadLine(), kOutputPathMax);
+  config.ansiFileName = CutTo(in.ReadLine(), kFileNameMax);
+  config.asciiFileName = CutTo(in.ReadLine(), kFileNameMax);
+  StyleFromName(in.ReadLine(), config);
+  const ColorSet defaults;
+  for (int slot = 1; slot <= 6; ++slot)
+    ColorSlot(config.colors, slot) = ReadColorLine(in.ReadLine(), ColorSlot(defaults, slot));
+  // Further lines come in groups of four control codes; the last group wins.
+  while (!in.AtEnd())
+    for (auto& code : config.controlCodes) code = CutTo(in.ReadLine(), kControlCodeMax);
+  if (!in.Close(&err)) StopOnIoError("closing", name, err);
+}
+
+void SaveConfig(const NewsConfig& config) {
+  FoundFile found = FindOnPath(kConfigFileName);
+  const std::string& name = found.fullName;
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw ProgramExit{1, {"Error writing to file"}};
+  WriteAll(fd, ConfigFileBytes(config), name);
+  CloseOrStop(fd, name);
+}
+
+}  // namespace gzt

@@ -1,0 +1,31 @@
+// gzt.cnf: sixteen CR LF lines, read once at start and written once at exit.
+//
+// Colour lines hold the raw attribute byte. Two values cannot stand alone on
+// a line: 13 (it would end the line) and 26 (it would end the file). They are
+// written as the byte below them followed by '+' (12 '+' for 13, 25 '+' for
+// 26); a colour line of exactly two characters ending in '+' reads as its
+// first byte plus one. Every other value is one byte, as before.
+#pragma once
+#include <string>
+
+#include "config/news_config.h"
+
+namespace gzt {
+
+constexpr const char* kConfigFileName = "gzt.cnf";
+
+// The current directory with '/' appended, or empty (also the current
+// directory) when that would not fit the 40-character field.
+std::string DefaultOutputPath();
+NewsConfig DefaultConfig();
+
+// The sixteen lines of the file, CR LF after each.
+std::string ConfigFileBytes(const NewsConfig& config);
+
+// Fills the record from gzt.cnf, creating it with defaults when not found.
+// Fatal errors throw ProgramExit.
+void LoadConfig(NewsConfig& config);
+// Writes the record to gzt.cnf (the one found on the path, else the current directory).
+void SaveConfig(const NewsConfig& config);
+
+}  // namespace gzt

@@ -1,0 +1,64 @@
+// The configuration record: names, output files, style, colours and BBS
+// control codes.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "screen/screen.h"
+
+namespace gzt {
+
+constexpr size_t kBbsNameMax = 30;
+constexpr size_t kSysopNameMax = 25;
+constexpr size_t kOutputPathMax = 40;
+constexpr size_t kFileNameMax = 13;
+constexpr size_t kControlCodeMax = 40;
+
+// OutputStyle codes.
+enum OutputStyle : uint8_t {
+  kPrinterPaper = 0,
+  kMarquis = 1,
+  kNewsPaper = 2,
+  kBanner = 3,
+  kDriveIn = 4,
+  kThreeDee = 5,
+  kSimple = 6,
+};
+constexpr int kStyleCount = 7;
+
+struct ColorSet {
+  TextAttr border = 0x04;
+  TextAttr bbsSysop = 0x1E;
+  TextAttr dateTime = 0x30;
+  TextAttr headline = 0x1F;
+  TextAttr textLine1 = 0x47;
+  TextAttr textLine2 = 0x70;
+};
+
+struct NewsConfig {
+  std::string bbsName;
+  std::string sysopName;
+  std::string outputPath;
+  std::string ansiFileName;
+  std::string asciiFileName;
+  uint8_t style = kPrinterPaper;
+  ColorSet colors;
+  std::array<std::string, 4> controlCodes;  // 0: initial code, 1-3: between messages
+};
+
+// The colour of slot 1-6 (border, bbsSysop, dateTime, headline, textLine1, textLine2).
+TextAttr& ColorSlot(ColorSet& colors, int slot);
+TextAttr ColorSlot(const ColorSet& colors, int slot);
+
+// A value cut to a field's maximum, as every store into the record does.
+inline std::string CutTo(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
+
+// The upper-case name of a style code 0-6 as written in gzt.cnf.
+std::string StyleName(int style);
+// The name of a style code 0-6 as menus and notices show it.
+std::string StyleDisplayName(int style);
+// Sets config.style when the text is exactly one of the seven upper-case names.
+void StyleFromName(const std::string& text, NewsConfig& config);
+
+}  // namespace gzt

@@ -1,0 +1,95 @@
+// The kit's context: the virtual screen, the window stack and the platform
+// services. Every drawing routine of the program takes a Kit&.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+#include "screen/terminal.h"
+
+namespace gzt {
+
+// Frame characters in the order upper-left, lower-left, upper-right,
+// lower-right, horizontal, vertical (code page 437 bytes).
+struct FrameChars {
+  uint8_t upperLeft, lowerLeft, upperRight, lowerRight, horizontal, vertical;
+};
+
+constexpr FrameChars kSingleSideFrame{0xD5, 0xD4, 0xB8, 0xBE, 0xCD, 0xB3};  // ╒ ╘ ╕ ╛ ═ │
+constexpr FrameChars kDoubleFrame{0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};      // ╔ ╚ ╗ ╝ ═ ║
+
+struct WindowSpec {
+  int left = 1, top = 1, right = kScreenWidth, bottom = kScreenHeight;  // frame included
+  bool framed = true;
+  bool clear = true;
+  TextAttr windowAttr = 0x07;
+  TextAttr frameAttr = 0x07;
+  TextAttr titleAttr = 0x07;
+  std::string title;
+  bool shadow = false;
+  TextAttr shadowAttr = 0x08;
+};
+
+struct Window {
+  WindowSpec spec;
+  SavedRect under;  // the cells the window (and its shadow) covered
+  // Inner area, 1-based screen coordinates.
+  int innerLeft() const { return spec.framed ? spec.left + 1 : spec.left; }
+  int innerTop() const { return spec.framed ? spec.top + 1 : spec.top; }
+  int innerRight() const { return spec.framed ? spec.right - 1 : spec.right; }
+  int innerBottom() const { return spec.framed ? spec.bottom - 1 : spec.bottom; }
+};
+
+class Kit {
+ public:
+  Kit(Terminal& terminal, Clock& clock) : terminal_(&terminal), clock_(&clock) {}
+
+  Screen screen;
+  // The window layer's current frame characters.
+  FrameChars frame = kSingleSideFrame;
+  // The screen attribute in effect when the program started.
+  TextAttr startAttr = 0x07;
+
+  // Presents the screen, then waits for a key.
+  KeyWord ReadKey();
+  // Presents the screen, then tells whether a key is waiting.
+  bool KeyPressed();
+  // Reads and drops every key already waiting.
+  void FlushKeys();
+  // Presents the screen, then waits.
+  void DelayMs(int ms);
+  void Beep() { terminal_->Beep(); }
+  DateTime Now() { return clock_->Now(); }
+  void Present() { terminal_->Present(screen); }
+
+  // Window stack: opening saves what the window covers, closing the top one
+  // puts it back. Returns false when the window does not fit the screen.
+  bool OpenWindow(const WindowSpec& spec);
+  void CloseWindow();
+  bool HasWindow() const { return !windows_.empty(); }
+  size_t WindowCount() const { return windows_.size(); }
+  const Window& TopWindow() const { return windows_.back(); }
+  // Writes text in the top window's inner area (row and column 1-based within
+  // it), cut at the area's right edge.
+  void WindowWrite(int col, int row, const std::string& text, TextAttr attr);
+  // Clears the top window's inner area.
+  void WindowClear(TextAttr attr);
+
+ private:
+  Terminal* terminal_;
+  Clock* clock_;
+  std::vector<Window> windows_;
+};
+
+// Draws a frame with the given characters and attribute, and a title centred
+// in its top line (cut to the inner width).
+void DrawFrame(Screen& screen, int left, int top, int right, int bottom, const FrameChars& fc,
+               TextAttr frameAttr, const std::string& title, TextAttr titleAttr);
+// Gives the two columns right of a box and the row below it the shadow attribute.
+void DrawShadow(Screen& screen, int left, int top, int right, int bottom, TextAttr attr);
+
+// The centring rule: (w - len) / 2 blanks before, blanks after up to w;
+// a text of w or more characters is returned unchanged.
+std::string Centre(const std::string& text, int width);
+
+}  // namespace gzt

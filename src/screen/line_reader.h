@@ -1,0 +1,46 @@
+// Reading a text file line by line, the one way every file of the program is
+// read by lines: a line ends at CR, one LF directly after the CR belongs to
+// that line end, a byte 0x1A or the physical end ends the file, and at most
+// the first 255 characters of a line are taken (the rest of it is skipped).
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace gzt {
+
+constexpr size_t kMaxLineTaken = 255;
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens the file for reading; on failure returns false with errno in *err.
+  bool Open(const std::string& path, int* err);
+  // Reads from a block of bytes already in memory instead of a file.
+  void OpenBytes(std::string bytes);
+  // True at the physical end or at a 0x1A byte (which is never consumed).
+  bool AtEnd();
+  // The next line without its end; empty once the file has ended.
+  std::string ReadLine();
+  // Closes the file; returns false with errno in *err when the close fails.
+  bool Close(int* err);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int Peek();  // next byte, or -1 at the physical end
+  void Advance() { ++pos_; }
+  bool Fill();
+
+  int fd_ = -1;
+  std::string path_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool eof_ = false;
+  bool memory_ = false;
+};
+
+}  // namespace gzt

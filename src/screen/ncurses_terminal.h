@@ -1,0 +1,34 @@
+// The terminal backend: puts the virtual screen on the real terminal with
+// ncursesw and turns terminal input into BIOS key words. The only code that
+// includes ncurses.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "screen/terminal.h"
+
+namespace gzt {
+
+class NcursesTerminal : public Terminal {
+ public:
+  // Starts curses mode. Fails (returns nullptr, with a reason) when standard
+  // input or output is not a terminal.
+  static std::unique_ptr<NcursesTerminal> Start(std::string* whyNot);
+  ~NcursesTerminal() override;
+
+  void Present(const Screen& screen) override;
+  KeyWord ReadKey() override;
+  bool KeyPressed() override;
+  void Beep() override;
+
+  // Leaves curses mode and restores the terminal; safe to call twice.
+  void Stop();
+
+  struct Impl;
+
+ private:
+  NcursesTerminal();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gzt

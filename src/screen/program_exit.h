@@ -1,0 +1,19 @@
+// Ending the program: thrown where the program must stop, caught only in
+// main, which restores the terminal, prints the lines (each followed by
+// CR LF) and returns the code.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace gzt {
+
+struct ProgramExit {
+  int code = 1;
+  std::vector<std::string> lines;
+};
+
+// An I/O failure on an open file: stops with the errno value (1-255) as the
+// exit code and a short report naming the operation and the file.
+[[noreturn]] void StopOnIoError(const std::string& what, const std::string& fileName, int err);
+
+}  // namespace gzt

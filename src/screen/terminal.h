@@ -1,0 +1,37 @@
+// The two services the kit takes from its platform: a terminal that shows the
+// virtual screen and delivers key words, and a clock. The real ones live in
+// ncurses_terminal and system_clock; tests use test_terminal.
+#pragma once
+#include <cstdint>
+
+#include "screen/keys.h"
+#include "screen/screen.h"
+
+namespace gzt {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Makes the real terminal show the screen (characters, colours, cursor).
+  virtual void Present(const Screen& screen) = 0;
+  // Waits for one key, without busy-waiting, and returns its key word.
+  virtual KeyWord ReadKey() = 0;
+  // True when a key is waiting to be read.
+  virtual bool KeyPressed() = 0;
+  // The short error tone.
+  virtual void Beep() = 0;
+};
+
+struct DateTime {
+  int year = 1992, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime Now() = 0;
+  virtual void DelayMs(int ms) = 0;
+};
+
+}  // namespace gzt

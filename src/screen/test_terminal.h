@@ -1,0 +1,55 @@
+// The test backend: scripted keys, a settable clock whose delays return at
+// once, and a record of what was presented.
+#pragma once
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+
+#include "screen/terminal.h"
+
+namespace gzt {
+
+// Thrown when a test's key script runs out, so a test never hangs.
+struct KeyScriptExhausted : std::runtime_error {
+  KeyScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+class TestTerminal : public Terminal {
+ public:
+  void Present(const Screen& screen) override;
+  KeyWord ReadKey() override;
+  bool KeyPressed() override { return !keys.empty() && !keyOnlyAfterRead_; }
+  void Beep() override { ++beeps; }
+
+  void Push(KeyWord k) { keys.push_back(k); }
+  void Push(std::initializer_list<KeyWord> ks) { keys.insert(keys.end(), ks); }
+  // Types the characters of a string as keys.
+  void Type(const std::string& text);
+
+  // Keys pushed but not yet visible to KeyPressed: they stand for keys typed
+  // while the program waits, not ahead of time.
+  void HoldKeysUntilRead(bool hold) { keyOnlyAfterRead_ = hold; }
+
+  std::deque<KeyWord> keys;
+  int beeps = 0;
+  int presents = 0;
+  int reads = 0;
+  Screen lastPresented;
+  // Called on every key read with the screen as presented just before it.
+  std::function<void(const Screen&)> onRead;
+
+ private:
+  bool keyOnlyAfterRead_ = false;
+};
+
+class TestClock : public Clock {
+ public:
+  DateTime Now() override { return now; }
+  void DelayMs(int ms) override { delays.push_back(ms); }
+  DateTime now;
+  std::deque<int> delays;
+};
+
+}  // namespace gzt

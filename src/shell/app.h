@@ -1,0 +1,30 @@
+// What the shell owns for the whole run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "config/news_config.h"
+#include "news/news_message.h"
+#include "screen/kit.h"
+#include "screen/menu.h"
+
+namespace gzt {
+
+struct App {
+  explicit App(Kit& k) : kit(k) {}
+  Kit& kit;
+  NewsConfig config;
+  bool centerText = false;
+  MessageTable messageTable;
+  HeadlineList headlineList;
+  uint16_t selectedIndex = 1;
+  uint16_t pickChoice = 1;
+  bool newsFilePrepared = false;
+  bool chosen = false;
+  bool saved = false;
+  std::string importFileName;
+  Menu menu;
+  bool exitFlag = false;
+};
+
+}  // namespace gzt

@@ -1,0 +1,68 @@
+#include "shell/commands.h"
+
+#include "shell/menu_tree.h"
+#include "shell/popups.h"
+
+namespace gzt {
+
+namespace {
+
+// Commands whose subsystems are still being built do nothing yet.
+void AddNewMessageCommand(App&) {}
+void EditMessageCommand(App&) {}
+void DeleteMessageCommand(App&) {}
+void ImportTextCommand(App&) {}
+void ViewAnsiCommand(App&) {}
+void ViewAsciiCommand(App&) {}
+void SetupCommand(App&) {}
+void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
+void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
+void RebuildOutputFilesCommand(App&) {}
+
+constexpr CommandEntry kCommands[] = {
+    {kCmdExit, [](App& a) { a.exitFlag = true; }},
+    {kCmdAddMessage, AddNewMessageCommand},
+    {kCmdEdit, EditMessageCommand},
+    {kCmdDelete, DeleteMessageCommand},
+    {kCmdViewAnsi, ViewAnsiCommand},
+    {kCmdViewAscii, ViewAsciiCommand},
+    {kCmdImportText, ImportTextCommand},
+    {kCmdDriveIn, [](App& a) { SelectStyleCommand(a, 4, "DriveIn"); }},
+    {kCmdSetup, SetupCommand},
+    {kCmdThreeDee, [](App& a) { SelectStyleCommand(a, 5, "ThreeDee"); }},
+    {kCmdPrinterPaper, [](App& a) { SelectStyleCommand(a, 0, "PrinterPaper"); }},
+    {kCmdNewsPaper, [](App& a) { SelectStyleCommand(a, 2, "NewsPaper"); }},
+    {kCmdMarquis, [](App& a) { SelectStyleCommand(a, 1, "Marquis"); }},
+    {kCmdBanner, [](App& a) { SelectStyleCommand(a, 3, "Banner"); }},
+    {kCmdSimple, [](App& a) { SelectStyleCommand(a, 6, "Simple"); }},
+    {kCmdBorderColor, [](App& a) { PickColorCommand(a, 1, " Select Border Color "); }},
+    {kCmdBbsSysopColor, [](App& a) { PickColorCommand(a, 2, " Select BBS/Sysop Color "); }},
+    {kCmdDateTimeColor, [](App& a) { PickColorCommand(a, 3, " Select Color for Date/Time "); }},
+    {kCmdHeadlineColor, [](App& a) { PickColorCommand(a, 4, " Select HeadLine Color "); }},
+    {kCmdLine1Color, [](App& a) { PickColorCommand(a, 5, " Select First Line Color "); }},
+    {kCmdLine2Color, [](App& a) { PickColorCommand(a, 6, " Select Second Line Color "); }},
+    {kCmdCenterText, [](App& a) { RebuildCommand(a, true); }},
+    {kCmdLeftJustify, [](App& a) { RebuildCommand(a, false); }},
+};
+
+}  // namespace
+
+CommandAction FindCommand(uint32_t key) {
+  for (const auto& c : kCommands)
+    if (c.key == (key & 0xFFFF)) return c.action;
+  return nullptr;
+}
+
+void DispatchCommand(App& app, uint32_t key) {
+  if (CommandAction action = FindCommand(key)) action(app);
+}
+
+void RebuildCommand(App& app, bool center) {
+  app.centerText = center;
+  const NewsConfig& c = app.config;
+  OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
+  RebuildOutputFilesCommand(app);
+  ClosePopup(app.kit);
+}
+
+}  // namespace gzt

@@ -1,0 +1,26 @@
+// The small pop-up windows and row-1 prompts every command shares.
+#pragma once
+#include <string>
+
+#include "screen/kit.h"
+
+namespace gzt {
+
+// A framed notice at columns 30-50, rows 13-15, held for ms milliseconds.
+void ShowNotice(Kit& kit, const std::string& title, const std::string& text, int ms);
+// A framed two-line box at columns 20-60, rows 13-16, left open.
+void OpenInfoBox(Kit& kit, const std::string& title, const std::string& line1, const std::string& line2);
+// Removes the most recent pop-up window; nothing when none is open.
+void ClosePopup(Kit& kit);
+// Waits for one key and drops it.
+void WaitKey(Kit& kit);
+// A row-1 message with a beep that waits for a key typed after it is shown.
+void PressAnyKey(Kit& kit, const std::string& message);
+// 80 blanks in black on black on row 1.
+void ClearHelpLine(Kit& kit);
+// A yes/no question; true only for Y.
+bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer);
+// "-More-" on row 25; stop is set when the answer was Esc.
+void AskMore(Kit& kit, bool& stop);
+
+}  // namespace gzt

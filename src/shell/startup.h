@@ -1,0 +1,9 @@
+#pragma once
+#include "shell/app.h"
+
+namespace gzt {
+
+// The news store's start-up call: makes sure the news file exists.
+void PrepareNewsStore(App& app);
+
+}  // namespace gzt
