@@ -119,7 +119,8 @@ struct NcursesTerminal::Impl {
   std::deque<KeyWord> pending;
   short pairOf[16][8] = {};
   short nextPair = 1;
-  Screen shown;
+  Screen shown;   // what the terminal shows
+  Screen latest;  // the last screen presented, shown again after a resize
   bool haveShown = false;
   bool tooSmall = false;
   CursorShape shownShape = CursorShape::Normal;
@@ -357,6 +358,7 @@ void NcursesTerminal::Stop() {
 void NcursesTerminal::Present(const Screen& screen) {
   Impl& m = *impl_;
   if (!m.active) return;
+  m.latest = screen;
   if (m.tooSmall) return;
   for (int row = 1; row <= kScreenHeight; ++row)
     for (int col = 1; col <= kScreenWidth; ++col) {
@@ -382,8 +384,8 @@ KeyWord NcursesTerminal::ReadKey() {
     if (m.Poll(&k)) return k;
     if (wasSmall && !m.tooSmall) {
       // The terminal is large enough again: draw the whole screen.
-      Screen s = m.shown;
       m.haveShown = false;
+      Screen s = m.latest;
       Present(s);
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
