@@ -1,0 +1,54 @@
+// The message editor as the message commands see it: the "Edit News"
+// window around the memo editing engine, the editing buffer, loading a
+// message's text, saving it to GZT{E}.$$$, the status line and help pages.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "news/news_message.h"
+#include "screen/kit.h"
+
+namespace gzt {
+
+// The entry number that names an imported file rather than a table entry.
+constexpr int kImportEntry = 100;
+// The editing buffer's size.
+constexpr uint16_t kEditCapacity = 65521;
+// The file each save writes.
+constexpr const char* kEditedTextFile = "GZT{E}.$$$";
+
+// Results of LoadMessageText.
+constexpr int kLoadOk = 0;
+constexpr int kLoadEmpty = 1;       // no name, or the file cannot be opened: start empty
+constexpr int kLoadBadPath = 2;     // a directory of the name does not exist
+constexpr int kLoadReadError = 3;   // fewer bytes than asked for
+constexpr int kLoadTooLarge = 4;    // more than capacity - 3 bytes
+constexpr int kLoadCloseError = 8;
+
+// Reads the text to edit into buffer, ended by 0x1A: for an entry of the
+// table, its TextSize bytes at TextOffset of the named file; for
+// kImportEntry, the whole file up to its first 0x1A, with bare LF line ends
+// and UTF-8 turned into the editor's form. size is the source's size.
+int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
+                    int entry, uint32_t& size);
+
+// The 68-character status line: " Line: xxx Column: xxx 100% " with the
+// line, the column and the fill percentage, then the headline centred in 40.
+std::string EditorStatusText(int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity,
+                             const std::string& headline);
+
+// The help window over the edit window, page 1, a key, then page 2; the
+// caller waits for the key that closes it and closes it. False when the
+// window could not be opened (nothing to close then).
+bool ShowEditorHelp(Kit& kit);
+
+// Row 1: cleared, the text in yellow on black, the cursor two columns after it.
+void ShowEditorMessage(Kit& kit, const std::string& text);
+// Asks on row 1 until Y or N (either case); no default. True for Y.
+bool ConfirmYesNo(Kit& kit, const std::string& question);
+// Clears the edit window's inner area, writes text there and ends the
+// program with exit status 1; the text also goes to standard output, since
+// restoring the terminal takes the screen away.
+[[noreturn]] void StopWithMessage(Kit& kit, const std::string& text);
+
+}  // namespace gzt
