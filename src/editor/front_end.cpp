@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "editor/engine.h"
+#include "news/news_file.h"
 #include "screen/program_exit.h"
 #include "shell/popups.h"
 
@@ -10,6 +12,53 @@ namespace gzt {
 namespace {
 constexpr TextAttr kMessageAttr = 0x0E;
 constexpr TextAttr kEditWindowAttr = 0x13;
+constexpr size_t kMessageNameMax = 79;
+
+// The editor's exit codes in the engine's key table.
+constexpr EditCommand kSaveCommand = static_cast<EditCommand>(35);
+constexpr EditCommand kSaveAndLeaveCommand = static_cast<EditCommand>(36);
+constexpr EditCommand kQuitCommand = static_cast<EditCommand>(37);
+constexpr EditCommand kHelpCommand = static_cast<EditCommand>(38);
+
+struct Binding {
+  EditCommand command;
+  int keyCount;
+  KeyWord first, second;
+};
+// Binding a sequence again only sets its command, so adding these before
+// every edit never grows the table.
+const Binding kEditorBindings[] = {
+    {kSaveCommand, 1, key::F2, 0},
+    {kSaveCommand, 2, CtrlKey('K'), KeyOfChar('S')},
+    {kSaveAndLeaveCommand, 1, key::CtrlF2, 0},
+    {kSaveAndLeaveCommand, 2, CtrlKey('K'), KeyOfChar('X')},
+    {kQuitCommand, 1, key::AltF2, 0},
+    {kQuitCommand, 2, CtrlKey('K'), KeyOfChar('Q')},
+    {kHelpCommand, 1, key::F1, 0},
+};
+
+WindowSpec EditWindow() {
+  WindowSpec w;
+  w.left = 4;
+  w.top = 6;
+  w.right = 77;
+  w.bottom = 24;
+  w.windowAttr = kEditWindowAttr;
+  w.frameAttr = kEditWindowAttr;
+  w.titleAttr = 0x4F;
+  w.title = " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ";
+  return w;
+}
+
+void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
+  switch (result) {
+    case kLoadBadPath: StopWithMessage(kit, name + " is an invalid pathname");
+    case kLoadReadError: StopWithMessage(kit, "Error reading " + name);
+    case kLoadTooLarge: StopWithMessage(kit, name + " is too large to edit");
+    case kLoadCloseError: StopWithMessage(kit, "Error closing " + name);
+    default: break;
+  }
+}
 
 // A number in a three-character field: left-aligned, its first 3 digits.
 std::string Field3(long n) {
@@ -50,6 +99,73 @@ void StopWithMessage(Kit& kit, const std::string& text) {
   kit.WindowWrite(1, 1, text, kEditWindowAttr);
   kit.Present();
   throw ProgramExit{1, {text}};
+}
+
+void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline) {
+  kit.screen.Write(7, 24, EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity,
+                                           headline),
+                   0x4F);
+}
+
+void SaveMessageText(Kit& kit, EditorState& state) {
+  ShowEditorMessage(kit, "Saving message...");
+  switch (WriteTextFile(state, kEditTempName)) {
+    case 0: ClearHelpLine(kit); break;
+    case 6: StopWithMessage(kit, std::string("Error creating ") + kEditTempName);
+    case 7: StopWithMessage(kit, std::string("Error writing to ") + kEditTempName);
+    default: StopWithMessage(kit, std::string("Error closing ") + kEditTempName);
+  }
+}
+
+void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
+                     int entry, bool& saved) {
+  saved = false;
+  if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {}};
+  if (!editor.bufferAllocated) {
+    editor.buffer.assign(kEditCapacity, 0);
+    editor.capacity = kEditCapacity;
+    editor.bufferAllocated = true;
+  }
+  // The file is opened by its whole name; messages show at most 79 characters of it.
+  const std::string name = fileName.substr(0, kMessageNameMax);
+  uint32_t size = 0;
+  const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size);
+  StopOnLoadResult(kit, result, name);
+
+  EditorSettings& settings = editor.settings;
+  const std::string headline = table[entry == kImportEntry ? 0 : static_cast<size_t>(entry)].Headline;
+  settings.statusHook = [headline](Kit& k, const EditorState& st) { ShowEditorStatus(k, st, headline); };
+  settings.errorHook = ShowEditorError;
+  settings.messageAttr = 0x0E;
+  for (const Binding& b : kEditorBindings) BindKey(settings.keyTable, b.command, b.keyCount, b.first, b.second);
+  SetUpEditor(settings, editor.state, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 32767, editor.capacity,
+              editor.buffer.data());
+  ClearHelpLine(kit);
+  settings.maxLineLength = 127;
+
+  for (bool done = false; !done;) {
+    const EditCommand cmd = RunEditor(kit, settings, editor.state);
+    if (cmd == kSaveCommand) {
+      SaveMessageText(kit, editor.state);
+      saved = true;
+    } else if (cmd == kSaveAndLeaveCommand) {
+      SaveMessageText(kit, editor.state);
+      saved = true;
+      done = true;
+    } else if (cmd == kHelpCommand) {
+      if (ShowEditorHelp(kit)) {
+        WaitKey(kit);
+        kit.CloseWindow();
+      }
+    } else if (cmd == EditCommand::Quit || cmd == kQuitCommand) {
+      if (editor.state.modified && ConfirmYesNo(kit, "Keep changes? [Y/N]")) {
+        saved = true;
+        SaveMessageText(kit, editor.state);
+      }
+      done = true;
+    }
+  }
+  kit.CloseWindow();
 }
 
 }  // namespace gzt

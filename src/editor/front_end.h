@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "editor/editor_state.h"
 #include "news/news_message.h"
 #include "screen/kit.h"
 
@@ -14,8 +16,32 @@ namespace gzt {
 constexpr int kImportEntry = 100;
 // The editing buffer's size.
 constexpr uint16_t kEditCapacity = 65521;
-// The file each save writes.
-constexpr const char* kEditedTextFile = "GZT{E}.$$$";
+
+// What the editor keeps for the whole run: the editing buffer, allocated at
+// the first edit and never freed, the one EditorState, and the engine's
+// settings with the key table the editor's bindings are added to.
+struct MessageEditor {
+  std::vector<uint8_t> buffer;
+  bool bufferAllocated = false;
+  uint16_t capacity = 0;
+  EditorState state;
+  EditorSettings settings;
+};
+
+// Edits the text of a table entry (0 a new message, 1-55 a message of the
+// named news file) or, for kImportEntry, of the whole named file, in the
+// "Edit News" window. saved is true when GZT{E}.$$$ was written during the
+// call. The status line shows the headline of the entry (entry 0 for an
+// import). Load and save failures end the program with a message.
+void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
+                     int entry, bool& saved);
+
+// Writes the buffer to GZT{E}.$$$ with "Saving message..." on row 1; a
+// failure ends the program with a message.
+void SaveMessageText(Kit& kit, EditorState& state);
+
+// The status hook: the status line at row 24, column 7, in 0x4F.
+void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline);
 
 // Results of LoadMessageText.
 constexpr int kLoadOk = 0;

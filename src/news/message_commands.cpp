@@ -1,0 +1,169 @@
+#include "news/message_commands.h"
+
+#include "editor/front_end.h"
+#include "news/news_file.h"
+#include "news/news_limits.h"
+#include "screen/dir_pick.h"
+#include "screen/line_input.h"
+#include "screen/line_reader.h"
+#include "screen/pick_list.h"
+#include "shell/popups.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr uint64_t kStampBytes = 23;
+
+bool NewsFileEmpty() {
+  LineReader in;
+  int err = 0;
+  if (!in.Open(LocateNewsFile(), &err)) return false;  // LoadMessageIndex reports it
+  const bool empty = in.AtEnd();
+  in.Close(&err);
+  return empty;
+}
+
+void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
+
+// A new message needs a place among the 55 and room for at least its head
+// lines; checked before the Sysop types anything.
+bool RoomForNewMessage(Kit& kit) {
+  EnsureNewsFile(kNewsFileName);
+  const NewsFileFacts facts = ReadNewsFileFacts();
+  if (facts.messages >= kMaxMessages) {
+    PressAnyKey(kit, "GZT.DAT holds 55 messages, its most: delete one first.");
+    return false;
+  }
+  if (facts.size + MessageHeadBytes(std::string(kStampBytes, ' '), "") > kNewsFileMaxBytes) {
+    PressAnyKey(kit, "GZT.DAT is at its 64 KiB limit: delete a message first.");
+    return false;
+  }
+  return true;
+}
+
+// The saved text may still make the file too large for the index to reach
+// every message. A change that does not grow the file is always taken.
+bool NewSizeFits(Kit& kit, uint64_t removedBytes, uint64_t addedHeadBytes) {
+  const uint64_t size = ReadNewsFileFacts().size;
+  const uint64_t added = addedHeadBytes + StoredTextBytes();
+  const uint64_t after = size > removedBytes ? size - removedBytes + added : added;
+  if (after <= kNewsFileMaxBytes || after <= size) return true;
+  PressAnyKey(kit, "No room in GZT.DAT (64 KiB): the text is kept in GZT{E}.$$$");
+  return false;
+}
+
+}  // namespace
+
+std::string HeadlineItem(const HeadlineList& headlines, int n) {
+  return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();
+}
+
+void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedIndex, bool& chosen) {
+  chosen = false;
+  EnsureNewsFile(fileName);
+  if (!app.newsFilePrepared) {
+    app.newsFilePrepared = true;
+    return;
+  }
+  if (NewsFileEmpty()) {
+    ShowEmptyNotice(app.kit);
+    return;
+  }
+  const int count = LoadMessageIndex(app.messageTable, app.headlineList);
+  // A file with text but no marker holds no message either.
+  if (count == 0) {
+    ShowEmptyNotice(app.kit);
+    return;
+  }
+  const int inFile = ReadNewsFileFacts().messages;
+  if (inFile > count)
+    PressAnyKey(app.kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
+  PickListSpec spec;
+  spec.left = 19;
+  spec.top = 8;
+  spec.right = 60;
+  spec.bottom = 19;
+  spec.title = " Select Message by HeadLine ";
+  spec.count = count;
+  const HeadlineList& headlines = app.headlineList;
+  spec.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
+  if (PickList(app.kit, spec, app.pickChoice) == PickEnd::Enter) {
+    selectedIndex = app.pickChoice;
+    chosen = true;
+  }
+}
+
+void EnterHeadline(App& app, const std::string& sourceName, int index, bool& saved) {
+  saved = false;
+  const bool fresh = index == kNewMessageIndex || index == kImportIndex;
+  std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
+  WindowSpec w;
+  w.left = 10;
+  w.top = 13;
+  w.right = 68;
+  w.bottom = 15;
+  w.windowAttr = 0x13;
+  w.frameAttr = 0x13;
+  w.titleAttr = 0x4F;
+  if (!app.kit.OpenWindow(w)) return;
+  LineInputSpec input;
+  input.col = 11;
+  input.row = 14;
+  input.prompt = "Enter HeadLine: ";
+  input.maxLength = static_cast<int>(kHeadlineMax);
+  input.promptAttr = input.textAttr = input.fieldAttr = 0x4F;
+  const LineInputEnd end = LineInput(app.kit, input, headline);
+  app.kit.CloseWindow();
+  if (end == LineInputEnd::Esc) return;
+  app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
+  EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, saved);
+}
+
+void AddNewMessage(App& app) {
+  if (!RoomForNewMessage(app.kit)) return;
+  EnterHeadline(app, kNewsFileName, kNewMessageIndex, app.saved);
+  if (app.saved && NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline)))
+    InsertMessage(app.kit, app.messageTable);
+}
+
+void EditMessage(App& app) {
+  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
+  if (!app.chosen) return;
+  const NewsMessage before = app.messageTable[app.selectedIndex];
+  EnterHeadline(app, kNewsFileName, app.selectedIndex, app.saved);
+  if (!app.saved) return;
+  const NewsMessage& after = app.messageTable[app.selectedIndex];
+  if (NewSizeFits(app.kit, MessageHeadBytes(before.Stamp, before.Headline) + before.TextSize,
+                  MessageHeadBytes(after.Stamp, after.Headline)))
+    RewriteMessage(app.kit, app.messageTable, app.selectedIndex, true);
+}
+
+void DeleteMessage(App& app) {
+  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
+  if (!app.chosen) return;
+  ClearHelpLine(app.kit);
+  const std::string question =
+      "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
+  if (AskYesNo(app.kit, question, 1, 1, 0x0E, 'N'))
+    RewriteMessage(app.kit, app.messageTable, app.selectedIndex, false);
+}
+
+void ImportText(App& app) {
+  app.importFileName.clear();
+  if (!RoomForNewMessage(app.kit)) return;
+  DirPickSpec spec;
+  spec.mask = "*.*";
+  spec.attrMask = 0x3F;
+  spec.left = 20;
+  spec.top = 8;
+  spec.bottom = 20;
+  spec.columns = 3;
+  const int status = PickFile(app.kit, spec, app.importFileName);
+  if (status != kPickFileOk || app.importFileName.empty()) return;
+  EnterHeadline(app, app.importFileName, kImportIndex, app.saved);
+  if (app.saved && NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline)))
+    InsertMessage(app.kit, app.messageTable);
+}
+
+}  // namespace gzt
