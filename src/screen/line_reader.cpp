@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "screen/program_exit.h"
@@ -22,6 +23,7 @@ bool LineReader::Open(const std::string& path, int* err) {
   }
   buf_.clear();
   pos_ = 0;
+  bufStart_ = 0;
   eof_ = false;
   memory_ = false;
   return true;
@@ -30,6 +32,7 @@ bool LineReader::Open(const std::string& path, int* err) {
 void LineReader::OpenBytes(std::string bytes) {
   buf_ = std::move(bytes);
   pos_ = 0;
+  bufStart_ = 0;
   eof_ = true;
   memory_ = true;
 }
@@ -48,6 +51,7 @@ bool LineReader::Fill() {
       return false;
     }
     buf_.erase(0, pos_);
+    bufStart_ += pos_;
     pos_ = 0;
     buf_.append(chunk, static_cast<size_t>(n));
     return true;
@@ -69,14 +73,20 @@ bool LineReader::AtEnd() {
 std::string LineReader::ReadLine() {
   std::string line;
   for (;;) {
-    int c = Peek();
-    if (c < 0 || c == 0x1A) return line;
-    Advance();
-    if (c == '\r') {
-      if (Peek() == '\n') Advance();
-      return line;
-    }
-    if (line.size() < kMaxLineTaken) line.push_back(static_cast<char>(c));
+    if (Peek() < 0) return line;
+    // Take the run of ordinary bytes up to the next CR or 0x1A in one piece.
+    const char* begin = buf_.data() + pos_;
+    const char* end = buf_.data() + buf_.size();
+    const char* stop = begin;
+    while (stop != end && *stop != '\r' && *stop != '\x1a') ++stop;
+    const size_t run = static_cast<size_t>(stop - begin);
+    if (line.size() < kMaxLineTaken) line.append(begin, std::min(run, kMaxLineTaken - line.size()));
+    pos_ += run;
+    if (stop == end) continue;
+    if (*stop == '\x1a') return line;
+    Advance();  // the CR
+    if (Peek() == '\n') Advance();
+    return line;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "output/rebuild.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
 
@@ -17,7 +18,10 @@ void ViewAsciiCommand(App&) {}
 void SetupCommand(App&) {}
 void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
 void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
-void RebuildOutputFilesCommand(App&) {}
+
+void RebuildOutputFilesCommand(App& app) {
+  RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
+}
 
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, [](App& a) { a.exitFlag = true; }},
