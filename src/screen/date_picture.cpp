@@ -30,9 +30,9 @@ int TimeValue(char letter, const DateTime& when, bool twelveHour) {
   }
 }
 
-std::string FillRun(int value, size_t width, char pad) {
+std::string FillRun(int value, size_t width, char pad, bool keepLastDigits) {
   std::string digits = std::to_string(value < 0 ? -value : value);
-  if (digits.size() > width) return digits.substr(digits.size() - width);
+  if (digits.size() > width) return keepLastDigits ? digits.substr(digits.size() - width) : digits;
   return std::string(width - digits.size(), pad) + digits;
 }
 
@@ -62,7 +62,7 @@ std::string Format(const std::string& picture, const DateTime& when, ValueOf val
     size_t run = 1;
     while (i + run < picture.size() && picture[i + run] == c) ++run;
     const bool upper = std::isupper(static_cast<unsigned char>(c)) != 0;
-    out += FillRun(value, run, upper ? ' ' : '0');
+    out += FillRun(value, run, upper ? ' ' : '0', !timePicture && letter == 'y');
     i += run;
   }
   return out;
