@@ -128,9 +128,11 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
   // lines longer than 255 characters or not ended by CR LF.
   int count = 0;
   bool stopped = false;
+  std::string line;
   while (!in.AtEnd()) {
     const uint64_t lineStart = in.Position();
-    if (in.ReadLine() != kMessageMarker) continue;
+    in.ReadLine(line);
+    if (line != kMessageMarker) continue;
     if (count > 0 && !EndText(table[count], lineStart)) {
       --count;
       stopped = true;

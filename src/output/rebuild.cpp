@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -62,13 +63,13 @@ class PendingOutput {
     tempName_ = tmpl;
     // The new file gets the old one's permissions (and group, where allowed),
     // or those a plain create would have given it.
-    if (exists) {
-      if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      }
-      ::fchmod(fd, old.st_mode & 07777);
-    } else {
-      ::fchmod(fd, 0666 & ~CurrentUmask());
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+    struct stat made{};
+    ::fstat(fd, &made);
+    if (exists && made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a member of that group: the file keeps ours.
     }
+    if ((made.st_mode & 07777) != mode) ::fchmod(fd, mode);
     out.Adopt(fd, tmpl);
     return true;
   }
@@ -87,6 +88,24 @@ class PendingOutput {
   std::string tempName_;
 };
 
+void JustifyInto(std::string& out, const std::string& line, bool centred) {
+  out.clear();
+  if (centred && line.size() >= kLineWidth) {
+    out = line;
+  } else if (centred) {
+    const size_t left = (kLineWidth - line.size()) / 2;
+    out.append(left, ' ');
+    out += line;
+    out.resize(kLineWidth, ' ');
+  } else if (line.size() >= kLineWidth) {
+    out.assign(line, 0, kLineWidth);
+  } else {
+    out += ' ';
+    out += line;
+    out.resize(kLineWidth, ' ');
+  }
+}
+
 // The state of one rebuild.
 struct Builder {
   const StyleTemplate& tpl;
@@ -96,7 +115,10 @@ struct Builder {
   FileWriter& ansi;
   FileWriter& ascii;
   unsigned textLines = 0;
-  unsigned blockCounter = 0;
+  unsigned blockCounter = 0;  // never above 15 between rows
+  std::array<std::string, 32> rowBytes{};
+  std::array<unsigned, 32> rowEndCounter{};
+  std::string justified;  // the laid-out text line, its storage reused
 
   void BothLines(const std::string& line) {
     ansi.PutLine(line);
@@ -123,19 +145,27 @@ struct Builder {
   // 79 blocks; each file line holds at most 16 of them, the breaks going up
   // one row and forward to the next block's column so the row shows unbroken.
   void MarqueeRow(bool startInverse) {
-    for (int j = 1; j <= kMarqueeBlocks; ++j) {
-      const bool inverse = (j % 2 == 1) == startInverse;
-      ansi.Put(inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal);
-      ansi.Put(kBlock);
-      if (++blockCounter > kBlocksPerPiece) {
-        ansi.Put("\x1b[A\r\n\x1b[", 7);
-        ansi.Put(std::to_string(j));
-        ansi.Put('C');
-        blockCounter = 0;
+    // A row's bytes depend only on how it starts and on the counter, so each
+    // kind is laid out once per rebuild.
+    const size_t kind = (startInverse ? 16 : 0) + blockCounter;
+    if (rowBytes[kind].empty()) {
+      std::string& row = rowBytes[kind];
+      unsigned counter = blockCounter;
+      for (int j = 1; j <= kMarqueeBlocks; ++j) {
+        const bool inverse = (j % 2 == 1) == startInverse;
+        row += inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal;
+        row += kBlock;
+        if (++counter > kBlocksPerPiece) {
+          row += "\x1b[A\r\n\x1b[" + std::to_string(j) + "C";
+          counter = 0;
+        }
       }
+      row += kAnsiReset;
+      row += "\r\n";
+      rowEndCounter[kind] = counter;
     }
-    ansi.Put(kAnsiReset);
-    ansi.EndLine();
+    ansi.Put(rowBytes[kind]);
+    blockCounter = rowEndCounter[kind];
   }
 
   void Opening(const std::string& stamp, const std::string& headline) {
@@ -170,7 +200,8 @@ struct Builder {
   void TextLine(const std::string& line) {
     ++textLines;
     const bool odd = textLines % 2 == 1;
-    const std::string j = JustifyLine(line, centred);
+    JustifyInto(justified, line, centred);
+    const std::string& j = justified;
     const std::string& colour = tpl.ColorCodes[odd ? kTextLine1Code : kTextLine2Code];
     if (marquis) {
       const std::string& side = odd ? tpl.MarqueeSideA : tpl.MarqueeSideB;
@@ -227,12 +258,9 @@ struct Builder {
 }  // namespace
 
 std::string JustifyLine(const std::string& line, bool centred) {
-  if (centred) return Centre(line, static_cast<int>(kLineWidth));
-  std::string cut = line.substr(0, kLineWidth);
-  if (cut.size() == kLineWidth) return cut;
-  cut.insert(cut.begin(), ' ');
-  cut.resize(kLineWidth, ' ');
-  return cut;
+  std::string out;
+  JustifyInto(out, line, centred);
+  return out;
 }
 
 void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
@@ -255,10 +283,11 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
   if (!ansi.Create(ansiName)) StopCannotCreate(kit);
   if (!ascii.Create(asciiName)) StopCannotCreate(kit);
 
-  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out};
+  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}};
   bool first = true;
+  std::string line;
   while (!in.AtEnd()) {
-    std::string line = in.ReadLine();
+    in.ReadLine(line);
     if (line.size() > kLineWidth) line.resize(kLineWidth);
     if (line != kMessageMarker) {
       b.TextLine(line);

@@ -39,19 +39,15 @@ void FileWriter::Adopt(int fd, const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   path_ = path;
-  buf_.clear();
-  buf_.reserve(kFlushAt + 512);
-}
-
-void FileWriter::Put(const char* bytes, size_t n) {
-  buf_.append(bytes, n);
-  if (buf_.size() >= kFlushAt) Flush();
+  if (!buf_) buf_ = std::make_unique<char[]>(kBufferSize);
+  used_ = 0;
 }
 
 void FileWriter::Flush() {
-  if (buf_.empty()) return;
-  WriteAllOrStop(fd_, buf_.data(), buf_.size(), path_);
-  buf_.clear();
+  if (used_ == 0) return;
+  const size_t n = used_;
+  used_ = 0;
+  WriteAllOrStop(fd_, buf_.get(), n, path_);
 }
 
 void FileWriter::Close() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "screen/program_exit.h"
 
@@ -39,21 +40,24 @@ void LineReader::OpenBytes(std::string bytes) {
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  char chunk[8192];
+  constexpr size_t kChunk = 64 * 1024;
+  buf_.erase(0, pos_);
+  bufStart_ += pos_;
+  pos_ = 0;
+  const size_t kept = buf_.size();
+  buf_.resize(kept + kChunk);
   for (;;) {
-    ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    ssize_t n = ::read(fd_, &buf_[kept], kChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
+      buf_.resize(kept);
       StopOnIoError("reading", path_, errno);
     }
+    buf_.resize(kept + static_cast<size_t>(n));
     if (n == 0) {
       eof_ = true;
       return false;
     }
-    buf_.erase(0, pos_);
-    bufStart_ += pos_;
-    pos_ = 0;
-    buf_.append(chunk, static_cast<size_t>(n));
     return true;
   }
 }
@@ -72,21 +76,28 @@ bool LineReader::AtEnd() {
 
 std::string LineReader::ReadLine() {
   std::string line;
+  ReadLine(line);
+  return line;
+}
+
+void LineReader::ReadLine(std::string& line) {
+  line.clear();
   for (;;) {
-    if (Peek() < 0) return line;
+    if (Peek() < 0) return;
     // Take the run of ordinary bytes up to the next CR or 0x1A in one piece.
     const char* begin = buf_.data() + pos_;
-    const char* end = buf_.data() + buf_.size();
-    const char* stop = begin;
-    while (stop != end && *stop != '\r' && *stop != '\x1a') ++stop;
-    const size_t run = static_cast<size_t>(stop - begin);
+    const size_t avail = buf_.size() - pos_;
+    const void* cr = std::memchr(begin, '\r', avail);
+    const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : avail;
+    const void* eof = std::memchr(begin, '\x1a', upTo);
+    const size_t run = eof ? static_cast<size_t>(static_cast<const char*>(eof) - begin) : upTo;
     if (line.size() < kMaxLineTaken) line.append(begin, std::min(run, kMaxLineTaken - line.size()));
     pos_ += run;
-    if (stop == end) continue;
-    if (*stop == '\x1a') return line;
+    if (eof) return;
+    if (!cr) continue;
     Advance();  // the CR
     if (Peek() == '\n') Advance();
-    return line;
+    return;
   }
 }
 

@@ -26,6 +26,8 @@ class LineReader {
   bool AtEnd();
   // The next line without its end; empty once the file has ended.
   std::string ReadLine();
+  // The same into a string whose storage is reused.
+  void ReadLine(std::string& line);
   // Byte offset from the start of the file of the next byte not yet read:
   // after a ReadLine, the start of the following line, whatever the length
   // of the line just read and however it ended.
