@@ -36,6 +36,8 @@ class TestTerminal : public Terminal {
   // Called on every key read with the screen as presented just before it;
   // it may push the key the user types at that moment.
   std::function<void(const Screen&)> onRead;
+  // Called on every present, for checking what a command showed on the way.
+  std::function<void(const Screen&)> onPresent;
 };
 
 class TestClock : public Clock {
