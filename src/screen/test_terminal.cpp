@@ -5,6 +5,7 @@ namespace gzt {
 void TestTerminal::Present(const Screen& screen) {
   ++presents;
   lastPresented = screen;
+  if (onPresent) onPresent(screen);
 }
 
 KeyWord TestTerminal::ReadKey() {
