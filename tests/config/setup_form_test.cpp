@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <vector>
 
 #include "config/config_file.h"
@@ -112,13 +113,23 @@ class SetupTest : public test::KitTest {
     ASSERT_EQ(::mkdir("bbs", 0755), 0);
     config = DefaultConfig();
     config.outputPath = dir + "/";
-    // Keys stand for keys typed while the program waits, so PressAnyKey's
-    // flush does not eat them.
-    term.HoldKeysUntilRead(true);
-    term.onRead = [this](const Screen& s) { seen.push_back(s); };
+    // Each key is typed only when the program waits for one, so keys meant
+    // for after a message are not thrown away with the keys typed ahead.
+    term.onRead = [this](const Screen& s) {
+      seen.push_back(s);
+      if (!script.empty()) {
+        term.Push(script.front());
+        script.pop_front();
+      }
+    };
+  }
+  void Keys(std::initializer_list<KeyWord> ks) { script.insert(script.end(), ks); }
+  void Type(const std::string& text) {
+    for (char ch : text) script.push_back(KeyOfChar(static_cast<uint8_t>(ch)));
   }
   void Run() { RunSetupForm(kit, config, 9, 7, 0x13, 0x13, 0x4F); }
   NewsConfig config;
+  std::deque<KeyWord> script;
   std::vector<Screen> seen;
 };
 
@@ -126,7 +137,7 @@ KeyWord K(char ch) { return KeyOfChar(static_cast<uint8_t>(ch)); }
 
 TEST_F(SetupTest, WindowPromptsFieldsAndFixedTexts) {
   config.sysopName = std::string("Ann\x07");
-  term.Push(key::Esc);
+  Keys({key::Esc});
   Run();
   const Screen& s = seen.at(0);
   EXPECT_EQ(s.At(9, 7).ch, 0xD5);
@@ -172,8 +183,8 @@ TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
                          "Enter second Control Code to be placed between output messages",
                          "Enter third Control Code to be placed between output messages"};
   kit.screen.Write(1, 1, std::string(80, '#'), 0x07);
-  for (int i = 0; i < 9; ++i) term.Push(key::Enter);
-  term.Push(key::Esc);
+  for (int i = 0; i < 9; ++i) Keys({key::Enter});
+  Keys({key::Esc});
   Run();
   ASSERT_EQ(seen.size(), 10u);
   for (int i = 0; i < 10; ++i) {
@@ -187,44 +198,44 @@ TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
 }
 
 TEST_F(SetupTest, EscInAChangedFieldKeepsTheOldValue) {
-  term.Type("New BBS");
-  term.Push(key::Esc);
+  Type("New BBS");
+  Keys({key::Esc});
   Run();
   EXPECT_EQ(config.bbsName, "Corvalis BBS");
 }
 
 TEST_F(SetupTest, EnterThenEscKeepsTheNewValue) {
-  term.Type("New BBS");
-  term.Push({key::Enter, key::Esc});
+  Type("New BBS");
+  Keys({key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.bbsName, "New BBS");
   EXPECT_EQ(config.sysopName, "Ansel Quorry");
 }
 
 TEST_F(SetupTest, UpFromTheFirstFieldWrapsToTheLast) {
-  term.Push(key::Up);
-  term.Type("code3");
-  term.Push({key::Down, K('b'), key::Enter, key::Esc});
+  Keys({key::Up});
+  Type("code3");
+  Keys({key::Down, K('b'), key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.controlCodes[3], "code3");
   EXPECT_EQ(config.bbsName, "b");
 }
 
 TEST_F(SetupTest, FieldsHoldAtMostTheirWidth) {
-  term.Push(key::Enter);
-  term.Type(std::string(30, 's'));
-  term.Push({key::Enter, key::Enter});
-  term.Type("ABCDEFGHIJKLMNOPQRST");
-  term.Push({key::Enter, key::Esc});
+  Keys({key::Enter});
+  Type(std::string(30, 's'));
+  Keys({key::Enter, key::Enter});
+  Type("ABCDEFGHIJKLMNOPQRST");
+  Keys({key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.sysopName, std::string(25, 's'));
   EXPECT_EQ(config.ansiFileName, "ABCDEFGHIJKLM");
 }
 
 TEST_F(SetupTest, ExistingDirectoryGainsSlash) {
-  term.Push({key::Enter, key::Enter});
-  term.Type(dir + "/bbs");
-  term.Push({key::Enter, key::Esc});
+  Keys({key::Enter, key::Enter});
+  Type(dir + "/bbs");
+  Keys({key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.outputPath, dir + "/bbs/");
   EXPECT_EQ(term.beeps, 0);
@@ -232,14 +243,14 @@ TEST_F(SetupTest, ExistingDirectoryGainsSlash) {
 
 TEST_F(SetupTest, PathIsCleanedUpEvenWhenTheFormEndsAtOnce) {
   config.outputPath = "  bbs";
-  term.Push(key::Esc);
+  Keys({key::Esc});
   Run();
   EXPECT_EQ(config.outputPath, "bbs/");
 }
 
 TEST_F(SetupTest, StoredPathThatCannotBeCleanedUpStaysAsItWas) {
   config.outputPath = "missing";
-  term.Push(key::CtrlEnter);
+  Keys({key::CtrlEnter});
   Run();
   EXPECT_EQ(config.outputPath, "missing");
 }
@@ -248,9 +259,9 @@ class RejectedPath : public SetupTest, public ::testing::WithParamInterface<std:
 
 TEST_P(RejectedPath, IsReportedAndTheFieldKeepsItsText) {
   const std::string typed = dir + GetParam();
-  term.Push({key::Enter, key::Enter});
-  term.Type(typed);
-  term.Push({key::Enter, key::Space, K('z'), key::Esc});
+  Keys({key::Enter, key::Enter});
+  Type(typed);
+  Keys({key::Enter, key::Space, K('z'), key::Esc});
   Run();
   EXPECT_EQ(config.outputPath, dir + "/") << "Esc after the rejection stores nothing";
   EXPECT_EQ(term.beeps, 1);
@@ -274,20 +285,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, RejectedPath, ::testing::Values("/bbs/missing", 
                                                                                           : "MissingParent"); });
 
 TEST_F(SetupTest, EscOnAnInvalidPathEndsWithoutAMessage) {
-  term.Push({key::Enter, key::Enter});
-  term.Type("nodir/x");
-  term.Push(key::Esc);
+  Keys({key::Enter, key::Enter});
+  Type("nodir/x");
+  Keys({key::Esc});
   Run();
   EXPECT_EQ(term.beeps, 0);
   EXPECT_EQ(config.outputPath, dir + "/");
 }
 
 TEST_F(SetupTest, CorrectedPathIsStored) {
-  term.Push({key::Enter, key::Enter});
-  term.Type("bbs/nope");
-  term.Push({key::Enter, key::Esc});  // rejected, message answered with Esc
-  for (int i = 0; i < 4; ++i) term.Push(key::Backspace);
-  term.Push({key::PgDn});
+  Keys({key::Enter, key::Enter});
+  Type("bbs/nope");
+  Keys({key::Enter, key::Esc});  // rejected, message answered with Esc
+  for (int i = 0; i < 4; ++i) Keys({key::Backspace});
+  Keys({key::PgDn});
   Run();
   EXPECT_EQ(config.outputPath, "bbs/");
   EXPECT_EQ(term.beeps, 1);
@@ -298,7 +309,7 @@ TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
   config.colors.border = 0x5A;
   kit.screen.Write(1, 12, std::string(80, 'q'), 0x21);
   const Screen before = kit.screen;
-  term.Push(key::Esc);
+  Keys({key::Esc});
   Run();
   EXPECT_EQ(Row(seen.at(0), 20, 38, 59), "Current Style = BANNER");
   EXPECT_EQ(config.style, kBanner);
