@@ -10,6 +10,13 @@ namespace gzt {
 
 namespace {
 
+void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
+void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
+void PickColorCommand(App& a, int slot, const char* title) {
+  TextAttr& value = ColorSlot(a.config.colors, slot);
+  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
+}
+
 // Commands whose subsystems are still being built do nothing yet.
 void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
@@ -17,12 +24,6 @@ void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
 void ViewAnsiCommand(App&) {}
 void ViewAsciiCommand(App&) {}
-void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
-void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
-void PickColorCommand(App& a, int slot, const char* title) {
-  TextAttr& value = ColorSlot(a.config.colors, slot);
-  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
-}
 void RebuildOutputFilesCommand(App&) {}
 
 constexpr CommandEntry kCommands[] = {
