@@ -32,7 +32,10 @@ class ConfigE2E : public ::testing::Test {
   }
   void WaitGone(const std::string& text) {
     ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains(text); })) << pty->ScreenText();
+    pty->Settle();
   }
+  // Waits for the help line of a menu item: the menu has taken the key.
+  void WaitHelp(const std::string& help) { ASSERT_TRUE(pty->WaitForText(help)) << pty->ScreenText(); }
   // From the Config pull-down: back to the bar, to Exit, and out.
   void ExitFromConfig() {
     pty->Esc();
@@ -61,7 +64,7 @@ TEST_F(ConfigE2E, StyleColourAndBbsNameSurviveARestart) {
   EXPECT_TRUE(pty->ScreenContains("Marquis"));
   WaitGone("Selecting");
   pty->Esc();
-  WaitGone("PrinterPaper");
+  WaitHelp("Select Gazetron output style");
 
   pty->Char('a');
   ASSERT_TRUE(pty->WaitForText("Border Color"));
@@ -76,7 +79,7 @@ TEST_F(ConfigE2E, StyleColourAndBbsNameSurviveARestart) {
   pty->Enter();
   WaitGone("Select Border Color");
   pty->Esc();
-  WaitGone("Border Color");
+  WaitHelp("Change default ANSI colors used in the Gazetron ANSI file");
 
   OpenSetup();
   EXPECT_EQ(pty->CharAt(9, 7), U'\u2554') << "double frames after the picker";
@@ -108,7 +111,7 @@ TEST_F(ConfigE2E, StyleColourAndBbsNameSurviveARestart) {
   pty->Esc();
   WaitGone("Select Border Color");
   pty->Esc();
-  WaitGone("Border Color");
+  WaitHelp("Change default ANSI colors used in the Gazetron ANSI file");
   ExitFromConfig();
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), Expected());
 }
