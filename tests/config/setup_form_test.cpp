@@ -318,5 +318,18 @@ TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
   EXPECT_FALSE(kit.HasWindow());
 }
 
+TEST_F(SetupTest, WindowThatDoesNotFitEndsTheProgramSilently) {
+  const NewsConfig before = config;
+  try {
+    RunSetupForm(kit, config, 30, 7, 0x13, 0x13, 0x4F);
+    FAIL() << "no ProgramExit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+    EXPECT_TRUE(e.lines.empty());
+  }
+  EXPECT_EQ(ConfigFileBytes(config), ConfigFileBytes(before));
+  EXPECT_EQ(term.reads, 0);
+}
+
 }  // namespace
 }  // namespace gzt
