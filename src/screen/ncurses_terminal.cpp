@@ -381,7 +381,7 @@ void NcursesTerminal::Present(const Screen& screen) {
 KeyWord NcursesTerminal::ReadKey() {
   Impl& m = *impl_;
   for (;;) {
-    if (g_signal) throw ProgramExit{128 + g_signal, {}};
+    if (g_signal) throw SessionEnded{g_signal};
     KeyWord k;
     bool wasSmall = m.tooSmall;
     if (m.Poll(&k)) return k;
@@ -394,7 +394,7 @@ KeyWord NcursesTerminal::ReadKey() {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
     int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, -1);
     if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
-    if (fds[0].revents & (POLLHUP | POLLERR)) throw ProgramExit{128 + SIGHUP, {}};
+    if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
   }
 }
 

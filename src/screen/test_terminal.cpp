@@ -10,7 +10,10 @@ void TestTerminal::Present(const Screen& screen) {
 
 KeyWord TestTerminal::ReadKey() {
   if (onRead) onRead(lastPresented);
-  if (keys.empty()) throw KeyScriptExhausted();
+  if (keys.empty()) {
+    if (endSessionSignal) throw SessionEnded{endSessionSignal};
+    throw KeyScriptExhausted();
+  }
   ++reads;
   KeyWord k = keys.front();
   keys.pop_front();

@@ -29,6 +29,9 @@ class TestTerminal : public Terminal {
   void Type(const std::string& text);
 
   std::deque<KeyWord> keys;
+  // When set, running out of keys ends the session with this signal
+  // (a hang-up in the middle of a wait) instead of failing the test.
+  int endSessionSignal = 0;
   int beeps = 0;
   int presents = 0;
   int reads = 0;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
+#include "screen/program_exit.h"
+
+#include <algorithm>
 #include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
@@ -28,6 +31,23 @@ TEST_F(ShellTest, EscOnNewsOrConfigDoesNothingAndChoosingExitEnds) {
   term.Push({key::Esc, key::Right, key::Esc, key::Right, key::Enter});
   EXPECT_EQ(RunGazetron(kit), 0);
   EXPECT_TRUE(term.keys.empty());
+}
+
+TEST_F(ShellTest, HangUpWhileWaitingSavesTheConfigurationAndTellsWhy) {
+  test::WriteFile("gzt.cnf", "Old BBS\r\n");
+  term.Push({key::Down, KeyOfChar('r')});  // a box open when the line drops
+  term.endSessionSignal = 1;
+  try {
+    RunGazetron(kit);
+    FAIL() << "no stop";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 129);
+    EXPECT_TRUE(e.lines.empty());
+  }
+  // Written back in full, as at Exit.
+  const std::string saved = test::ReadFile("gzt.cnf");
+  EXPECT_EQ(saved.substr(0, 9), "Old BBS\r\n");
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 16);
 }
 
 TEST_F(ShellTest, OnlyCommandKeysHaveActionsAndOnlyTheLowSixteenBitsCount) {
