@@ -104,6 +104,8 @@ TEST_F(NewsFileTest, OffsetsAndSizesNameEachMessagesText) {
       {"lines before the first marker", "stray\r\n" + Message("s", "h", {"t"}), {"t\r\n"}, {"h"}},
       {"marker with a trailing blank", Message("s", "h", {kMarker + " ", "b"}), {kMarker + " \r\nb\r\n"}, {"h"}},
       {"300-character lines", Message("s", longLine, {longLine}), {longLine + "\r\n"}, {std::string(40, 'L')}},
+      {"10,000-byte lines", Message(std::string(10000, 's'), "h", {std::string(10000, 't')}) + Message("s", "h2", {"u"}),
+       {std::string(10000, 't') + "\r\n", "u\r\n"}, {"h", "h2"}},
       {"lone CR and no last line end", Message("s", "h", {}) + "one\rtwo", {"one\rtwo"}, {"h"}},
       {"0x1A ends the file", Message("s", "h", {"t"}) + "\x1a" + Message("s", "gone", {}), {"t\r\n"}, {"h"}},
   };
