@@ -119,6 +119,21 @@ struct Builder {
   std::array<std::string, 32> rowBytes{};
   std::array<unsigned, 32> rowEndCounter{};
   std::string justified;  // the laid-out text line, its storage reused
+  // What goes before and after a text line's 73 columns, for odd [0] and even
+  // [1] lines, line end included: laid out once per rebuild.
+  std::array<std::string, 2> ansiTextHead, ansiTextTail, asciiTextHead, asciiTextTail;
+
+  void PrepareTextEdges() {
+    for (int even = 0; even < 2; ++even) {
+      const std::string& colour = tpl.ColorCodes[even ? kTextLine2Code : kTextLine1Code];
+      const std::string& side = even ? tpl.MarqueeSideB : tpl.MarqueeSideA;
+      const std::string& asciiSide = even ? kAsciiSideB : kAsciiSideA;
+      ansiTextHead[even] = (marquis ? side : tpl.Ansi.TextLeft) + colour;
+      ansiTextTail[even] = (marquis ? side : tpl.Ansi.TextRight) + kAnsiReset + "\r\n";
+      asciiTextHead[even] = marquis ? asciiSide : tpl.Ascii.TextLeft;
+      asciiTextTail[even] = (marquis ? asciiSide : tpl.Ascii.TextRight) + "\r\n";
+    }
+  }
 
   void BothLines(const std::string& line) {
     ansi.PutLine(line);
@@ -199,19 +214,14 @@ struct Builder {
 
   void TextLine(const std::string& line) {
     ++textLines;
-    const bool odd = textLines % 2 == 1;
+    const size_t even = textLines % 2 == 0 ? 1 : 0;
     JustifyInto(justified, line, centred);
-    const std::string& j = justified;
-    const std::string& colour = tpl.ColorCodes[odd ? kTextLine1Code : kTextLine2Code];
-    if (marquis) {
-      const std::string& side = odd ? tpl.MarqueeSideA : tpl.MarqueeSideB;
-      AnsiLine(side, colour, j, side);
-      const std::string& asciiSide = odd ? kAsciiSideA : kAsciiSideB;
-      AsciiLine(asciiSide, j, asciiSide);
-    } else {
-      AnsiLine(tpl.Ansi.TextLeft, colour, j, tpl.Ansi.TextRight);
-      AsciiLine(tpl.Ascii.TextLeft, j, tpl.Ascii.TextRight);
-    }
+    ansi.Put(ansiTextHead[even]);
+    ansi.Put(justified);
+    ansi.Put(ansiTextTail[even]);
+    ascii.Put(asciiTextHead[even]);
+    ascii.Put(justified);
+    ascii.Put(asciiTextTail[even]);
   }
 
   // A Marquis message ends on an odd-numbered side line.
@@ -283,7 +293,8 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
   if (!ansi.Create(ansiName)) StopCannotCreate(kit);
   if (!ascii.Create(asciiName)) StopCannotCreate(kit);
 
-  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}};
+  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  b.PrepareTextEdges();
   bool first = true;
   std::string line;
   while (!in.AtEnd()) {
