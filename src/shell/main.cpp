@@ -7,10 +7,28 @@
 #include "screen/ncurses_terminal.h"
 #include "screen/program_exit.h"
 #include "screen/system_clock.h"
+#include "shell/batch.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace gzt;
+  const CommandLine cl = ParseCommandLine(argc, argv);
+  switch (cl.mode) {
+    case RunMode::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case RunMode::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case RunMode::UsageError:
+      std::fprintf(stderr, "gazetron: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      return kExitUsage;
+    case RunMode::Batch:
+      return RunBatch(cl, stderr);
+    case RunMode::Interactive:
+      break;
+  }
   std::string whyNot;
   auto terminal = NcursesTerminal::Start(&whyNot);
   if (!terminal) {
