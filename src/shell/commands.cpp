@@ -1,5 +1,6 @@
 #include "shell/commands.h"
 
+#include "news/viewer.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
 
@@ -12,12 +13,23 @@ void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
 void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
-void ViewAnsiCommand(App&) {}
-void ViewAsciiCommand(App&) {}
 void SetupCommand(App&) {}
 void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
 void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
 void RebuildOutputFilesCommand(App&) {}
+
+// The listing needs the whole screen; the menu comes back as it was.
+void ViewAnsiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAnsiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
+}
+
+void ViewAsciiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAsciiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
+}
 
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, [](App& a) { a.exitFlag = true; }},
