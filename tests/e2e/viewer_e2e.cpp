@@ -80,5 +80,31 @@ TEST_F(ViewerE2E, PageThenEscAndTheMenuComesBack) {
   EXPECT_EQ(pty.WaitExit(), 0);
 }
 
+TEST_F(ViewerE2E, MarqueeRowsReachTheTerminalWhole) {
+  test::WriteFile(dir.File("GZT.ANS"), test::Fixture("marquis.ans"));
+  GoToViewAnsi();
+  pty.Enter();
+  ASSERT_TRUE(pty.WaitForText("-More-")) << pty.ScreenText();
+  pty.Char(' ');
+  ASSERT_TRUE(pty.WaitForText("Hit any key ...")) << pty.ScreenText();
+  // The last two rows of blocks, in the border colour and its blinking inverse.
+  for (int row : {22, 23}) {
+    for (int c = 1; c <= 79; ++c) {
+      EXPECT_EQ(pty.CharAt(c, row), 0x2588u) << "row " << row << " column " << c;
+      const bool inverse = (c % 2 == 1) == (row == 23);
+      EXPECT_EQ(pty.PcAttrAt(c, row), inverse ? 0xC0 : 0x04) << "row " << row << " column " << c;
+    }
+    EXPECT_EQ(pty.CharAt(80, row), static_cast<uint32_t>(' '));
+  }
+  pty.Char('x');
+  ASSERT_TRUE(pty.WaitForText("Gazetron 1.10")) << pty.ScreenText();
+  pty.Esc();
+  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
+  pty.Key(VTERM_KEY_END);
+  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  pty.Esc();
+  EXPECT_EQ(pty.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace gzt::e2e
