@@ -1,5 +1,8 @@
 #include "shell/commands.h"
 
+#include "config/color_picker.h"
+#include "config/setup_form.h"
+#include "config/style_select.h"
 #include "news/viewer.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
@@ -8,14 +11,18 @@ namespace gzt {
 
 namespace {
 
+void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
+void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
+void PickColorCommand(App& a, int slot, const char* title) {
+  TextAttr& value = ColorSlot(a.config.colors, slot);
+  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
+}
+
 // Commands whose subsystems are still being built do nothing yet.
 void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
 void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
-void SetupCommand(App&) {}
-void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
-void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
 void RebuildOutputFilesCommand(App&) {}
 
 // The listing needs the whole screen; the menu comes back as it was.
