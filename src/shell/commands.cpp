@@ -4,6 +4,7 @@
 #include "config/setup_form.h"
 #include "config/style_select.h"
 #include "news/viewer.h"
+#include "output/rebuild.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
 
@@ -23,7 +24,10 @@ void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
 void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
-void RebuildOutputFilesCommand(App&) {}
+
+void RebuildOutputFilesCommand(App& app) {
+  RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
+}
 
 // The listing needs the whole screen; the menu comes back as it was.
 void ViewAnsiCommand(App& a) {

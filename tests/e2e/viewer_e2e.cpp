@@ -80,6 +80,58 @@ TEST_F(ViewerE2E, PageThenEscAndTheMenuComesBack) {
   EXPECT_EQ(pty.WaitExit(), 0);
 }
 
+TEST_F(ViewerE2E, BuildThenViewPageEscAndTheMenuComesBack) {
+  // Three messages of twelve text lines: 21 lines each in ThreeDee, 65 in all.
+  std::string news;
+  for (int m = 1; m <= 3; ++m) {
+    news += "\xFE\xFD\xFE\xFD\r\n12/2" + std::to_string(m) + "/91 at 11:22:01 am\r\nHeadline " + Num(m) + "\r\n";
+    for (int t = 1; t <= 12; ++t) news += "Message " + Num(m) + " line " + Num(t) + "\r\n";
+  }
+  test::WriteFile(dir.File("GZT.DAT"), news);
+
+  pty.Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.WaitForText("View ASCII"));
+  pty.Char('r');
+  ASSERT_TRUE(pty.WaitForText("Center Text"));
+  pty.Char('c');
+  ASSERT_TRUE(pty.WaitFor([&] { return test::FileExists(dir.File("GZT.ANS")); }));
+  ASSERT_TRUE(pty.WaitForText("Center the message text")) << pty.ScreenText();
+  pty.Esc();
+  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Center Text"); }));
+  pty.Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.WaitForText("View the current ANSI Gazetron file"));
+  pty.Settle();
+  const std::string menu = pty.ScreenText();
+
+  pty.Enter();
+  ASSERT_TRUE(pty.WaitForText("-More-")) << pty.ScreenText();
+  // 24 lines: the empty first row has scrolled away.
+  EXPECT_NE(pty.RowText(3).find("Corvalis BBS"), std::string::npos) << pty.ScreenText();
+  EXPECT_NE(pty.RowText(5).find("12/21/91 at 11:22:01 am"), std::string::npos);
+  EXPECT_NE(pty.RowText(9).find("Message 01 line 01"), std::string::npos);
+  EXPECT_EQ(pty.PcAttrAt(30, 9), 0x47);
+  EXPECT_EQ(pty.PcAttrAt(30, 10), 0x70);
+  EXPECT_NE(pty.RowText(24).find("Corvalis BBS"), std::string::npos) << "the third line of message 2";
+
+  pty.Char(' ');
+  ASSERT_TRUE(pty.WaitFor([&] { return pty.RowText(2).find("12/22/91 at 11:22:01 am") != std::string::npos; }))
+      << pty.ScreenText();
+  EXPECT_NE(pty.RowText(1).find("SYSOP: Ansel Quorry"), std::string::npos);
+  ASSERT_TRUE(pty.WaitForText("-More-"));
+
+  pty.Esc();
+  ASSERT_TRUE(pty.WaitForText("Gazetron 1.10")) << pty.ScreenText();
+  pty.Settle();
+  EXPECT_EQ(pty.ScreenText(), menu);
+
+  pty.Esc();
+  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
+  pty.Key(VTERM_KEY_END);
+  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  pty.Esc();
+  EXPECT_EQ(pty.WaitExit(), 0);
+}
+
 TEST_F(ViewerE2E, MarqueeRowsReachTheTerminalWhole) {
   test::WriteFile(dir.File("GZT.ANS"), test::Fixture("marquis.ans"));
   GoToViewAnsi();
