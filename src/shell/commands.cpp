@@ -3,6 +3,7 @@
 #include "config/color_picker.h"
 #include "config/setup_form.h"
 #include "config/style_select.h"
+#include "news/viewer.h"
 #include "output/rebuild.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
@@ -23,10 +24,22 @@ void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
 void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
-void ViewAnsiCommand(App&) {}
-void ViewAsciiCommand(App&) {}
+
 void RebuildOutputFilesCommand(App& app) {
   RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
+}
+
+// The listing needs the whole screen; the menu comes back as it was.
+void ViewAnsiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAnsiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
+}
+
+void ViewAsciiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAsciiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
 }
 
 constexpr CommandEntry kCommands[] = {
