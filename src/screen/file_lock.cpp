@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 
 namespace gzt {
 
-bool FileLock::Acquire(const std::string& path, int waitMs) {
+bool FileLock::Acquire(const std::string& path, int waitMs, Clock& clock) {
   Release();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -28,8 +27,7 @@ bool FileLock::Acquire(const std::string& path, int waitMs) {
       errno = EWOULDBLOCK;
       break;
     }
-    timespec step{0, kStepMs * 1000000L};
-    nanosleep(&step, nullptr);
+    clock.DelayMs(kStepMs);
   }
   error_ = errno;
   ::close(fd);

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "screen/terminal.h"
+
 namespace gzt {
 
 class FileLock {
@@ -12,10 +14,11 @@ class FileLock {
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
-  // Takes the exclusive lock on an existing file, trying again for up to
-  // waitMs while another process holds it. False when it stayed busy or the
-  // file cannot be opened (errorNumber tells which: EWOULDBLOCK means busy).
-  bool Acquire(const std::string& path, int waitMs);
+  // Takes the exclusive lock on an existing file, trying again every few
+  // milliseconds of the clock for up to waitMs while another process holds it.
+  // False when it stayed busy or the file cannot be opened (errorNumber
+  // tells which: EWOULDBLOCK means busy).
+  bool Acquire(const std::string& path, int waitMs, Clock& clock);
   void Release();
   bool held() const { return fd_ >= 0; }
   int errorNumber() const { return error_; }

@@ -15,6 +15,7 @@
 #include "screen/line_reader.h"
 #include "screen/null_terminal.h"
 #include "screen/program_exit.h"
+#include "screen/system_clock.h"
 
 namespace gzt {
 
@@ -48,7 +49,8 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
   const FoundFile news = FindOnPath(kNewsFileName);
   if (!news.found) return Fail(err, kExitNoInput, std::string(kNewsFileName) + " not found (it is not created by a job)");
   FileLock lock;
-  if (!lock.Acquire(news.fullName, kNewsLockWaitMs)) {
+  SystemClock waiting;
+  if (!lock.Acquire(news.fullName, kNewsLockWaitMs, waiting)) {
     if (lock.errorNumber() == EWOULDBLOCK)
       return Fail(err, kExitBusy, news.fullName + " is busy: another Gazetron is changing it; try again later");
     return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(lock.errorNumber()));

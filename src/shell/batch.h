@@ -3,14 +3,12 @@
 #pragma once
 #include <cstdio>
 
+#include "news/news_lock.h"
 #include "shell/command_line.h"
 
 namespace gzt {
 
 // Runs the job and returns its exit code; errors go to err, success prints nothing.
 int RunBatch(const CommandLine& cl, std::FILE* err);
-
-// How long a job or a session waits for another one's change of the news file.
-constexpr int kNewsLockWaitMs = 2000;
 
 }  // namespace gzt

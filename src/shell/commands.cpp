@@ -3,6 +3,8 @@
 #include "config/color_picker.h"
 #include "config/setup_form.h"
 #include "config/style_select.h"
+#include "news/news_file.h"
+#include "news/news_lock.h"
 #include "news/viewer.h"
 #include "output/rebuild.h"
 #include "shell/menu_tree.h"
@@ -82,6 +84,8 @@ void DispatchCommand(App& app, uint32_t key) {
 
 void RebuildCommand(App& app, bool center) {
   app.centerText = center;
+  FileLock lock;
+  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return;
   const NewsConfig& c = app.config;
   OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
   RebuildOutputFilesCommand(app);
