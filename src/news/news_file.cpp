@@ -8,7 +8,9 @@
 
 #include "config/find_on_path.h"
 #include "config/news_config.h"
+#include "news/news_lock.h"
 #include "news/stamp.h"
+#include "screen/file_lock.h"
 #include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
@@ -161,9 +163,11 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
   return count;
 }
 
-void InsertMessage(Kit& kit, MessageTable& table) {
-  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
+bool InsertMessage(Kit& kit, MessageTable& table) {
   const std::string name = LocateNewsFile();
+  FileLock lock;
+  if (!LockNewsFile(kit, lock, name)) return false;
+  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   LineReader dat, edit;
   FileWriter out;
   if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
@@ -193,11 +197,14 @@ void InsertMessage(Kit& kit, MessageTable& table) {
   RemoveOrStop(kEditTempName);
   RemoveOrStop(kNewsTempName);
   ClosePopup(kit);
+  return true;
 }
 
-void RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
-  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
+bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
   const std::string name = LocateNewsFile();
+  FileLock lock;
+  if (!LockNewsFile(kit, lock, name)) return false;
+  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   LineReader dat, edit;
   FileWriter out;
   if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
@@ -232,6 +239,7 @@ void RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
   if (replace) RemoveOrStop(kEditTempName);
   RemoveOrStop(kNewsTempName);
   ClosePopup(kit);
+  return true;
 }
 
 void CopyFileBytes(const std::string& source, const std::string& destination) {

@@ -30,11 +30,14 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines);
 
 // Writes a new message (headline of entry 0, a fresh stamp, the text of
 // GZT{E}.$$$) ahead of all messages of the file, under the " Updating " box.
-void InsertMessage(Kit& kit, MessageTable& table);
+// Holds the news file's lock meanwhile; false (nothing changed, GZT{E}.$$$
+// kept) when another process holds it and the Sysop gives up waiting.
+bool InsertMessage(Kit& kit, MessageTable& table);
 
 // Copies the news file with message number index (1-based, file order)
 // replaced (stamp and headline of its entry, text of GZT{E}.$$$) or left out.
-void RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace);
+// Locks like InsertMessage; false when the Sysop gave up waiting.
+bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace);
 
 // Copies a file over another byte for byte, in place (the destination keeps
 // its directory entry).

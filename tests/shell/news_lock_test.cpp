@@ -72,3 +72,25 @@ TEST_F(NewsLockTest, RetryAfterTheOtherWriterFinishedRebuilds) {
 
 }  // namespace
 }  // namespace gzt
+
+namespace gzt {
+namespace {
+
+TEST_F(NewsLockTest, BusyNewsFileChangeAsksAndGivingUpKeepsEverything) {
+  const std::string before = test::ReadFile(kNewsFileName);
+  test::WriteFile(kEditTempName, "new text\x1A");
+  app.messageTable[0].Headline = "New";
+  OtherWriter other(kNewsFileName);
+  term.onRead = [&](const Screen&) { term.Push(KeyOfChar('N')); };
+  EXPECT_FALSE(InsertMessage(kit, app.messageTable));
+  EXPECT_FALSE(RewriteMessage(kit, app.messageTable, 1, false));
+  EXPECT_EQ(test::ReadFile(kNewsFileName), before);
+  EXPECT_EQ(test::ReadFile(kEditTempName), "new text\x1A");  // the edit is not lost
+  other.Release();
+  term.onRead = nullptr;
+  EXPECT_TRUE(InsertMessage(kit, app.messageTable));
+  EXPECT_NE(test::ReadFile(kNewsFileName).find("new text"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gzt
