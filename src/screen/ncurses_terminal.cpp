@@ -343,6 +343,8 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Start(std::string* whyNot) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGQUIT, &sa, nullptr);
   m.tooSmall = LINES < kScreenHeight || COLS < kScreenWidth;
   if (m.tooSmall) m.ShowTooSmall();
   return t;

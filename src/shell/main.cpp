@@ -1,4 +1,5 @@
 // Gazetron: news bulletins for a BBS.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv) {
   using namespace gzt;
+  // Over a file size limit, a write must fail with EFBIG and be reported,
+  // not kill the program halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   const CommandLine cl = ParseCommandLine(argc, argv);
   switch (cl.mode) {
     case RunMode::Help:
