@@ -45,6 +45,12 @@ void NewLine(EditorRun& run, uint8_t) {
   int n = IndentOf(run.line);
   if (st.insertMode) {
     if (st.autoIndent && Col(run) <= Len(run) && n > 0) {
+      // At the line limit no line end follows, so the blanks would stay and
+      // pile up with every Enter.
+      if (st.lineCount >= st.maxLines) {
+        ReportEditorError(run, kErrLineLimitReached);
+        return;
+      }
       if (!HasRoom(run, n)) return;
       run.line.insert(static_cast<size_t>(Col(run) - 1), static_cast<size_t>(n), ' ');
     }
@@ -86,6 +92,9 @@ void ScrollUp(EditorRun& run, uint8_t) {
 void ScrollDown(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   if (st.topLine >= st.lineCount) return;
+  // A current line about to leave the area is written back first: once the
+  // top line lies after it, a change to it would move the top line's start.
+  if (st.currentLine == st.topLine) StoreLine(run, true);
   ScrollBy(run, 1);
   if (st.currentLine < st.topLine) GoToLine(run, st.topLine);
 }

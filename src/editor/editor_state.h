@@ -93,7 +93,7 @@ struct EditorRun {
 
   int maxLineLength() const {
     int m = settings.maxLineLength;
-    return m < 1 ? 1 : (m > kMaxLineString - 1 ? kMaxLineString - 1 : m);
+    return m < 2 ? 2 : (m > kMaxLineString - 1 ? kMaxLineString - 1 : m);
   }
   int width() const { return st.right - st.left + 1; }
   int h() const { return st.bottom - st.top; }  // rows below the top row

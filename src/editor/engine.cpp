@@ -54,7 +54,7 @@ void SetUpEditor(const EditorSettings& settings, EditorState& st, int left, int 
   st.autoIndent = autoIndent;
   st.wordWrap = wordWrap;
   st.tabSize = static_cast<uint8_t>(tabSize < 1 ? 1 : (tabSize > 255 ? 255 : tabSize));
-  int maxLen = settings.maxLineLength < 1 ? 1 : (settings.maxLineLength > 254 ? 254 : settings.maxLineLength);
+  int maxLen = settings.maxLineLength < 2 ? 2 : (settings.maxLineLength > 254 ? 254 : settings.maxLineLength);
   if (margin == 0) margin = right - left + 1;
   if (margin > maxLen) margin = maxLen;
   if (margin < 1) margin = 1;

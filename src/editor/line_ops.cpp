@@ -79,7 +79,7 @@ void PutBreak(EditorRun& run, int p, int b) {
 // the line end, and when those are taken too, the split moves left to a
 // place whose blanks make room for it. Only when there is no such place is
 // the split refused. Text is never lost.
-bool SplitOnLoad(EditorRun& run, int start, int limit) {
+bool SplitAt(EditorRun& run, int start, int limit) {
   EditorState& st = run.st;
   int k = limit;
   for (int c = limit; c >= 2; --c)
@@ -189,6 +189,14 @@ void InsertBreak(EditorRun& run, int n, int k) {
   PutBreak(run, p, b);
 }
 
+bool SplitLongLine(EditorRun& run, int n, int limit) {
+  if (LineLength(run, n) <= limit) return true;
+  if (!SplitAt(run, LineStart(run, n), limit)) return false;
+  ReportEditorError(run, kErrLineSplit);
+  run.redrawAll = true;
+  return true;
+}
+
 bool LoadLine(EditorRun& run, int n, bool strict) {
   EditorState& st = run.st;
   int start = LineStart(run, n);
@@ -197,7 +205,7 @@ bool LoadLine(EditorRun& run, int n, bool strict) {
   if (len > limit) {
     // The split of a loaded line is not a line the user adds, so the line
     // limit does not hold it back: without it the line could not be edited.
-    if (!SplitOnLoad(run, start, limit)) return false;
+    if (!SplitAt(run, start, limit)) return false;
     st.currentLine = static_cast<int16_t>(n);
     st.currentLineStart = static_cast<uint16_t>(start);
     ReportEditorError(run, kErrLineSplit);

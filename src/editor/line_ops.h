@@ -21,6 +21,9 @@ bool HasRoom(EditorRun& run, int n);
 void StoreLine(EditorRun& run, bool trim);
 // Puts a line end into line n before column k, dropping the blanks before it.
 void InsertBreak(EditorRun& run, int n, int k);
+// Splits line n, not the current one, when it is longer than limit, as
+// loading splits a line; false when there is no room for it.
+bool SplitLongLine(EditorRun& run, int n, int limit);
 // Makes line n the current line, splitting it first when it is too long.
 // False when the line could not be split for want of room; it is then not
 // entered and nothing changes.

@@ -92,6 +92,14 @@ void ReformatParagraph(EditorRun& run) {
     while (tooLong() && run.ok) WrapCurrentLine(run, false);
     if (run.ok) run.ok = LineLength(run, st.currentLine + 1) > 0;
     if (!run.ok) break;
+    // The joined line must fit the line string. Were it split again on
+    // loading, the split would undo the join and the pass would never end,
+    // so a long next line gives up only its first part.
+    int fit = kMaxLineString - static_cast<int>(run.line.size()) - 1;
+    if (!SplitLongLine(run, st.currentLine + 1, fit)) {
+      run.ok = false;
+      break;
+    }
     // One blank takes the place of the line end.
     size_t p = run.line.size() + 1;  // 0-based index of the first joined byte
     StoreLine(run, false);
