@@ -195,6 +195,9 @@ TEST_F(CommandTest, ScrollingAndPaging) {
       {"^R", t40, 30, 1, Ctrl('R'), t40, 17, 1},
       {"^Z scrolls and drags the cursor", t40, 1, 1, Ctrl('Z'), t40, 2, 1},
       {"^W at the top does nothing", t40, 1, 1, Ctrl('W'), t40, 1, 1},
+      {"^Z past a changed top line writes it back first", "a\nb", 1, 1, T("X") + Ctrl('Z'), "Xa\nb", 2, 2},
+      {"^Z keeps a changed line in view open for undo", "a\nb\nc", 2, 1, T("X") + Ctrl('Z') + Ctrl('Q') + T("l"),
+       "a\nb\nc", 2, 1},
       {"^W drags the cursor from the bottom row", t40, 18, 1, Ctrl('W'), t40, 17, 1},
       {"top of window", t40, 25, 2, {key::CtrlHome}, t40, 9, 2},
       {"bottom of window", t40, 2, 2, Ctrl('Q') + T("x"), t40, 17, 2},
@@ -226,6 +229,9 @@ TEST_F(CommandTest, Reformatting) {
        fox + "\n" + fox + " " + fox, 2, 62},
       {"blanks between the parts become one", "abc   \n   def", 1, 1, Ctrl('B'), "abc def", 1, 8},
       {"^B on an empty line moves down", "\nabc", 1, 1, Ctrl('B'), "\nabc", 2, 1},
+      {"a next line too long to join gives up its first part", "abc\n" + S(300, 'x'), 1, 1, Ctrl('B'),
+       "abc\n" + S(73, 'x') + "\n" + S(73, 'x') + "\n" + S(73, 'x') + "\n" + S(31, 'x') + "\n" + S(50, 'x'), 6, 51, {},
+       {kErrLineSplit}},
       {"Alt-R reformats every paragraph", "a\nb\n\nc\nd", 3, 1, {key::AltR}, "a b\n\nc d", 3, 4},
       {"Alt-R on the empty text", "", 1, 1, {key::AltR}, "", 1, 1},
   });
@@ -236,6 +242,11 @@ TEST_F(CommandTest, LineLimits) {
   two.maxLines = 2;
   Check({
       {"new line at the limit", "a\nb", 2, 2, {key::Enter}, "a\nb", 2, 2, two, {kErrLineLimitReached}},
+      {"auto-indent at the limit adds no blanks", "    x\nb", 1, 3, {key::Enter}, "    x\nb", 1, 3, [&] {
+         Options o = two;
+         o.autoIndent = true;
+         return o;
+       }(), {kErrLineLimitReached}},
       {"wrap at the limit leaves the line whole", "a\n" + line73, 2, 74, T("z"), "a\n" + line73 + "z", 2, 75, two,
        {kErrLineLimitReached}},
   });
