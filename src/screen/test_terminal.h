@@ -20,7 +20,7 @@ class TestTerminal : public Terminal {
  public:
   void Present(const Screen& screen) override;
   KeyWord ReadKey() override;
-  bool KeyPressed() override { return !keys.empty() && !keyOnlyAfterRead_; }
+  bool KeyPressed() override { return !keys.empty(); }
   void Beep() override { ++beeps; }
 
   void Push(KeyWord k) { keys.push_back(k); }
@@ -28,20 +28,19 @@ class TestTerminal : public Terminal {
   // Types the characters of a string as keys.
   void Type(const std::string& text);
 
-  // Keys pushed but not yet visible to KeyPressed: they stand for keys typed
-  // while the program waits, not ahead of time.
-  void HoldKeysUntilRead(bool hold) { keyOnlyAfterRead_ = hold; }
-
   std::deque<KeyWord> keys;
+  // When set, running out of keys ends the session with this signal
+  // (a hang-up in the middle of a wait) instead of failing the test.
+  int endSessionSignal = 0;
   int beeps = 0;
   int presents = 0;
   int reads = 0;
   Screen lastPresented;
-  // Called on every key read with the screen as presented just before it.
+  // Called on every key read with the screen as presented just before it;
+  // it may push the key the user types at that moment.
   std::function<void(const Screen&)> onRead;
-
- private:
-  bool keyOnlyAfterRead_ = false;
+  // Called on every present, for checking what a command showed on the way.
+  std::function<void(const Screen&)> onPresent;
 };
 
 class TestClock : public Clock {

@@ -1,11 +1,21 @@
 #include "shell/commands.h"
 
+#include "config/color_picker.h"
+#include "config/setup_form.h"
+#include "config/style_select.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
 
 namespace gzt {
 
 namespace {
+
+void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
+void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
+void PickColorCommand(App& a, int slot, const char* title) {
+  TextAttr& value = ColorSlot(a.config.colors, slot);
+  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
+}
 
 // Commands whose subsystems are still being built do nothing yet.
 void AddNewMessageCommand(App&) {}
@@ -14,9 +24,6 @@ void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
 void ViewAnsiCommand(App&) {}
 void ViewAsciiCommand(App&) {}
-void SetupCommand(App&) {}
-void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
-void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
 void RebuildOutputFilesCommand(App&) {}
 
 constexpr CommandEntry kCommands[] = {

@@ -1,5 +1,6 @@
 // Gazetron: news bulletins for a BBS.
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "screen/kit.h"
@@ -25,6 +26,11 @@ int main() {
   } catch (const ProgramExit& e) {
     code = e.code;
     lines = e.lines;
+  } catch (const std::exception& e) {
+    // Never leave the terminal in curses mode, whatever went wrong.
+    terminal->Stop();
+    std::fprintf(stderr, "gazetron: internal error: %s\n", e.what());
+    return 70;
   }
   terminal->Stop();
   for (const auto& l : lines) std::fputs((l + "\r\n").c_str(), stdout);
