@@ -51,6 +51,10 @@ void NewLine(EditorRun& run, uint8_t) {
         ReportEditorError(run, kErrLineLimitReached);
         return;
       }
+      if (Len(run) + n > kMaxLineString) {  // only a line whose split was put off
+        ReportEditorError(run, kErrBufferFull);
+        return;
+      }
       if (!HasRoom(run, n)) return;
       run.line.insert(static_cast<size_t>(Col(run) - 1), static_cast<size_t>(n), ' ');
     }

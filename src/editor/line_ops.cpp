@@ -205,12 +205,16 @@ bool LoadLine(EditorRun& run, int n, bool strict) {
   if (len > limit) {
     // The split of a loaded line is not a line the user adds, so the line
     // limit does not hold it back: without it the line could not be edited.
-    if (!SplitAt(run, start, limit)) return false;
-    st.currentLine = static_cast<int16_t>(n);
-    st.currentLineStart = static_cast<uint16_t>(start);
-    ReportEditorError(run, kErrLineSplit);
-    run.redrawAll = true;
-    len = LineLength(run, n);
+    if (!SplitAt(run, start, limit)) {
+      // No room for a line end: the split is put off. A line the line
+      // string can hold is entered whole; a longer one is not entered.
+      if (len > kMaxLineString) return false;
+      ReportEditorError(run, kErrBufferFull);
+    } else {
+      ReportEditorError(run, kErrLineSplit);
+      run.redrawAll = true;
+      len = LineLength(run, n);
+    }
   }
   st.currentLine = static_cast<int16_t>(n);
   st.currentLineStart = static_cast<uint16_t>(start);

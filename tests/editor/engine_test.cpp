@@ -206,12 +206,17 @@ TEST_F(EngineTest, ShowEditorErrorWaitsForAKeyOnRowOne) {
   settings.errorHook = ShowEditorError;
   settings.messageAttr = 0x0E;
   Load(S(200, 'a'));
+  // Keys are typed while the engine waits: the first ends the message.
   std::string shown;
   term.onRead = [&](const Screen& s) {
-    if (shown.empty()) shown = Row(s, 1);
+    if (shown.empty()) {
+      shown = Row(s, 1);
+      term.Push(key::Enter);
+    } else {
+      term.Push(key::Esc);
+    }
   };
-  term.HoldKeysUntilRead(true);
-  Run({key::Enter /* the key that ends the message */});
+  RunEditor(kit, settings, st);
   std::string message = "Line too long, carriage return inserted. Press any key...";
   EXPECT_EQ(shown, message + S(80 - static_cast<int>(message.size()), ' '));
   EXPECT_EQ(Row(kit.screen, 1), S(80, ' '));
@@ -221,9 +226,11 @@ TEST_F(EngineTest, ShowEditorErrorWaitsForAKeyOnRowOne) {
 
 TEST_F(EngineTest, UnknownErrorCodes) {
   std::string shown;
-  term.onRead = [&](const Screen& s) { shown = Row(s, 1); };
-  term.HoldKeysUntilRead(true);
-  term.Push(key::Esc);
+  term.Push(key::Esc);  // waiting before the message: dropped
+  term.onRead = [&](const Screen& s) {
+    shown = Row(s, 1);
+    if (term.keys.empty()) term.Push(key::Enter);
+  };
   ShowEditorError(kit, settings, st, 9);
   EXPECT_EQ(shown.substr(0, 32), "Unknown error. Press any key... ");
   EXPECT_TRUE(term.keys.empty());
@@ -252,8 +259,10 @@ TEST_F(EngineTest, SplittingLongLinesOnLoading) {
       {"a full buffer lends its reserve", S(200, 'a'), 0, T("x"), S(126, 'a') + "\n" + S(74, 'a'), {2, 1}, 1},
       {"then a split moves to two blanks", S(200, 'a') + "\n" + blanky, 0, {key::Down, key::Down},
        S(126, 'a') + "\n" + S(74, 'a') + "\n" + S(58, 'b') + "\n" + S(90, 'b'), {2, 2}, 3},
-      {"or is put off", S(200, 'a') + "\n" + S(150, 'e'), 0, {key::Down, key::Down},
-       S(126, 'a') + "\n" + S(74, 'a') + "\n" + S(150, 'e'), {2, 1}, 2},
+      {"or is put off, the line entered whole", S(200, 'a') + "\n" + S(150, 'e'), 0, {key::Down, key::Down},
+       S(126, 'a') + "\n" + S(74, 'a') + "\n" + S(150, 'e'), {2, 1}, 3},
+      {"a line too long for the line string is not entered", S(200, 'a') + "\n" + S(300, 'e'), 0,
+       {key::Down, key::Down}, S(126, 'a') + "\n" + S(74, 'a') + "\n" + S(300, 'e'), {2, 1}, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
