@@ -79,12 +79,13 @@ bool BindKey(EditorKeyTable& table, EditCommand command, int keyCount, KeyWord f
   }
   if (f.match == Match::Prefix) return false;
   int end = TableEnd(table);
-  // The entry (count, keys, command) plus the count byte of 0 after it.
-  if (end + 1 + seq.count + 1 + 1 > kKeyTableSize) return false;
+  // The entry: count, keys, command. An entry may end at the last byte;
+  // the end of the table then ends the search as a count of 0 would.
+  if (end + seq.count + 2 > kKeyTableSize) return false;
   table[end] = static_cast<uint8_t>(seq.count + 1);
   for (int j = 0; j < seq.count; ++j) table[end + 1 + j] = seq.bytes[j];
   table[end + 1 + seq.count] = static_cast<uint8_t>(command);
-  table[end + 2 + seq.count] = 0;
+  if (end + seq.count + 2 < kKeyTableSize) table[end + seq.count + 2] = 0;
   return true;
 }
 

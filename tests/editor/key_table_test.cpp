@@ -7,11 +7,11 @@
 namespace gzt::test {
 namespace {
 
-// Bytes in use, up to and including the count byte of 0 that ends the table.
+// Bytes in use by the entries.
 int TableLength(const EditorKeyTable& t) {
   int i = 0;
-  while (t[i] != 0) i += t[i] + 1;
-  return i + 1;
+  while (i < kKeyTableSize && t[i] != 0) i += t[i] + 1;
+  return i;
 }
 
 class KeyTableTest : public KitTest {
@@ -93,7 +93,7 @@ TEST_F(KeyTableTest, NewBindingsAreAppendedAndStoredAsKeyBytes) {
   int length = TableLength(table);
   ASSERT_TRUE(BindKey(table, EditCommand(35), 1, key::F2));
   ASSERT_TRUE(BindKey(table, EditCommand(36), 2, CtrlKey('K'), KeyOfChar('x')));
-  int end = length - 1;
+  int end = length;
   // F2: count 3, bytes 0 and its scan code, command 35.
   EXPECT_EQ(std::vector<uint8_t>(table.begin() + end, table.begin() + end + 4),
             (std::vector<uint8_t>{3, 0, 0x3C, 35}));
@@ -108,12 +108,18 @@ TEST_F(KeyTableTest, NewBindingsAreAppendedAndStoredAsKeyBytes) {
 }
 
 TEST_F(KeyTableTest, AFullTableRefusesNewBindingsAndStaysTerminated) {
-  int added = 0;
-  for (int scan = 0x54; scan <= 0x71; ++scan)  // shifted, Ctrl and Alt function keys
-    if (BindKey(table, EditCommand(40), 1, MakeKey(static_cast<uint8_t>(scan), 0))) ++added;
-  EXPECT_GT(added, 0);
-  EXPECT_LT(added, 0x71 - 0x54 + 1);
-  EXPECT_LE(TableLength(table), kKeyTableSize);
+  // Fill the table with entries of four bytes until none fits.
+  int scan = 0x54;
+  while (BindKey(table, EditCommand(40), 1, MakeKey(static_cast<uint8_t>(scan), 0))) ++scan;
+  int free = kKeyTableSize - TableLength(table);
+  EXPECT_LT(free, 4);
+  // A one-byte key takes three bytes.
+  EXPECT_EQ(BindKey(table, EditCommand(41), 1, CtrlKey('N')), free == 3);
+  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, CtrlKey('L')));
+  if (free == 3) {
+    EXPECT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
+    EXPECT_EQ(Read({CtrlKey('N')}), EditCommand(41));
+  }
   EXPECT_EQ(Read({MakeKey(0x54, 0)}), EditCommand(40));
   EXPECT_EQ(Read({key::Esc}), EditCommand::Quit);
 }
