@@ -74,11 +74,11 @@ void PutBreak(EditorRun& run, int p, int b) {
   Changed(run);
 }
 
-// Splits an over-long line on loading. The usual room check decides first;
-// when it fails, the two bytes the buffer keeps beyond the text limit take
-// the line end, and when those are taken too, the split moves left to a
-// place whose blanks make room for it. Only when there is no such place is
-// the split refused. Text is never lost.
+// Splits an over-long line at the rightmost blank up to limit, or before
+// column limit. The line end may use the two bytes the buffer keeps beyond
+// the text limit; when those are taken too, the split moves left to a place
+// whose blanks make room for it. Only when there is no such place is the
+// split refused. Text is never lost.
 bool SplitAt(EditorRun& run, int start, int limit) {
   EditorState& st = run.st;
   int k = limit;
