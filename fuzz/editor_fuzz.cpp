@@ -254,10 +254,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           case Kind::Undoes: CHECK(content == committed); break;
         }
         // The text stays within its limit, except that splitting a long
-        // line may borrow the two bytes kept beyond it.
+        // line may borrow the two bytes kept beyond it; undo may go back to
+        // what the buffer holds.
         bool split = false;
         for (int e : errors) split |= e == kErrLineSplit;
-        CHECK(now <= capacity - 2 || (now <= capacity && (split || now <= length)));
+        bool restored = kind == Kind::Undoes && now == st.textLength;
+        CHECK(now <= capacity - 2 || (now <= capacity && (split || restored || now <= length)));
       }
       before = content;
       committed = Content(std::string(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u));
