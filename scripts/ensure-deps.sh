@@ -3,7 +3,7 @@
 # As root it installs them (refreshing empty package lists first); otherwise it
 # prints the command to run and stops.
 set -eu
-PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-dev"
+PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

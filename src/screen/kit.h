@@ -60,6 +60,7 @@ class Kit {
   void DelayMs(int ms);
   void Beep() { terminal_->Beep(); }
   DateTime Now() { return clock_->Now(); }
+  Clock& clock() { return *clock_; }
   void Present() { terminal_->Present(screen); }
 
   // Window stack: opening saves what the window covers, closing the top one

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "screen/program_exit.h"
 
@@ -22,6 +24,7 @@ bool LineReader::Open(const std::string& path, int* err) {
   }
   buf_.clear();
   pos_ = 0;
+  bufStart_ = 0;
   eof_ = false;
   memory_ = false;
   return true;
@@ -30,26 +33,31 @@ bool LineReader::Open(const std::string& path, int* err) {
 void LineReader::OpenBytes(std::string bytes) {
   buf_ = std::move(bytes);
   pos_ = 0;
+  bufStart_ = 0;
   eof_ = true;
   memory_ = true;
 }
 
 bool LineReader::Fill() {
   if (eof_) return false;
-  char chunk[8192];
+  constexpr size_t kChunk = 64 * 1024;
+  buf_.erase(0, pos_);
+  bufStart_ += pos_;
+  pos_ = 0;
+  const size_t kept = buf_.size();
+  buf_.resize(kept + kChunk);
   for (;;) {
-    ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    ssize_t n = ::read(fd_, &buf_[kept], kChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
+      buf_.resize(kept);
       StopOnIoError("reading", path_, errno);
     }
+    buf_.resize(kept + static_cast<size_t>(n));
     if (n == 0) {
       eof_ = true;
       return false;
     }
-    buf_.erase(0, pos_);
-    pos_ = 0;
-    buf_.append(chunk, static_cast<size_t>(n));
     return true;
   }
 }
@@ -68,15 +76,28 @@ bool LineReader::AtEnd() {
 
 std::string LineReader::ReadLine() {
   std::string line;
+  ReadLine(line);
+  return line;
+}
+
+void LineReader::ReadLine(std::string& line) {
+  line.clear();
   for (;;) {
-    int c = Peek();
-    if (c < 0 || c == 0x1A) return line;
-    Advance();
-    if (c == '\r') {
-      if (Peek() == '\n') Advance();
-      return line;
-    }
-    if (line.size() < kMaxLineTaken) line.push_back(static_cast<char>(c));
+    if (Peek() < 0) return;
+    // Take the run of ordinary bytes up to the next CR or 0x1A in one piece.
+    const char* begin = buf_.data() + pos_;
+    const size_t avail = buf_.size() - pos_;
+    const void* cr = std::memchr(begin, '\r', avail);
+    const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : avail;
+    const void* eof = std::memchr(begin, '\x1a', upTo);
+    const size_t run = eof ? static_cast<size_t>(static_cast<const char*>(eof) - begin) : upTo;
+    if (line.size() < kMaxLineTaken) line.append(begin, std::min(run, kMaxLineTaken - line.size()));
+    pos_ += run;
+    if (eof) return;
+    if (!cr) continue;
+    Advance();  // the CR
+    if (Peek() == '\n') Advance();
+    return;
   }
 }
 

@@ -4,6 +4,7 @@
 // the first 255 characters of a line are taken (the rest of it is skipped).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace gzt {
@@ -25,6 +26,12 @@ class LineReader {
   bool AtEnd();
   // The next line without its end; empty once the file has ended.
   std::string ReadLine();
+  // The same into a string whose storage is reused.
+  void ReadLine(std::string& line);
+  // Byte offset from the start of the file of the next byte not yet read:
+  // after a ReadLine, the start of the following line, whatever the length
+  // of the line just read and however it ended.
+  uint64_t Position() const { return bufStart_ + pos_; }
   // Closes the file; returns false with errno in *err when the close fails.
   bool Close(int* err);
 
@@ -39,6 +46,7 @@ class LineReader {
   std::string path_;
   std::string buf_;
   size_t pos_ = 0;
+  uint64_t bufStart_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
   bool memory_ = false;
 };

@@ -163,8 +163,14 @@ uint32_t MenuChoose(Kit& kit, Menu& menu) {
       case Move::Next: {
         int step = m.move == Move::Prev ? -1 : 1;
         if (box.horizontal) {
-          if (m.along) box.highlighted = Wrap(box.highlighted + step, n);
-          else if (box.items[static_cast<size_t>(box.highlighted)].submenu >= 0) target = box.highlighted;
+          if (m.along) {
+            box.highlighted = Wrap(box.highlighted + step, n);
+            // Passing an item without a pull-down keeps the pull-downs coming.
+            if (menu.pulledDown && box.items[static_cast<size_t>(box.highlighted)].submenu >= 0)
+              target = box.highlighted;
+          } else if (box.items[static_cast<size_t>(box.highlighted)].submenu >= 0) {
+            target = box.highlighted;
+          }
         } else if (!m.along) {
           box.highlighted = Wrap(box.highlighted + step, n);
         } else if (box.parent == 0 && menu.open.size() == 2) {
@@ -176,6 +182,7 @@ uint32_t MenuChoose(Kit& kit, Menu& menu) {
             DrawItem(kit, menu, bar, i, i == bar.highlighted);
           int sub = bar.items[static_cast<size_t>(bar.highlighted)].submenu;
           if (sub >= 0) OpenBox(kit, menu, sub);
+          menu.pulledDown = true;
         }
         break;
       }
@@ -186,16 +193,19 @@ uint32_t MenuChoose(Kit& kit, Menu& menu) {
       case Move::Back:
         if (menu.open.size() == 1) return box.items[static_cast<size_t>(box.highlighted)].key;
         CloseTopBox(kit, menu);
+        if (menu.open.size() == 1) menu.pulledDown = false;
         break;
     }
     if (target >= 0) {
       box.highlighted = target;
       const MenuItem& it = box.items[static_cast<size_t>(target)];
       if (it.submenu >= 0) {
-        DrawItem(kit, menu, box, target, true);
+        for (int i = 0; i < n; ++i) DrawItem(kit, menu, box, i, i == box.highlighted);
+        if (box.horizontal) menu.pulledDown = true;
         OpenBox(kit, menu, it.submenu);
       } else {
         for (int i = 0; i < n; ++i) DrawItem(kit, menu, box, i, i == box.highlighted);
+        WriteHelp(kit, menu, box);
         return it.key;
       }
     }

@@ -52,6 +52,8 @@ struct Menu {
   // The boxes that were open when the menu was taken off the screen.
   std::vector<int> remembered;
   bool started = false;
+  // A pull-down was open: moving along the bar opens the neighbour's pull-down.
+  bool pulledDown = false;
 };
 
 // Adds a box (its parent is set by the item that opens it) and returns its index.

@@ -93,7 +93,10 @@ chtype AsciiLookAlike(uint8_t ch) {
   switch (ch) {
     case 0xB3: case 0xBA: return ACS_VLINE;
     case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: case 0xCB: return ACS_ULCORNER;
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
     case 0xBF: case 0xBB: case 0xB8: case 0xB7: return ACS_URCORNER;
     case 0xC0: case 0xC8: case 0xD4: case 0xD3: return ACS_LLCORNER;
     case 0xD9: case 0xBC: case 0xBE: case 0xBD: return ACS_LRCORNER;
@@ -340,6 +343,8 @@ std::unique_ptr<NcursesTerminal> NcursesTerminal::Start(std::string* whyNot) {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGTERM, &sa, nullptr);
   sigaction(SIGHUP, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGQUIT, &sa, nullptr);
   m.tooSmall = LINES < kScreenHeight || COLS < kScreenWidth;
   if (m.tooSmall) m.ShowTooSmall();
   return t;
@@ -378,7 +383,7 @@ void NcursesTerminal::Present(const Screen& screen) {
 KeyWord NcursesTerminal::ReadKey() {
   Impl& m = *impl_;
   for (;;) {
-    if (g_signal) throw ProgramExit{128 + g_signal, {}};
+    if (g_signal) throw SessionEnded{g_signal};
     KeyWord k;
     bool wasSmall = m.tooSmall;
     if (m.Poll(&k)) return k;
@@ -391,7 +396,7 @@ KeyWord NcursesTerminal::ReadKey() {
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
     int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, -1);
     if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
-    if (fds[0].revents & (POLLHUP | POLLERR)) throw ProgramExit{128 + SIGHUP, {}};
+    if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
   }
 }
 

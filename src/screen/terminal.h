@@ -9,12 +9,19 @@
 
 namespace gzt {
 
+// Thrown by a terminal's key wait when the session ends under the program:
+// SIGHUP (the line or ssh connection dropped), SIGTERM, or input closed.
+struct SessionEnded {
+  int signal;
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
   // Makes the real terminal show the screen (characters, colours, cursor).
   virtual void Present(const Screen& screen) = 0;
   // Waits for one key, without busy-waiting, and returns its key word.
+  // Throws SessionEnded when the session ends while waiting.
   virtual KeyWord ReadKey() = 0;
   // True when a key is waiting to be read.
   virtual bool KeyPressed() = 0;

@@ -5,11 +5,15 @@ namespace gzt {
 void TestTerminal::Present(const Screen& screen) {
   ++presents;
   lastPresented = screen;
+  if (onPresent) onPresent(screen);
 }
 
 KeyWord TestTerminal::ReadKey() {
   if (onRead) onRead(lastPresented);
-  if (keys.empty()) throw KeyScriptExhausted();
+  if (keys.empty()) {
+    if (endSessionSignal) throw SessionEnded{endSessionSignal};
+    throw KeyScriptExhausted();
+  }
   ++reads;
   KeyWord k = keys.front();
   keys.pop_front();

@@ -29,6 +29,9 @@ class TestTerminal : public Terminal {
   void Type(const std::string& text);
 
   std::deque<KeyWord> keys;
+  // When set, running out of keys ends the session with this signal
+  // (a hang-up in the middle of a wait) instead of failing the test.
+  int endSessionSignal = 0;
   int beeps = 0;
   int presents = 0;
   int reads = 0;
@@ -36,6 +39,8 @@ class TestTerminal : public Terminal {
   // Called on every key read with the screen as presented just before it;
   // it may push the key the user types at that moment.
   std::function<void(const Screen&)> onRead;
+  // Called on every present, for checking what a command showed on the way.
+  std::function<void(const Screen&)> onPresent;
 };
 
 class TestClock : public Clock {

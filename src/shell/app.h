@@ -5,6 +5,7 @@
 
 #include "config/news_config.h"
 #include "news/news_message.h"
+#include "output/style_template.h"
 #include "screen/kit.h"
 #include "screen/menu.h"
 
@@ -24,6 +25,8 @@ struct App {
   bool saved = false;
   std::string importFileName;
   Menu menu;
+  // The output builder's template, rebuilt at the start of every rebuild.
+  StyleTemplate styleTemplate;
   bool exitFlag = false;
 };
 

@@ -1,5 +1,12 @@
 #include "shell/commands.h"
 
+#include "config/color_picker.h"
+#include "config/setup_form.h"
+#include "config/style_select.h"
+#include "news/news_file.h"
+#include "news/news_lock.h"
+#include "news/viewer.h"
+#include "output/rebuild.h"
 #include "shell/menu_tree.h"
 #include "shell/popups.h"
 
@@ -7,17 +14,35 @@ namespace gzt {
 
 namespace {
 
+void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
+void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
+void PickColorCommand(App& a, int slot, const char* title) {
+  TextAttr& value = ColorSlot(a.config.colors, slot);
+  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
+}
+
 // Commands whose subsystems are still being built do nothing yet.
 void AddNewMessageCommand(App&) {}
 void EditMessageCommand(App&) {}
 void DeleteMessageCommand(App&) {}
 void ImportTextCommand(App&) {}
-void ViewAnsiCommand(App&) {}
-void ViewAsciiCommand(App&) {}
-void SetupCommand(App&) {}
-void SelectStyleCommand(App&, int /*code*/, const char* /*name*/) {}
-void PickColorCommand(App&, int /*slot*/, const char* /*title*/) {}
-void RebuildOutputFilesCommand(App&) {}
+
+void RebuildOutputFilesCommand(App& app) {
+  RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
+}
+
+// The listing needs the whole screen; the menu comes back as it was.
+void ViewAnsiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAnsiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
+}
+
+void ViewAsciiCommand(App& a) {
+  MenuTakeOff(a.kit, a.menu);
+  ViewAsciiFile(a.kit, a.config);
+  MenuDrawAgain(a.kit, a.menu);
+}
 
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, [](App& a) { a.exitFlag = true; }},
@@ -59,6 +84,8 @@ void DispatchCommand(App& app, uint32_t key) {
 
 void RebuildCommand(App& app, bool center) {
   app.centerText = center;
+  FileLock lock;
+  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return;
   const NewsConfig& c = app.config;
   OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
   RebuildOutputFilesCommand(app);

@@ -1,15 +1,38 @@
 // Gazetron: news bulletins for a BBS.
+#include <csignal>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "screen/kit.h"
 #include "screen/ncurses_terminal.h"
 #include "screen/program_exit.h"
 #include "screen/system_clock.h"
+#include "shell/batch.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace gzt;
+  // Over a file size limit, a write must fail with EFBIG and be reported,
+  // not kill the program halfway through a file.
+  std::signal(SIGXFSZ, SIG_IGN);
+  const CommandLine cl = ParseCommandLine(argc, argv);
+  switch (cl.mode) {
+    case RunMode::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case RunMode::Version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case RunMode::UsageError:
+      std::fprintf(stderr, "gazetron: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      return kExitUsage;
+    case RunMode::Batch:
+      return RunBatch(cl, stderr);
+    case RunMode::Interactive:
+      break;
+  }
   std::string whyNot;
   auto terminal = NcursesTerminal::Start(&whyNot);
   if (!terminal) {
@@ -25,6 +48,11 @@ int main() {
   } catch (const ProgramExit& e) {
     code = e.code;
     lines = e.lines;
+  } catch (const std::exception& e) {
+    // Never leave the terminal in curses mode, whatever went wrong.
+    terminal->Stop();
+    std::fprintf(stderr, "gazetron: internal error: %s\n", e.what());
+    return 70;
   }
   terminal->Stop();
   for (const auto& l : lines) std::fputs((l + "\r\n").c_str(), stdout);

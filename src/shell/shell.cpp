@@ -1,6 +1,7 @@
 #include "shell/shell.h"
 
 #include "config/config_file.h"
+#include "screen/program_exit.h"
 #include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
@@ -18,11 +19,19 @@ int RunGazetron(Kit& kit) {
   app.exitFlag = false;
   kit.screen.Clear(kit.startAttr);
   BuildMainMenu(app.menu);
-  while (!app.exitFlag) DispatchCommand(app, MenuChoose(kit, app.menu));
+  int code = 0;
+  try {
+    while (!app.exitFlag) DispatchCommand(app, MenuChoose(kit, app.menu));
+  } catch (const SessionEnded& e) {
+    // A hang-up or SIGTERM while waiting for a key ends the run as Exit
+    // does, so no configuration change is lost; the exit code tells why.
+    code = 128 + e.signal;
+  }
   MenuRemove(kit, app.menu);
   kit.screen.Clear(kit.startAttr);
   kit.Present();
   SaveConfig(app.config);
+  if (code != 0) throw ProgramExit{code, {}};
   return 0;
 }
 

@@ -1,8 +1,14 @@
 #include "shell/startup.h"
 
+#include "news/news_file.h"
+
 namespace gzt {
 
-// Becomes SelectMessage's preparation-only first call once the news store lands.
-void PrepareNewsStore(App& app) { app.newsFilePrepared = true; }
+// The preparation-only first call of the message selection: the news file
+// exists from here on.
+void PrepareNewsStore(App& app) {
+  EnsureNewsFile(kNewsFileName);
+  app.newsFilePrepared = true;
+}
 
 }  // namespace gzt

@@ -1,0 +1,160 @@
+// Keystrokes of the editing engine in a 60 KiB text in a 65,521-byte buffer
+// (the front end's size), and reformatting all of such a text.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/commands.h"
+#include "editor/engine.h"
+#include "editor/wrap.h"
+#include "screen/kit.h"
+
+using namespace gzt;
+
+namespace {
+
+// Keys from a function, so a benchmark can decide each key as it goes.
+class BenchTerminal : public Terminal {
+ public:
+  std::function<KeyWord()> next;
+  void Present(const Screen&) override {}
+  KeyWord ReadKey() override { return next(); }
+  bool KeyPressed() override { return false; }
+  void Beep() override {}
+};
+
+class BenchClock : public Clock {
+ public:
+  DateTime Now() override { return {}; }
+  void DelayMs(int) override {}
+};
+
+constexpr int kCapacity = 65521;
+constexpr size_t kTextSize = 60 * 1024;
+
+// Paragraphs of short and long lines of words, separated by empty lines.
+std::string SampleText() {
+  static const char* const words[] = {"news", "board", "caller", "sysop", "message", "the", "of", "a",
+                                      "download", "upload", "tonight", "file", "area", "new", "doors"};
+  std::string t;
+  unsigned seed = 7;
+  int inLine = 0, lines = 0;
+  while (t.size() < kTextSize - 80) {
+    seed = seed * 1103515245u + 12345u;
+    std::string w = words[(seed >> 16) % 15];
+    int target = 35 + static_cast<int>((seed >> 8) % 40);
+    if (inLine + static_cast<int>(w.size()) + 1 > target) {
+      t += "\r\n";
+      inLine = 0;
+      if (++lines % 6 == 0) t += "\r\n";
+    }
+    if (inLine > 0) t += ' ', ++inLine;
+    t += w;
+    inLine += static_cast<int>(w.size());
+  }
+  t.resize(kTextSize, 'x');
+  return t;
+}
+
+struct Bench {
+  BenchTerminal term;
+  BenchClock clock;
+  Kit kit{term, clock};
+  EditorSettings settings;
+  EditorState st;
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(kCapacity);
+  EditorRun run{kit, settings, st};
+
+  Bench() {
+    std::string text = SampleText();
+    std::copy(text.begin(), text.end(), buffer.begin());
+    buffer[text.size()] = 0x1A;
+    SetUpEditor(settings, st, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 0, kCapacity, buffer.data());
+  }
+  // Moves to a line in the middle of the text, in the area's bottom row.
+  void Begin(int line) {
+    BeginRun(run);
+    for (int i = 1; i < line; ++i) CarryOut(run, {EditCommand::Down, 0});
+  }
+  // One keystroke as the editing loop handles it.
+  void Keystroke() {
+    PrepareCommand(run);
+    CarryOut(run, ReadCommand(kit, settings.keyTable));
+  }
+};
+
+void BM_TypeAndBackspace(benchmark::State& state) {
+  Bench b;
+  b.Begin(b.st.lineCount / 2);
+  bool typed = false;
+  b.term.next = [&] {
+    typed = !typed;
+    return typed ? KeyOfChar('x') : key::Backspace;
+  };
+  for (auto _ : state) b.Keystroke();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypeAndBackspace);
+
+void BM_CursorUpAndDownThroughTheText(benchmark::State& state) {
+  Bench b;
+  b.Begin(1);
+  bool down = true;
+  b.term.next = [&] {
+    if (b.st.currentLine == b.st.lineCount) down = false;
+    if (b.st.currentLine == 1) down = true;
+    return down ? key::Down : key::Up;
+  };
+  for (auto _ : state) b.Keystroke();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CursorUpAndDownThroughTheText);
+
+void BM_CursorWordRight(benchmark::State& state) {
+  Bench b;
+  b.Begin(1);
+  b.term.next = [&] { return b.st.currentLine == b.st.lineCount ? key::CtrlPgUp : key::CtrlRight; };
+  for (auto _ : state) b.Keystroke();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CursorWordRight);
+
+// Enter splits a line near the start of the text, so nearly all of it
+// moves; Backspace at column 1 joins it again.
+void BM_EnterAndJoin(benchmark::State& state) {
+  Bench b;
+  b.Begin(2);
+  CarryOut(b.run, {EditCommand::Right, 0});
+  CarryOut(b.run, {EditCommand::Right, 0});
+  bool enter = false;
+  b.term.next = [&] {
+    enter = !enter;
+    return enter ? key::Enter : key::Backspace;
+  };
+  for (auto _ : state) b.Keystroke();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EnterAndJoin);
+
+void BM_ReformatAll(benchmark::State& state) {
+  int before = 0, after = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<Bench>();
+    b->Begin(1);
+    before = b->st.lineCount;
+    state.ResumeTiming();
+    ReformatAll(b->run);
+    after = b->st.lineCount;
+  }
+  state.counters["linesBefore"] = before;
+  state.counters["linesAfter"] = after;
+}
+BENCHMARK(BM_ReformatAll)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

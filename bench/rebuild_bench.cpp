@@ -1,0 +1,154 @@
+// The cost of a rebuild from a maximal news file (55 messages, about 64 KiB),
+// index load included, beside writing the same bytes to the same files.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "news/news_file.h"
+#include "output/rebuild.h"
+#include "screen/file_writer.h"
+#include "screen/kit.h"
+
+namespace {
+
+using namespace gzt;
+
+class QuietTerminal : public Terminal {
+ public:
+  void Present(const Screen&) override {}
+  KeyWord ReadKey() override { return 0; }
+  bool KeyPressed() override { return false; }
+  void Beep() override {}
+};
+
+class FixedClock : public Clock {
+ public:
+  DateTime Now() override { return {}; }
+  void DelayMs(int) override {}
+};
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A private directory holding the largest news file the index takes.
+struct BenchDir {
+  BenchDir() {
+    // GZT_BENCH_DIR picks the file system (say /dev/shm for memory only).
+    const char* base = std::getenv("GZT_BENCH_DIR");
+    std::string tmpl = std::string(base ? base : "/tmp") + "/gzt-bench-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    dir = tmpl;
+    if (::chdir(dir.c_str()) != 0) std::abort();
+    ::setenv("PATH", (dir + "/nowhere").c_str(), 1);
+    std::string news;
+    for (int m = 1; m <= kMaxMessages; ++m) {
+      news += std::string(kMessageMarker) + "\r\n12/20/91 at 11:22:01 am\r\n";
+      news += "Headline number " + std::to_string(m) + std::string(22, '!') + "\r\n";
+      const int lines = m <= 44 ? 15 : 14;
+      for (int l = 0; l < lines; ++l) news += std::string(73, static_cast<char>('a' + (m + l) % 26)) + "\r\n";
+    }
+    std::ofstream(kNewsFileName, std::ios::binary) << news;
+    newsBytes = news.size();
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir;
+  size_t newsBytes = 0;
+};
+
+BenchDir& Dir() {
+  static BenchDir d;
+  return d;
+}
+
+NewsConfig Config(uint8_t style) {
+  NewsConfig c;
+  c.bbsName = "Corvalis BBS";
+  c.sysopName = "Ansel Quorry";
+  c.ansiFileName = "GZT.ANS";
+  c.asciiFileName = "GZT.ASC";
+  c.style = style;
+  return c;
+}
+
+void BM_Rebuild(benchmark::State& state) {
+  Dir();
+  QuietTerminal term;
+  FixedClock clock;
+  Kit kit(term, clock);
+  StyleTemplate tpl;
+  MessageTable table;
+  HeadlineList headlines;
+  const NewsConfig config = Config(static_cast<uint8_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(LoadMessageIndex(table, headlines));
+    RebuildOutputFiles(kit, tpl, config, true);
+  }
+  state.counters["news_bytes"] = static_cast<double>(Dir().newsBytes);
+  state.counters["output_bytes"] =
+      static_cast<double>(std::filesystem::file_size("GZT.ANS") + std::filesystem::file_size("GZT.ASC"));
+}
+
+void WriteFileBytes(const char* name, const std::string& bytes) {
+  int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  WriteAllOrStop(fd, bytes.data(), bytes.size(), name);
+  ::close(fd);
+}
+
+void BM_BareWrite(benchmark::State& state) {
+  Dir();
+  {
+    QuietTerminal term;
+    FixedClock clock;
+    Kit kit(term, clock);
+    StyleTemplate tpl;
+    RebuildOutputFiles(kit, tpl, Config(static_cast<uint8_t>(state.range(0))), true);
+  }
+  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  for (auto _ : state) {
+    WriteFileBytes("GZT.ANS", ansi);
+    WriteFileBytes("GZT.ASC", ascii);
+  }
+  state.counters["output_bytes"] = static_cast<double>(ansi.size() + ascii.size());
+}
+
+// For comparison: the same bytes written to a temporary file and renamed over
+// the output file, as the rebuild does to never show a half bulletin.
+void BM_BareReplace(benchmark::State& state) {
+  Dir();
+  {
+    QuietTerminal term;
+    FixedClock clock;
+    Kit kit(term, clock);
+    StyleTemplate tpl;
+    RebuildOutputFiles(kit, tpl, Config(static_cast<uint8_t>(state.range(0))), true);
+  }
+  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  for (auto _ : state) {
+    WriteFileBytes("GZT.ANS.new", ansi);
+    ::rename("GZT.ANS.new", "GZT.ANS");
+    WriteFileBytes("GZT.ASC.new", ascii);
+    ::rename("GZT.ASC.new", "GZT.ASC");
+  }
+}
+
+// Style 5 is ThreeDee (the default), 1 Marquis (the most escape sequences).
+BENCHMARK(BM_Rebuild)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareWrite)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareReplace)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,159 @@
+#include "config/setup_form.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "screen/form.h"
+#include "screen/program_exit.h"
+#include "shell/popups.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr TextAttr kHelpAttr = 0x0E;
+constexpr const char* kTitle = " SetUp - <Esc> when done ";
+constexpr int kOutputPathField = 2;
+
+// The kit cannot tell a monochrome display from a colour one (a terminal
+// without colours gets its look from the backend), so the form always uses
+// the colour set.
+constexpr FormColors kSetupColors{0x1F, 0x1E, 0x74, 0x0E};
+
+struct SetupField {
+  const char* prompt;
+  const char* help;
+  size_t width;
+};
+constexpr SetupField kSetupFields[] = {
+    {"       BBS Name:", "Enter the BBS name", kBbsNameMax},
+    {"     Sysop Name:", "Enter the Sysop name ", kSysopNameMax},
+    {"    Output Path:", "Enter the drive/path for output files", kOutputPathMax},
+    {" ANSI File Name:", "Enter the output ANSI filename", kFileNameMax},
+    {"ASCII File Name:", "Enter the output ASCII filename", kFileNameMax},
+    {"   Initial Code:", "Enter Control Code to be placed at the beginning of the output files", kControlCodeMax},
+    {" Control Code 1:", "Enter first Control Code to be placed between output messages", kControlCodeMax},
+    {" Control Code 2:", "Enter second Control Code to be placed between output messages", kControlCodeMax},
+    {" Control Code 3:", "Enter third Control Code to be placed between output messages", kControlCodeMax},
+};
+constexpr int kFieldCount = sizeof kSetupFields / sizeof kSetupFields[0];
+
+// The nine strings the form edits, in field order.
+std::string* Bound(NewsConfig& c, int field) {
+  std::string* const all[kFieldCount] = {&c.bbsName,         &c.sysopName,       &c.outputPath,
+                                         &c.ansiFileName,    &c.asciiFileName,   &c.controlCodes[0],
+                                         &c.controlCodes[1], &c.controlCodes[2], &c.controlCodes[3]};
+  return all[field];
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Trim(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+std::string CutAfterLastSlash(const std::string& text) {
+  size_t slash = text.rfind('/');
+  return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+}
+
+void WriteHelp(Kit& kit, int field) {
+  kit.screen.Write(1, 1, std::string(79, ' '), kHelpAttr);
+  kit.screen.Write(1, 1, kSetupFields[field].help, kHelpAttr);
+}
+
+void ReportFormError(Kit& kit, int code, const std::string& message) {
+  PressAnyKey(kit, message);
+  if (code >= 0 && code <= 3) {
+    // The form ends the program after a fatal error of its own.
+    kit.screen.cursorShape = CursorShape::Normal;
+    kit.screen.Clear(kit.startAttr);
+    kit.Present();
+  }
+}
+
+}  // namespace
+
+bool CleanOutputPath(const std::string& text, std::string& result) {
+  const std::string t = Trim(text);
+  if (t.find("//") != std::string::npos) return false;
+  if (t.empty() || t.back() == '/') {
+    result = t;
+    return true;
+  }
+  if (t.size() >= 77) return false;
+  struct stat st {};
+  if (::stat(t.c_str(), &st) == 0) {
+    result = S_ISDIR(st.st_mode) ? t + "/" : CutAfterLastSlash(t);
+    return true;
+  }
+  // A missing name inside an existing directory is a mistyped name; a
+  // missing or unusable parent is cut back to, so the check names the
+  // directory that does not exist.
+  if ((errno == ENOENT || errno == ENOTDIR) && !IsDirectory(CutAfterLastSlash(t))) {
+    result = CutAfterLastSlash(t);
+    return true;
+  }
+  return false;
+}
+
+bool ValidateOutputPath(const std::string& text, int& code, std::string& message) {
+  std::string result;
+  // A result longer than the field would lose its final '/' when stored.
+  if (CleanOutputPath(text, result) && result.size() <= kOutputPathMax && IsDirectory(result)) return true;
+  code = kPathErrorCode;
+  message = kPathErrorMessage;
+  return false;
+}
+
+void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
+                  TextAttr titleAttr) {
+  Form form;
+  form.colors = kSetupColors;
+  form.preEdit = [&kit](int field) { WriteHelp(kit, field); };
+  form.onError = [&kit](int code, const std::string& message) { ReportFormError(kit, code, message); };
+  form.beepOnError = true;
+  form.firstKeyReplaces = true;
+  form.wrap = true;
+
+  std::string working[kFieldCount];
+  for (int i = 0; i < kFieldCount; ++i) {
+    working[i] = *Bound(config, i);
+    FieldCheck check;
+    if (i == kOutputPathField) check = ValidateOutputPath;
+    AddFormField(form, kSetupFields[i].prompt, x + 2, y + 2 + i, x + 19, y + 2 + i,
+                 static_cast<int>(kSetupFields[i].width), working[i], check);
+  }
+
+  WindowSpec w;
+  w.left = x;
+  w.top = y;
+  w.right = x + 60;
+  w.bottom = y + 14;
+  w.windowAttr = windowAttr;
+  w.frameAttr = frameAttr;
+  w.titleAttr = titleAttr;
+  w.title = kTitle;
+  if (!kit.OpenWindow(w)) throw ProgramExit{1, {}};
+  kit.WindowWrite(2, 11, "Refer to your BBS hostware manual for the definition of ", 0x13);
+  kit.WindowWrite(2, 12, "the control codes that will work with your software. ", 0x13);
+  kit.WindowWrite(29, 13, "Current Style = " + StyleName(config.style), 0x13);
+
+  RunForm(kit, form, 0);
+
+  std::string cleaned;
+  std::string& path = working[kOutputPathField];
+  if (CleanOutputPath(path, cleaned) && cleaned.size() <= kOutputPathMax) path = cleaned;
+  for (int i = 0; i < kFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
+
+  kit.CloseWindow();
+}
+
+}  // namespace gzt

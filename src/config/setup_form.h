@@ -1,0 +1,32 @@
+// The Setup command's form: the nine text settings of the configuration, and
+// the output path's check and clean-up.
+#pragma once
+#include <string>
+
+#include "config/news_config.h"
+#include "screen/kit.h"
+
+namespace gzt {
+
+constexpr int kPathErrorCode = 10;
+constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"\\\" ";
+
+// Cleans up an output path: trims codes 0-32 at both ends and gives the
+// directory the output files go to, ending in '/', or empty for the current
+// directory. An existing directory gains '/'; an existing file, or a name
+// whose parent directory is missing, is cut back to just after its last '/'.
+// Fails on "//", on 77 characters or more, and on a missing last part inside
+// an existing directory. The result is not checked for existence.
+bool CleanOutputPath(const std::string& text, std::string& result);
+
+// The Output Path field's check: true when the cleaned-up path names an
+// existing directory (empty: the current directory) and fits the field;
+// otherwise false with kPathErrorCode and kPathErrorMessage.
+bool ValidateOutputPath(const std::string& text, int& code, std::string& message);
+
+// Runs the form with its window at (x, y) to (x + 60, y + 14) and edits the
+// configuration in place, whichever key ends the form.
+void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
+                  TextAttr titleAttr);
+
+}  // namespace gzt

@@ -1,0 +1,105 @@
+// The memo editing engine's records: the state of one text, the settings the
+// engine shares for the whole program, and the state of one editing run.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "editor/key_table.h"
+#include "screen/kit.h"
+
+namespace gzt {
+
+// One text being edited: a caller's buffer shown in a caller's rectangle.
+// Buffer positions and line numbers are 1-based.
+struct EditorState {
+  uint8_t left = 1, top = 1, right = 1, bottom = 1;  // the text area, inclusive
+  uint8_t* buffer = nullptr;                         // not owned
+  uint16_t capacity = 0;
+  uint16_t maxLines = 0;
+  uint16_t textLength = 1;  // bytes in use, the closing 0x1A included
+  int16_t lineCount = 1;
+  int16_t topLine = 1;
+  uint16_t topLineStart = 1;
+  int16_t currentLine = 1;
+  uint16_t currentLineStart = 1;
+  uint8_t cursorColumn = 1;  // may lie past the end of the line
+  uint8_t columnOffset = 0;  // text columns scrolled out of view on the left
+  int16_t cachedLine = 1;
+  uint16_t cachedLineStart = 1;
+  TextAttr textAttr = 0x07;
+  TextAttr controlAttr = 0x70;
+  bool insertMode = true;
+  bool autoIndent = false;
+  bool wordWrap = false;
+  bool modified = false;
+  uint8_t tabSize = 8;
+  uint8_t margin = 1;
+};
+
+struct EditorSettings;
+
+// Draws the caller's status line; called before every command.
+using StatusHook = std::function<void(Kit&, const EditorState&)>;
+// Shows an engine error (codes 1 to 4).
+using ErrorHook = std::function<void(Kit&, const EditorSettings&, const EditorState&, int code)>;
+// The help command's routine.
+using HelpHook = std::function<void(Kit&, const EditorState&)>;
+
+// What the engine shares for the whole program. The caller owns one and
+// passes it to every run; bindings added to the key table stay in it.
+struct EditorSettings {
+  int maxLineLength = 127;  // the cursor column never exceeds this + 1
+  int messageRow = 1;
+  TextAttr messageAttr = 0x0E;
+  EditorKeyTable keyTable = DefaultEditorKeyTable();
+  StatusHook statusHook;
+  ErrorHook errorHook;
+  HelpHook helpHook;
+};
+
+// Error codes reported through the error hook.
+constexpr int kErrBufferFull = 1;
+constexpr int kErrLineSplit = 2;
+constexpr int kErrLineLimitReached = 3;
+constexpr int kErrLineLimitExceeded = 4;
+
+// The longest line the line string holds.
+constexpr int kMaxLineString = 255;
+
+// The state of one run of the editing loop; it lives only while the engine
+// runs. The line strings keep their storage for the whole run, so editing
+// allocates nothing.
+struct EditorRun {
+  EditorRun(Kit& k, const EditorSettings& s, EditorState& e) : kit(k), settings(s), st(e) {
+    line.reserve(kMaxLineString + 1);
+    committedLine.reserve(kMaxLineString + 1);
+    scratch.reserve(kMaxLineString + 1);
+    rest.reserve(kMaxLineString + 1);
+  }
+  Kit& kit;
+  const EditorSettings& settings;
+  EditorState& st;
+  std::string line;           // the working copy of the current line
+  std::string committedLine;  // the current line as last loaded or stored
+  std::string scratch, rest;  // working strings of word wrap
+  int restoreColumn = 1;      // the column undo goes back to
+  bool changesStored = false;
+  bool redrawAll = true;
+  bool ok = true;
+  // The cursor position and shape the caller had before the run.
+  int savedCursorCol = 1, savedCursorRow = 1;
+  CursorShape savedCursorShape = CursorShape::Normal;
+
+  int maxLineLength() const {
+    int m = settings.maxLineLength;
+    return m < 2 ? 2 : (m > kMaxLineString - 1 ? kMaxLineString - 1 : m);
+  }
+  int width() const { return st.right - st.left + 1; }
+  int h() const { return st.bottom - st.top; }  // rows below the top row
+};
+
+// Reports an error through the error hook, when one is installed.
+void ReportEditorError(EditorRun& run, int code);
+
+}  // namespace gzt

@@ -1,0 +1,56 @@
+// Line operations of the engine: locating lines in the buffer, moving the
+// current line in and out of the line string, line ends, scrolling the area.
+// Lines and buffer positions are 1-based.
+#pragma once
+#include <string>
+
+#include "editor/editor_state.h"
+
+namespace gzt {
+
+// Buffer position of the first byte of line n, found from the cached line.
+int LineStart(EditorRun& run, int n);
+// Bytes of line n up to its CR LF (or the closing 0x1A); 0 past the last line.
+int LineLength(EditorRun& run, int n);
+// The text of line n for display, at most 255 characters; empty past the end.
+void FetchLine(EditorRun& run, int n, std::string& out);
+// True when the text can grow by n bytes more than the pending change of
+// the current line; otherwise reports a full buffer.
+bool HasRoom(EditorRun& run, int n);
+// Writes the line string back into the buffer when it changed.
+void StoreLine(EditorRun& run, bool trim);
+// Puts a line end into line n before column k, dropping the blanks before it.
+void InsertBreak(EditorRun& run, int n, int k);
+// Splits line n, not the current one, when it is longer than limit, as
+// loading splits a line; false when there is no room for it.
+bool SplitLongLine(EditorRun& run, int n, int limit);
+// Makes line n the current line, splitting it first when it is too long.
+// False when the line could not be split for want of room; it is then not
+// entered and nothing changes.
+bool LoadLine(EditorRun& run, int n, bool strict);
+// Stores the current line, scrolls line n into the area and loads it.
+// False when line n could not be entered (see LoadLine).
+bool GoToLine(EditorRun& run, int n, bool strict = true);
+// Scrolls the area by d lines (up for d > 0) and draws the uncovered rows.
+void ScrollBy(EditorRun& run, int d);
+// Shows line n in the top row and marks the area for drawing.
+void SetTopLine(EditorRun& run, int n);
+// Removes line n, which is not the last one, with its line end.
+void DeleteLineAt(EditorRun& run, int n);
+// Removes the line end in front of line n.
+void JoinWithPrevious(EditorRun& run, int n);
+// Joins line n to the line before with one blank in place of the line end,
+// so the text never grows on the way.
+void JoinWithBlank(EditorRun& run, int n);
+// Leading blanks of s once its trailing blanks are gone.
+int IndentOf(const std::string& s);
+// Removes trailing blanks.
+void TrimRight(std::string& s);
+
+// Display.
+void DrawRow(EditorRun& run, int row);
+void DrawArea(EditorRun& run);
+void PlaceCursor(EditorRun& run);
+CursorShape ModeCursor(const EditorState& st);
+
+}  // namespace gzt

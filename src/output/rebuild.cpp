@@ -1,0 +1,328 @@
+#include "output/rebuild.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "config/find_on_path.h"
+#include "news/news_file.h"
+#include "output/ansi_color.h"
+#include "screen/file_writer.h"
+#include "screen/line_reader.h"
+#include "screen/program_exit.h"
+#include "shell/popups.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr size_t kLineWidth = 73;
+constexpr int kMarqueeBlocks = 79;
+constexpr unsigned kBlocksPerPiece = 15;  // a row breaks when the counter exceeds this
+constexpr int kEmptyNoticeMs = 2000;
+constexpr char kBlock = '\xDB';  // █
+const std::string kAsciiSideA = "\xDB \xDB";  // "█ █"
+const std::string kAsciiSideB = " \xDB ";     // " █ "
+
+[[noreturn]] void StopCannotCreate(Kit& kit) {
+  kit.screen.Clear(kit.startAttr);
+  kit.Present();
+  throw ProgramExit{1, {"ExistOnPath but other error"}};
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// One output file under construction: a temporary file in the same
+// directory, renamed over the real name by Commit; removed when the rebuild
+// stops before that.
+class PendingOutput {
+ public:
+  PendingOutput() = default;
+  PendingOutput(const PendingOutput&) = delete;
+  PendingOutput& operator=(const PendingOutput&) = delete;
+  ~PendingOutput() {
+    if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  }
+
+  // False when the file cannot be made in that place.
+  bool Create(const std::string& name) {
+    name_ = name;
+    struct stat old{};
+    const bool exists = ::stat(name.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) return false;
+    std::string tmpl = name + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    tempName_ = tmpl;
+    // The new file gets the old one's permissions (and group, where allowed),
+    // or those a plain create would have given it.
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
+    struct stat made{};
+    ::fstat(fd, &made);
+    if (exists && made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+      // Not a member of that group: the file keeps ours.
+    }
+    if ((made.st_mode & 07777) != mode) ::fchmod(fd, mode);
+    out.Adopt(fd, tmpl);
+    return true;
+  }
+
+  void Close() { out.Close(); }
+
+  void Commit() {
+    if (::rename(tempName_.c_str(), name_.c_str()) != 0) StopOnIoError("renaming", name_, errno);
+    tempName_.clear();
+  }
+
+  FileWriter out;
+
+ private:
+  std::string name_;
+  std::string tempName_;
+};
+
+void JustifyInto(std::string& out, const std::string& line, bool centred) {
+  out.clear();
+  if (centred && line.size() >= kLineWidth) {
+    out = line;
+  } else if (centred) {
+    const size_t left = (kLineWidth - line.size()) / 2;
+    out.append(left, ' ');
+    out += line;
+    out.resize(kLineWidth, ' ');
+  } else if (line.size() >= kLineWidth) {
+    out.assign(line, 0, kLineWidth);
+  } else {
+    out += ' ';
+    out += line;
+    out.resize(kLineWidth, ' ');
+  }
+}
+
+// The state of one rebuild.
+struct Builder {
+  const StyleTemplate& tpl;
+  const NewsConfig& config;
+  bool centred;
+  bool marquis;
+  FileWriter& ansi;
+  FileWriter& ascii;
+  unsigned textLines = 0;
+  unsigned blockCounter = 0;  // never above 15 between rows
+  std::array<std::string, 32> rowBytes{};
+  std::array<unsigned, 32> rowEndCounter{};
+  std::string justified;  // the laid-out text line, its storage reused
+  // What goes before and after a text line's 73 columns, for odd [0] and even
+  // [1] lines, line end included: laid out once per rebuild.
+  std::array<std::string, 2> ansiTextHead, ansiTextTail, asciiTextHead, asciiTextTail;
+
+  void PrepareTextEdges() {
+    for (int even = 0; even < 2; ++even) {
+      const std::string& colour = tpl.ColorCodes[even ? kTextLine2Code : kTextLine1Code];
+      const std::string& side = even ? tpl.MarqueeSideB : tpl.MarqueeSideA;
+      const std::string& asciiSide = even ? kAsciiSideB : kAsciiSideA;
+      ansiTextHead[even] = (marquis ? side : tpl.Ansi.TextLeft) + colour;
+      ansiTextTail[even] = (marquis ? side : tpl.Ansi.TextRight) + kAnsiReset + "\r\n";
+      asciiTextHead[even] = marquis ? asciiSide : tpl.Ascii.TextLeft;
+      asciiTextTail[even] = (marquis ? asciiSide : tpl.Ascii.TextRight) + "\r\n";
+    }
+  }
+
+  void BothLines(const std::string& line) {
+    ansi.PutLine(line);
+    ascii.PutLine(line);
+  }
+
+  void AnsiLine(const std::string& a, const std::string& b = std::string(), const std::string& c = std::string(),
+                const std::string& d = std::string()) {
+    ansi.Put(a);
+    ansi.Put(b);
+    ansi.Put(c);
+    ansi.Put(d);
+    ansi.Put(kAnsiReset);
+    ansi.EndLine();
+  }
+
+  void AsciiLine(const std::string& a, const std::string& b = std::string(), const std::string& c = std::string()) {
+    ascii.Put(a);
+    ascii.Put(b);
+    ascii.Put(c);
+    ascii.EndLine();
+  }
+
+  // 79 blocks; each file line holds at most 16 of them, the breaks going up
+  // one row and forward to the next block's column so the row shows unbroken.
+  void MarqueeRow(bool startInverse) {
+    // A row's bytes depend only on how it starts and on the counter, so each
+    // kind is laid out once per rebuild.
+    const size_t kind = (startInverse ? 16 : 0) + blockCounter;
+    if (rowBytes[kind].empty()) {
+      std::string& row = rowBytes[kind];
+      unsigned counter = blockCounter;
+      for (int j = 1; j <= kMarqueeBlocks; ++j) {
+        const bool inverse = (j % 2 == 1) == startInverse;
+        row += inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal;
+        row += kBlock;
+        if (++counter > kBlocksPerPiece) {
+          row += "\x1b[A\r\n\x1b[" + std::to_string(j) + "C";
+          counter = 0;
+        }
+      }
+      row += kAnsiReset;
+      row += "\r\n";
+      rowEndCounter[kind] = counter;
+    }
+    ansi.Put(rowBytes[kind]);
+    blockCounter = rowEndCounter[kind];
+  }
+
+  void Opening(const std::string& stamp, const std::string& headline) {
+    const FrameSet& a = tpl.Ansi;
+    const FrameSet& s = tpl.Ascii;
+    if (marquis) {
+      blockCounter = 0;
+      MarqueeRow(true);
+      MarqueeRow(false);
+    } else {
+      AnsiLine(a.TopLine1);
+      AnsiLine(a.TopLine2);
+    }
+    const std::string date = Centre(stamp, static_cast<int>(kLineWidth));
+    const std::string head = Centre(headline, 41);
+    AnsiLine(a.BbsLine);
+    AnsiLine(a.SysopLine);
+    AnsiLine(a.TextLeft, tpl.ColorCodes[kDateTimeCode], date, a.TextRight);
+    AnsiLine(a.HeadTop);
+    AnsiLine(a.HeadLeft, head, a.HeadRight);
+    AnsiLine(a.HeadBottom);
+    AsciiLine(s.TopLine1);
+    AsciiLine(s.TopLine2);
+    AsciiLine(s.BbsLine);
+    AsciiLine(s.SysopLine);
+    AsciiLine(s.TextLeft, date, s.TextRight);
+    AsciiLine(s.HeadTop);
+    AsciiLine(s.HeadLeft, head, s.HeadRight);
+    AsciiLine(s.HeadBottom);
+  }
+
+  void TextLine(const std::string& line) {
+    ++textLines;
+    const size_t even = textLines % 2 == 0 ? 1 : 0;
+    JustifyInto(justified, line, centred);
+    ansi.Put(ansiTextHead[even]);
+    ansi.Put(justified);
+    ansi.Put(ansiTextTail[even]);
+    ascii.Put(asciiTextHead[even]);
+    ascii.Put(justified);
+    ascii.Put(asciiTextTail[even]);
+  }
+
+  // A Marquis message ends on an odd-numbered side line.
+  void Filler() {
+    if (!marquis || textLines % 2 != 0) return;
+    const std::string blanks(kLineWidth, ' ');
+    AnsiLine(tpl.MarqueeSideA, tpl.ColorCodes[kTextLine1Code], blanks, tpl.MarqueeSideA);
+    AsciiLine(kAsciiSideA, blanks, kAsciiSideA);
+  }
+
+  void Closing() {
+    Filler();
+    textLines = 0;
+    if (marquis) {
+      MarqueeRow(false);
+      AsciiLine(tpl.Ascii.BottomLine1);
+      AsciiLine(tpl.Ascii.BottomLine2);
+      AsciiLine("");
+    } else {
+      AnsiLine(tpl.Ansi.BottomLine1);
+      AsciiLine(tpl.Ascii.BottomLine1);
+    }
+    for (int i = 1; i <= 3; ++i)
+      if (!config.controlCodes[i].empty()) BothLines(config.controlCodes[i]);
+  }
+
+  void FinalClosing() {
+    Filler();
+    if (marquis) {
+      blockCounter = 0;
+      MarqueeRow(false);
+      blockCounter = 0;
+      MarqueeRow(true);
+    } else {
+      AnsiLine(tpl.Ansi.BottomLine1);
+      AnsiLine(tpl.Ansi.BottomLine2);
+    }
+    AsciiLine(tpl.Ascii.BottomLine1);
+    AsciiLine(tpl.Ascii.BottomLine2);
+    ansi.PutLine(kAnsiReset);
+  }
+};
+
+}  // namespace
+
+std::string JustifyLine(const std::string& line, bool centred) {
+  std::string out;
+  JustifyInto(out, line, centred);
+  return out;
+}
+
+void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
+  const std::string ansiName = config.outputPath + config.ansiFileName;
+  const std::string asciiName = config.outputPath + config.asciiFileName;
+  BuildStyleTemplate(tpl, config);
+  const std::string newsName = LocateNewsFile();
+  LineReader in;
+  int err = 0;
+  if (!in.Open(newsName, &err))
+    throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
+  if (in.AtEnd()) {
+    if (!in.Close(&err)) StopOnIoError("closing", newsName, err);
+    OpenInfoBox(kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
+    kit.DelayMs(kEmptyNoticeMs);
+    ClosePopup(kit);
+    return;
+  }
+  PendingOutput ansi, ascii;
+  if (!ansi.Create(ansiName)) StopCannotCreate(kit);
+  if (!ascii.Create(asciiName)) StopCannotCreate(kit);
+
+  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  b.PrepareTextEdges();
+  bool first = true;
+  std::string line;
+  while (!in.AtEnd()) {
+    in.ReadLine(line);
+    if (line.size() > kLineWidth) line.resize(kLineWidth);
+    if (line != kMessageMarker) {
+      b.TextLine(line);
+      continue;
+    }
+    if (first) {
+      if (!config.controlCodes[0].empty()) b.BothLines(config.controlCodes[0]);
+      // Lines ahead of the first marker belong to no message; the first
+      // message still counts its own lines from one.
+      b.textLines = 0;
+    } else {
+      b.Closing();
+    }
+    first = false;
+    const std::string stamp = in.ReadLine();
+    const std::string headline = in.ReadLine();
+    b.Opening(stamp, headline);
+  }
+  b.FinalClosing();
+  if (!in.Close(&err)) StopOnIoError("closing", newsName, err);
+  ansi.Close();
+  ascii.Close();
+  ansi.Commit();
+  ascii.Commit();
+}
+
+}  // namespace gzt

@@ -1,0 +1,112 @@
+#include "shell/batch.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "config/config_file.h"
+#include "config/find_on_path.h"
+#include "news/news_file.h"
+#include "output/png_preview.h"
+#include "output/rebuild.h"
+#include "output/style_template.h"
+#include "screen/file_lock.h"
+#include "screen/kit.h"
+#include "screen/line_reader.h"
+#include "screen/null_terminal.h"
+#include "screen/program_exit.h"
+#include "screen/system_clock.h"
+
+namespace gzt {
+
+namespace {
+
+int Fail(std::FILE* err, int code, const std::string& message) {
+  std::fprintf(err, "gazetron: %s\n", message.c_str());
+  return code;
+}
+
+void Report(std::FILE* err, const ProgramExit& e) {
+  for (const auto& line : e.lines) std::fprintf(err, "gazetron: %s\n", line.c_str());
+}
+
+bool ReadWhole(const std::string& path, std::string* bytes, int* errorNumber) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    *errorNumber = errno;
+    return false;
+  }
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
+  bool ok = !std::ferror(f);
+  *errorNumber = errno;
+  std::fclose(f);
+  return ok;
+}
+
+int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
+  const FoundFile news = FindOnPath(kNewsFileName);
+  if (!news.found) return Fail(err, kExitNoInput, std::string(kNewsFileName) + " not found (it is not created by a job)");
+  FileLock lock;
+  SystemClock waiting;
+  if (!lock.Acquire(news.fullName, kNewsLockWaitMs, waiting)) {
+    if (lock.errorNumber() == EWOULDBLOCK)
+      return Fail(err, kExitBusy, news.fullName + " is busy: another Gazetron is changing it; try again later");
+    return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(lock.errorNumber()));
+  }
+  {
+    LineReader in;
+    int e = 0;
+    if (!in.Open(news.fullName, &e))
+      return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(e));
+    if (in.AtEnd())
+      return Fail(err, kExitDataError, news.fullName + " holds no messages: nothing to rebuild");
+  }
+  NullTerminal terminal;
+  NullClock clock;
+  Kit kit(terminal, clock);
+  StyleTemplate tpl;
+  try {
+    RebuildOutputFiles(kit, tpl, config, center);
+  } catch (const ProgramExit& e) {
+    Report(err, e);
+    return Fail(err, kExitCannotCreate,
+                "cannot write " + config.outputPath + config.ansiFileName + " and " + config.outputPath +
+                    config.asciiFileName + "; the previous bulletin files are unchanged");
+  }
+  return 0;
+}
+
+int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
+  const std::string ansiName = config.outputPath + config.ansiFileName;
+  std::string bytes;
+  int e = 0;
+  if (!ReadWhole(ansiName, &bytes, &e))
+    return Fail(err, kExitNoInput, "cannot read " + ansiName + ": " + std::strerror(e) + " (rebuild first)");
+  std::string why;
+  if (!RenderAnsiToPng(bytes, pngFile, &why)) return Fail(err, kExitCannotCreate, "cannot write " + pngFile + ": " + why);
+  return 0;
+}
+
+}  // namespace
+
+int RunBatch(const CommandLine& cl, std::FILE* err) {
+  if (!FindOnPath(kConfigFileName).found)
+    return Fail(err, kExitNoInput, std::string(kConfigFileName) + " not found (it is not created by a job)");
+  NewsConfig config;
+  try {
+    LoadConfig(config);
+  } catch (const ProgramExit& e) {
+    Report(err, e);
+    return kExitNoInput;
+  }
+  if (cl.rebuild) {
+    int code = Rebuild(config, cl.center, err);
+    if (code != 0) return code;
+  }
+  if (!cl.pngFile.empty()) return Png(config, cl.pngFile, err);
+  return 0;
+}
+
+}  // namespace gzt

@@ -1,0 +1,14 @@
+// The jobs the command line asks for, run without a terminal: rebuilding the
+// bulletin files and rendering the ANSI bulletin as a PNG picture.
+#pragma once
+#include <cstdio>
+
+#include "news/news_lock.h"
+#include "shell/command_line.h"
+
+namespace gzt {
+
+// Runs the job and returns its exit code; errors go to err, success prints nothing.
+int RunBatch(const CommandLine& cl, std::FILE* err);
+
+}  // namespace gzt

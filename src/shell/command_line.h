@@ -1,0 +1,29 @@
+// The command line: none starts the full-screen program; the options run
+// one job without a terminal, for cron and the BBS's event scheduler.
+#pragma once
+#include <string>
+
+namespace gzt {
+
+enum class RunMode { Interactive, Batch, Help, Version, UsageError };
+
+struct CommandLine {
+  RunMode mode = RunMode::Interactive;
+  bool rebuild = false;   // --rebuild center|left
+  bool center = false;
+  std::string pngFile;    // --png FILE
+  std::string error;      // for UsageError
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+std::string UsageText();
+std::string VersionText();
+
+// Exit codes of the batch jobs (as in sysexits.h).
+constexpr int kExitUsage = 64;
+constexpr int kExitDataError = 65;
+constexpr int kExitNoInput = 66;
+constexpr int kExitCannotCreate = 73;
+constexpr int kExitBusy = 75;
+
+}  // namespace gzt

@@ -1,0 +1,165 @@
+// The command-line jobs, run as cron would run them: no terminal, a bare
+// environment, results told by exit codes.
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "config/config_file.h"
+#include "news/news_file.h"
+#include "shell/app.h"
+#include "shell/commands.h"
+#include "shell/menu_tree.h"
+#include "support/test_env.h"
+
+namespace gzt {
+namespace {
+
+using test::ReadFile;
+
+// The screen rows an ANSI bulletin fills: its lines without the marquee
+// continuation pieces (a "C" directly followed by ESC), up to the last line
+// that shows anything but escape sequences.
+uint32_t ScreenRows(const std::string& ansi) {
+  uint32_t rows = 0, lastShown = 0;
+  size_t start = 0;
+  while (start < ansi.size()) {
+    size_t end = ansi.find("\r\n", start);
+    if (end == std::string::npos) end = ansi.size();
+    const std::string line = ansi.substr(start, end - start);
+    start = end + 2;
+    if (line.find("C\x1B") != std::string::npos) continue;
+    ++rows;
+    bool shows = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\x1B') {
+        while (i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i]))) ++i;
+      } else {
+        shows = true;
+      }
+    }
+    if (shows) lastShown = rows;
+  }
+  return lastShown;
+}
+
+class BatchE2E : public test::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    config = DefaultConfig();
+    config.controlCodes = {"@CLS@", "@PAUSE@", "", "@X@"};
+  }
+  // Runs the program with the arguments in an empty environment, no terminal.
+  int Run(const std::string& args) {
+    std::string cmd = "cd '" + dir + "' && /usr/bin/env -i " + GAZETRON_BINARY + " " + args + " </dev/null >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Err() { return ReadFile(dir + "/err.txt"); }
+  NewsConfig config;
+};
+
+TEST_F(BatchE2E, RebuildWritesWhatTheMenuWritesForEveryStyle) {
+  EnsureNewsFile(kNewsFileName);
+  for (int style = 0; style < kStyleCount; ++style) {
+    for (bool center : {true, false}) {
+      config.style = static_cast<uint8_t>(style);
+      SaveConfig(config);
+      App app(kit);
+      app.config = config;
+      DispatchCommand(app, center ? kCmdCenterText : kCmdLeftJustify);
+      const std::string menuAnsi = ReadFile("GZT.ANS"), menuAscii = ReadFile("GZT.ASC");
+      ASSERT_FALSE(menuAnsi.empty());
+      unlink("GZT.ANS");
+      unlink("GZT.ASC");
+      ASSERT_EQ(Run(center ? "--rebuild center" : "--rebuild left"), 0) << Err();
+      EXPECT_EQ(ReadFile("out.txt"), "");
+      EXPECT_EQ(Err(), "");
+      EXPECT_EQ(ReadFile("GZT.ANS"), menuAnsi) << StyleName(style);
+      EXPECT_EQ(ReadFile("GZT.ASC"), menuAscii) << StyleName(style);
+    }
+  }
+}
+
+TEST_F(BatchE2E, PngHasEightBySixteenPixelsACellForEveryStyle) {
+  EnsureNewsFile(kNewsFileName);
+  for (int style = 0; style < kStyleCount; ++style) {
+    config.style = static_cast<uint8_t>(style);
+    SaveConfig(config);
+    ASSERT_EQ(Run("--rebuild left --png preview.png"), 0) << Err();
+    const std::string png = ReadFile("preview.png");
+    ASSERT_GE(png.size(), 24u);
+    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
+    ASSERT_EQ(png.substr(12, 4), "IHDR");
+    auto be32 = [&](size_t at) {
+      return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
+             (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
+             (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) | static_cast<uint8_t>(png[at + 3]);
+    };
+    const uint32_t rows = ScreenRows(ReadFile("GZT.ANS"));
+    EXPECT_EQ(be32(16), 640u) << StyleName(style);
+    EXPECT_EQ(be32(20), 16u * rows) << StyleName(style);
+  }
+  // The picture alone, from the bulletin already written.
+  unlink("preview.png");
+  ASSERT_EQ(Run("--png preview.png"), 0) << Err();
+  EXPECT_TRUE(test::FileExists("preview.png"));
+}
+
+TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
+  EXPECT_EQ(Run("--rebuild"), 64);
+  EXPECT_EQ(Run("--rebuild sideways"), 64);
+  EXPECT_EQ(Run("--frobnicate"), 64);
+  EXPECT_EQ(Run("--png"), 64);
+  EXPECT_EQ(Run("--rebuild left"), 66) << "no gzt.cnf";
+  EXPECT_FALSE(test::FileExists("gzt.cnf"));
+  SaveConfig(config);
+  EXPECT_EQ(Run("--rebuild left"), 66) << "no GZT.DAT";
+  EXPECT_FALSE(test::FileExists("GZT.DAT"));
+  EXPECT_NE(Err().find("GZT.DAT"), std::string::npos);
+  EXPECT_EQ(Run("--png x.png"), 66) << "no bulletin yet";
+
+  test::WriteFile("GZT.DAT", "");
+  test::WriteFile("GZT.ANS", "old ansi");
+  EXPECT_EQ(Run("--rebuild left"), 65) << "no messages";
+  EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
+
+  EnsureNewsFile(kNewsFileName);
+  unlink("GZT.DAT");
+  EnsureNewsFile(kNewsFileName);
+  config.outputPath = dir + "/missing/";
+  SaveConfig(config);
+  EXPECT_EQ(Run("--rebuild left"), 73) << "output directory missing";
+  EXPECT_NE(Err().find("cannot write"), std::string::npos) << Err();
+  EXPECT_EQ(Run("--rebuild left --png " + dir + "/missing/x.png"), 73);
+
+  config.outputPath = "";
+  SaveConfig(config);
+  EXPECT_EQ(Run("--rebuild left --png " + dir + "/missing/x.png"), 73) << "picture cannot be written";
+  EXPECT_EQ(Run("--rebuild center"), 0);
+  EXPECT_EQ(Run("--help"), 0);
+  EXPECT_NE(ReadFile("out.txt").find("--rebuild center|left"), std::string::npos);
+  EXPECT_EQ(Run("--version"), 0);
+  EXPECT_EQ(ReadFile("out.txt"), "gazetron 1.10\n");
+}
+
+TEST_F(BatchE2E, AnotherWriterHoldingTheNewsFileMakesTheJobReportBusy) {
+  SaveConfig(config);
+  EnsureNewsFile(kNewsFileName);
+  int fd = ::open("GZT.DAT", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  EXPECT_EQ(Run("--rebuild left"), 75);
+  EXPECT_NE(Err().find("busy"), std::string::npos);
+  EXPECT_FALSE(test::FileExists("GZT.ANS"));
+  ::close(fd);
+  EXPECT_EQ(Run("--rebuild left"), 0);
+}
+
+}  // namespace
+}  // namespace gzt

@@ -1,0 +1,128 @@
+#include "editor/key_table.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace gzt::test {
+namespace {
+
+// Bytes in use by the entries.
+int TableLength(const EditorKeyTable& t) {
+  int i = 0;
+  while (i < kKeyTableSize && t[i] != 0) i += t[i] + 1;
+  return i;
+}
+
+class KeyTableTest : public KitTest {
+ protected:
+  EditorKeyTable table = DefaultEditorKeyTable();
+  EditCommand Read(std::initializer_list<KeyWord> keys) {
+    term.Push(keys);
+    return ReadCommand(kit, table).command;
+  }
+};
+
+TEST_F(KeyTableTest, DefaultBindingsAndTheFoldingOfSecondKeys) {
+  using C = EditCommand;
+  struct Case {
+    std::vector<KeyWord> keys;
+    EditCommand expected;
+  } cases[] = {
+      {{key::Enter}, C::NewLine},
+      {{key::Esc}, C::Quit},
+      {{key::CtrlBreak}, C::Quit},
+      {{CtrlKey('P')}, C::ControlChar},
+      {{CtrlKey('Q'), KeyOfChar('d')}, C::EndOfLine},
+      {{CtrlKey('Q'), KeyOfChar('D')}, C::EndOfLine},
+      {{CtrlKey('Q'), CtrlKey('D')}, C::EndOfLine},
+      {{key::End}, C::EndOfLine},
+      {{CtrlKey('Q'), KeyOfChar('l')}, C::Undo},
+      {{CtrlKey('O'), KeyOfChar('w')}, C::ToggleWordWrap},
+      {{CtrlKey('O'), KeyOfChar('I')}, C::ToggleAutoIndent},
+      {{key::Backspace}, C::Backspace},
+      {{key::CtrlBackspace}, C::Backspace},
+      {{key::Tab}, C::Tab},
+      {{key::CtrlLeft}, C::WordLeft},
+      {{key::CtrlPgDn}, C::EndOfText},
+      {{key::AltR}, C::ReformatAll},
+      {{key::F1}, C::Help},
+      {{CtrlKey('C')}, C::PageDown},
+      // ^Q then a key that completes nothing: dropped, nothing typed.
+      {{CtrlKey('Q'), KeyOfChar('Z')}, C::None},
+      {{CtrlKey('Q'), key::Up}, C::None},
+      // Unbound keys without a character, and control characters.
+      {{key::F5}, C::None},
+      {{CtrlKey('N')}, C::None},
+  };
+  for (const Case& c : cases) {
+    term.keys.assign(c.keys.begin(), c.keys.end());
+    EXPECT_EQ(ReadCommand(kit, table).command, c.expected) << "first key " << std::hex << c.keys[0];
+    EXPECT_TRUE(term.keys.empty()) << "every key of the sequence is read";
+  }
+}
+
+TEST_F(KeyTableTest, PrintableKeysTypeTheirCharacter) {
+  for (uint8_t ch : {uint8_t(' '), uint8_t('a'), uint8_t('~'), uint8_t(0x80), uint8_t(0xFF)}) {
+    term.Push(MakeKey(0, ch));
+    ReadResult r = ReadCommand(kit, table);
+    EXPECT_EQ(r.command, EditCommand::TypeChar);
+    EXPECT_EQ(r.ch, ch);
+  }
+}
+
+TEST_F(KeyTableTest, BindKeyRefusesWhatWouldBreakTheTable) {
+  EditorKeyTable before = table;
+  EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 0, key::F2));
+  EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 3, key::F2, key::F3));
+  // ^Q only begins bindings; ^P is bound alone and cannot begin one.
+  EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 1, CtrlKey('Q')));
+  EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 2, CtrlKey('P'), KeyOfChar('x')));
+  EXPECT_EQ(table, before);
+}
+
+TEST_F(KeyTableTest, RebindingReplacesTheCommandWithoutGrowingTheTable) {
+  int length = TableLength(table);
+  EXPECT_TRUE(BindKey(table, EditCommand(38), 1, key::F1));
+  EXPECT_TRUE(BindKey(table, EditCommand(38), 1, key::F1));
+  EXPECT_EQ(TableLength(table), length);
+  EXPECT_EQ(Read({key::F1}), EditCommand(38));
+}
+
+TEST_F(KeyTableTest, NewBindingsAreAppendedAndStoredAsKeyBytes) {
+  int length = TableLength(table);
+  ASSERT_TRUE(BindKey(table, EditCommand(35), 1, key::F2));
+  ASSERT_TRUE(BindKey(table, EditCommand(36), 2, CtrlKey('K'), KeyOfChar('x')));
+  int end = length;
+  // F2: count 3, bytes 0 and its scan code, command 35.
+  EXPECT_EQ(std::vector<uint8_t>(table.begin() + end, table.begin() + end + 4),
+            (std::vector<uint8_t>{3, 0, 0x3C, 35}));
+  EXPECT_EQ(table[end + 8], 0);
+  EXPECT_EQ(Read({key::F2}), EditCommand(35));
+  // A second key given as a plain letter is kept as ReadCommand folds it,
+  // so every spelling of ^K X reaches the binding.
+  EXPECT_EQ(Read({CtrlKey('K'), KeyOfChar('x')}), EditCommand(36));
+  EXPECT_EQ(Read({CtrlKey('K'), CtrlKey('X')}), EditCommand(36));
+  EXPECT_TRUE(BindKey(table, EditCommand(37), 2, CtrlKey('K'), CtrlKey('X')));
+  EXPECT_EQ(Read({CtrlKey('K'), KeyOfChar('X')}), EditCommand(37));
+}
+
+TEST_F(KeyTableTest, AFullTableRefusesNewBindingsAndStaysTerminated) {
+  // Fill the table with entries of four bytes until none fits.
+  int scan = 0x54;
+  while (BindKey(table, EditCommand(40), 1, MakeKey(static_cast<uint8_t>(scan), 0))) ++scan;
+  int free = kKeyTableSize - TableLength(table);
+  EXPECT_LT(free, 4);
+  // A one-byte key takes three bytes.
+  EXPECT_EQ(BindKey(table, EditCommand(41), 1, CtrlKey('N')), free == 3);
+  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, CtrlKey('L')));
+  if (free == 3) {
+    EXPECT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
+    EXPECT_EQ(Read({CtrlKey('N')}), EditCommand(41));
+  }
+  EXPECT_EQ(Read({MakeKey(0x54, 0)}), EditCommand(40));
+  EXPECT_EQ(Read({key::Esc}), EditCommand::Quit);
+}
+
+}  // namespace
+}  // namespace gzt::test

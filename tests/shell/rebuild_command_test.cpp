@@ -1,0 +1,51 @@
+#include "news/news_file.h"
+#include "shell/app.h"
+#include "shell/commands.h"
+#include "shell/menu_tree.h"
+#include "shell/startup.h"
+#include "support/fixture_text.h"
+#include "support/test_env.h"
+
+namespace gzt {
+namespace {
+
+class RebuildCommandTest : public test::KitTest {
+ protected:
+  void SetUp() override {
+    test::KitTest::SetUp();
+    app.config.bbsName = "Corvalis BBS";
+    app.config.sysopName = "Ansel Quorry";
+    app.config.outputPath = dir + "/";
+    app.config.ansiFileName = "GZT.ANS";
+    app.config.asciiFileName = "GZT.ASC";
+    app.config.style = kPrinterPaper;
+  }
+  App app{kit};
+};
+
+TEST_F(RebuildCommandTest, StartUpCreatesTheNewsFile) {
+  PrepareNewsStore(app);
+  EXPECT_TRUE(app.newsFilePrepared);
+  EXPECT_EQ(test::ReadFile("GZT.DAT"), test::TextFixture("sample.dat.txt"));
+}
+
+TEST_F(RebuildCommandTest, KeysSetTheJustificationAndRebuildUnderTheBox) {
+  test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
+  DispatchCommand(app, kCmdLeftJustify);
+  EXPECT_FALSE(app.centerText);
+  EXPECT_EQ(test::ReadFile("GZT.ASC"), test::TextFixture("worked_example.asc.txt"));
+  const Screen& shown = term.lastPresented;
+  EXPECT_NE(test::Row(shown, 13).find(" Rebuilding "), std::string::npos);
+  EXPECT_NE(test::Row(shown, 14).find(dir + "/GZT.ANS"), std::string::npos);
+  EXPECT_NE(test::Row(shown, 15).find(dir + "/GZT.ASC"), std::string::npos);
+  EXPECT_FALSE(kit.HasWindow());
+
+  DispatchCommand(app, kCmdCenterText);
+  EXPECT_TRUE(app.centerText);
+  const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[8].substr(3, 73), std::string(30, ' ') + "Welcome back!" + std::string(30, ' '));
+}
+
+}  // namespace
+}  // namespace gzt
