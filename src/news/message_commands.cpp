@@ -53,6 +53,11 @@ bool NewSizeFits(Kit& kit, uint64_t removedBytes, uint64_t addedHeadBytes) {
   return false;
 }
 
+// A new message: its head lines with a fresh 23-character stamp, and its text.
+bool NewMessageFits(App& app) {
+  return NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline));
+}
+
 }  // namespace
 
 std::string HeadlineItem(const HeadlineList& headlines, int n) {
@@ -112,7 +117,7 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, bool& sav
   input.row = 14;
   input.prompt = "Enter HeadLine: ";
   input.maxLength = static_cast<int>(kHeadlineMax);
-  input.promptAttr = input.textAttr = input.fieldAttr = 0x4F;
+  input.promptAttr = input.textAttr = input.controlAttr = 0x4F;
   const LineInputEnd end = LineInput(app.kit, input, headline);
   app.kit.CloseWindow();
   if (end == LineInputEnd::Esc) return;
@@ -123,8 +128,7 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, bool& sav
 void AddNewMessage(App& app) {
   if (!RoomForNewMessage(app.kit)) return;
   EnterHeadline(app, kNewsFileName, kNewMessageIndex, app.saved);
-  if (app.saved && NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline)))
-    InsertMessage(app.kit, app.messageTable);
+  if (app.saved && NewMessageFits(app)) InsertMessage(app.kit, app.messageTable);
 }
 
 void EditMessage(App& app) {
@@ -162,8 +166,7 @@ void ImportText(App& app) {
   const int status = PickFile(app.kit, spec, app.importFileName);
   if (status != kPickFileOk || app.importFileName.empty()) return;
   EnterHeadline(app, app.importFileName, kImportIndex, app.saved);
-  if (app.saved && NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline)))
-    InsertMessage(app.kit, app.messageTable);
+  if (app.saved && NewMessageFits(app)) InsertMessage(app.kit, app.messageTable);
 }
 
 }  // namespace gzt

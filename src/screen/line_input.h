@@ -1,5 +1,6 @@
 // The line input: a prompt and an input field of a fixed number of
-// characters on one screen row, edited until Enter or Esc.
+// characters on one screen row, edited with the field editor until Enter or
+// Esc.
 #pragma once
 #include <string>
 
@@ -10,19 +11,19 @@ namespace gzt {
 struct LineInputSpec {
   int col = 1, row = 1;  // screen position of the prompt; the field follows it
   std::string prompt;
-  int maxLength = 40;    // the field's width and the longest text taken
+  int maxLength = 40;  // the field's width and the longest text taken
   TextAttr promptAttr = 0x07;
-  TextAttr textAttr = 0x07;   // the typed text
-  TextAttr fieldAttr = 0x07;  // the empty rest of the field
+  TextAttr textAttr = 0x07;     // the field
+  TextAttr controlAttr = 0x07;  // control characters typed with ^P
 };
 
 enum class LineInputEnd { Enter, Esc };
 
 // Edits text in place, starting from its current value (cut to maxLength)
-// with the cursor after its end, in insert mode. Keys: Left/^S, Right/^D,
-// Home, End, Backspace, Del/^G, Ins (insert/overwrite), characters 32-255
-// except 127; a character that does not fit beeps. Enter stores the text;
-// Esc leaves text as it was. Cursor shape and position are restored.
+// with the cursor after its end, in insert mode. The keys are the field
+// editor's (Left, Right, Home, End, Backspace, Del, Ins and the WordStar
+// keys); a character that does not fit beeps. Enter stores the text; Esc
+// leaves text as it was. Cursor shape and position are restored.
 LineInputEnd LineInput(Kit& kit, const LineInputSpec& spec, std::string& text);
 
 }  // namespace gzt

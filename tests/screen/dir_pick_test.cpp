@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "screen/keys.h"
@@ -58,7 +59,8 @@ TEST_F(DirPickTest, AttributeMaskAndFileMaskFilter) {
     uint8_t attr;
     std::vector<std::string> names;
   } cases[] = {
-      {"no hidden bit: no dot entries", "*.*", 0x3F & ~kAttrHidden, {"../", "sub/", "Zeta/", "A.TXT", "b.txt", "notes"}},
+      {"no hidden bit: no dot entries", "*.*", 0x3F & ~kAttrHidden,
+       {"../", "sub/", "Zeta/", "A.TXT", "b.txt", "notes"}},
       {"no directory bit: files only", "*.*", kAttrHidden | kAttrArchive, {"A.TXT", "b.txt", "notes", ".hidden"}},
       {"a pattern is case-sensitive", "*.txt", 0x3F, {"../", "sub/", "Zeta/", "b.txt", ".hdir/"}},
       {"star alone matches all", "*", 0x20, {"A.TXT", "b.txt", "notes"}},
@@ -143,13 +145,14 @@ TEST_F(DirPickTest, WalksIntoDirectoriesAndBackUp) {
   EXPECT_EQ(name, "");
 }
 
-TEST_F(DirPickTest, UnreadableDirectoryBeepsAndStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every directory";
-  ::chmod("sub", 0);
+TEST_F(DirPickTest, DirectoryThatCannotBeEnteredBeepsAndStays) {
+  // sub disappears while the window shows it.
+  term.onRead = [&](const Screen&) {
+    if (term.reads == 0) std::filesystem::remove_all("sub");
+  };
   std::string name;
   term.Push({key::Right, key::Enter, key::Down, key::Enter});
   EXPECT_EQ(PickFile(kit, DirPickSpec(), name), kPickFileOk);
-  ::chmod("sub", 0755);
   EXPECT_EQ(term.beeps, 1);
   EXPECT_EQ(name, "b.txt");
 }

@@ -20,7 +20,7 @@ class LineInputTest : public test::KitTest {
     s.maxLength = max;
     s.promptAttr = 0x4F;
     s.textAttr = 0x1F;
-    s.fieldAttr = 0x70;
+    s.controlAttr = 0x70;
     return s;
   }
   void Keys(const std::vector<KeyWord>& ks) { term.keys.assign(ks.begin(), ks.end()); }
@@ -50,7 +50,9 @@ TEST_F(LineInputTest, EditingKeys) {
        "acX"},
       {"full field refuses more", "abcdefghij", {a, key::Enter}, "abcdefghij"},
       {"start longer than field is cut", "abcdefghijkl", {key::Enter}, "abcdefghij"},
-      {"control keys and F-keys ignored", "ab", {CtrlKey('A'), key::F1, key::CtrlBackspace, key::Enter}, "ab"},
+      {"F-keys and Ctrl-Backspace ignored", "ab", {key::F1, key::CtrlBackspace, key::Tab, key::Enter}, "ab"},
+      {"^Y clears", "abc", {CtrlKey('Y'), x, key::Enter}, "X"},
+      {"^P types a control character", "", {CtrlKey('P'), CtrlKey('A'), key::Enter}, "\x01"},
       {"empty result", "ab", {key::Backspace, key::Backspace, key::Enter}, ""},
       {"code page 437 character", "", {MakeKey(0, 0x82), key::Enter}, "\x82"},
   };
@@ -88,8 +90,7 @@ TEST_F(LineInputTest, DrawsPromptTextAndFieldWithCursor) {
   // Prompt at 11-16, field 17-26.
   EXPECT_EQ(Row(shown, 14, 11, 26), "Name: abc       ");
   EXPECT_TRUE(test::AllAttr(shown, 11, 14, 16, 14, 0x4F));
-  EXPECT_TRUE(test::AllAttr(shown, 17, 14, 19, 14, 0x1F));
-  EXPECT_TRUE(test::AllAttr(shown, 20, 14, 26, 14, 0x70));
+  EXPECT_TRUE(test::AllAttr(shown, 17, 14, 26, 14, 0x1F));
   EXPECT_EQ(shown.At(27, 14), Screen().At(27, 14));
   EXPECT_EQ(shown.cursorCol, 19);  // after Left, on the "c"
   EXPECT_EQ(shown.cursorRow, 14);
@@ -104,7 +105,25 @@ TEST_F(LineInputTest, BackspaceRedrawsTheFreedCell) {
   Keys({key::Backspace, key::Esc});
   LineInput(kit, Spec(), text);
   EXPECT_EQ(Row(shown, 14, 17, 26), "ab        ");
-  EXPECT_EQ(shown.At(19, 14).attr, 0x70);
+}
+
+TEST_F(LineInputTest, ControlCharacterShownInItsColour) {
+  Screen shown;
+  term.onRead = [&](const Screen& s) { shown = s; };
+  std::string text = std::string("a\x01", 2);
+  Keys({key::Esc});
+  LineInput(kit, Spec(), text);
+  EXPECT_EQ(shown.At(17, 14).attr, 0x1F);
+  EXPECT_EQ(shown.At(18, 14).attr, 0x70);
+}
+
+TEST_F(LineInputTest, CursorOfAFullFieldStaysOnItsLastCell) {
+  Screen shown;
+  term.onRead = [&](const Screen& s) { shown = s; };
+  std::string text = "abcdefghij";
+  Keys({key::Esc});
+  LineInput(kit, Spec(), text);
+  EXPECT_EQ(shown.cursorCol, 26);
 }
 
 }  // namespace
