@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/news_config.h"
+#include "editor/front_end.h"
 #include "news/news_message.h"
 #include "output/style_template.h"
 #include "screen/kit.h"
@@ -24,6 +25,8 @@ struct App {
   bool chosen = false;
   bool saved = false;
   std::string importFileName;
+  // The message editor's buffer, state and key table, kept for the whole run.
+  MessageEditor editor;
   Menu menu;
   // The output builder's template, rebuilt at the start of every rebuild.
   StyleTemplate styleTemplate;

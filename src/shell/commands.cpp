@@ -3,6 +3,7 @@
 #include "config/color_picker.h"
 #include "config/setup_form.h"
 #include "config/style_select.h"
+#include "news/message_commands.h"
 #include "news/news_file.h"
 #include "news/news_lock.h"
 #include "news/viewer.h"
@@ -20,12 +21,6 @@ void PickColorCommand(App& a, int slot, const char* title) {
   TextAttr& value = ColorSlot(a.config.colors, slot);
   PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
 }
-
-// Commands whose subsystems are still being built do nothing yet.
-void AddNewMessageCommand(App&) {}
-void EditMessageCommand(App&) {}
-void DeleteMessageCommand(App&) {}
-void ImportTextCommand(App&) {}
 
 void RebuildOutputFilesCommand(App& app) {
   RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
@@ -46,12 +41,12 @@ void ViewAsciiCommand(App& a) {
 
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, [](App& a) { a.exitFlag = true; }},
-    {kCmdAddMessage, AddNewMessageCommand},
-    {kCmdEdit, EditMessageCommand},
-    {kCmdDelete, DeleteMessageCommand},
+    {kCmdAddMessage, AddNewMessage},
+    {kCmdEdit, EditMessage},
+    {kCmdDelete, DeleteMessage},
     {kCmdViewAnsi, ViewAnsiCommand},
     {kCmdViewAscii, ViewAsciiCommand},
-    {kCmdImportText, ImportTextCommand},
+    {kCmdImportText, ImportText},
     {kCmdDriveIn, [](App& a) { SelectStyleCommand(a, 4, "DriveIn"); }},
     {kCmdSetup, SetupCommand},
     {kCmdThreeDee, [](App& a) { SelectStyleCommand(a, 5, "ThreeDee"); }},

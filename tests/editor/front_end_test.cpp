@@ -213,7 +213,8 @@ TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
   EXPECT_NE(Row(p1, 5).find(" Editor Help "), std::string::npos);
   EXPECT_EQ(Row(p1, 6, 6, 75), " The Message Editor offers the following commands..." + std::string(18, ' '));
   EXPECT_EQ(Row(p1, 7, 6, 75), " The Ctrl-Key is shown using \"^\"" + std::string(38, ' '));
-  EXPECT_EQ(Row(p1, 9, 6, 41), " \xCD\xCD\xCD\xCD\xCD    " + std::string(15, '\xCD') + "     " + std::string(6, '\xCD'));
+  EXPECT_EQ(Row(p1, 9, 6, 41),
+            " " + std::string(5, '\xCD') + "    " + std::string(15, '\xCD') + "     " + std::string(6, '\xCD'));
   EXPECT_EQ(Row(p1, 10, 6, 51), "  ^A       ^Left              Cursor word left");
   EXPECT_EQ(Row(p1, 23, 6, 36), "  Hit any key for more help ...");
   EXPECT_TRUE(test::AllAttr(p1, 6, 6, 61, 6, 0x1F));   // 56 long
