@@ -99,5 +99,36 @@ TEST(MessageE2E, EditSaveRebuildAndView) {
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), wanted);
 }
 
+// A file the editor cannot hold ends the program; the message shown in the
+// edit window is also printed once the terminal is back.
+TEST(MessageE2E, ImportOfATooLargeFileStopsWithItsMessage) {
+  TempDir dir;
+  WriteFile(dir.File("big.txt"), std::string(65519, 'a'));
+  PtySession pty;
+  PtySession::Options o;
+  o.workDir = dir.path;
+  ASSERT_TRUE(pty.Start(o));
+  ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
+  pty.Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  pty.Char('i');
+  ASSERT_TRUE(pty.WaitForText("big.txt")) << pty.ScreenText();
+  pty.Char('b');
+  pty.Enter();
+  ASSERT_TRUE(pty.WaitForText("Enter HeadLine: ")) << pty.ScreenText();
+  pty.Text("Big");
+  pty.Enter();
+  EXPECT_EQ(pty.WaitExit(), 1);
+  const std::string& out = pty.Output();
+  const size_t restored = out.rfind("\033[?1049l");
+  // The terminal driver turns the LF of each CR LF line end into CR LF.
+  const size_t message = out.rfind("big.txt is too large to edit\r\r\n");
+  ASSERT_NE(restored, std::string::npos);
+  ASSERT_NE(message, std::string::npos) << out;
+  EXPECT_LT(restored, message);
+  EXPECT_EQ(ReadFile(dir.File("big.txt")), std::string(65519, 'a'));
+  EXPECT_FALSE(test::FileExists(dir.File("GZT{E}.$$$")));
+}
+
 }  // namespace
 }  // namespace gzt::e2e
