@@ -102,7 +102,7 @@ std::string Utf8ToCp437(const std::string& s) {
       ++i;
       continue;
     }
-    int extra = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+    int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
     if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
       out.push_back(static_cast<char>(c));
       ++i;
