@@ -137,7 +137,7 @@ TEST(Cp437Test, EveryByteRoundTripsThroughUnicode) {
   EXPECT_EQ(Utf8ToCp437("caf\xC3\xA9 \xE2\x96\x88 \xE2\x82\xAC"), "caf\x82 \xDB ?");  // é █ €
   EXPECT_EQ(Cp437ToUtf8("\xFE\xFD"), "\xE2\x96\xA0\xC2\xB2");
   // Bytes that start no UTF-8 sequence, or a cut-off one, are kept as they are.
-  EXPECT_EQ(Utf8ToCp437("a\xF8\x80\x80\x80b"), "a\xF8\x80\x80\x80b");
+  EXPECT_EQ(Utf8ToCp437("a\xF8\x80\x80\x80" "b"), "a\xF8\x80\x80\x80" "b");
   EXPECT_EQ(Utf8ToCp437("x\xE2\x96"), "x\xE2\x96");
 }
 
