@@ -102,6 +102,19 @@ void CopyBackOver(const std::string& newsName) {
   }
 }
 
+// A stop while the edited text waits in GZT{E}.$$$ tells the Sysop where it
+// is, so the new text can be imported again rather than typed again.
+template <typename Update>
+void NoteEditedTextOnStop(bool usesEditedText, Update update) {
+  try {
+    update();
+  } catch (ProgramExit& e) {
+    if (usesEditedText && ::access(kEditTempName, F_OK) == 0)
+      e.lines.push_back(std::string("The new message text is kept in ") + kEditTempName);
+    throw;
+  }
+}
+
 }  // namespace
 
 std::string LocateNewsFile() { return FindOnPath(kNewsFileName).fullName; }
@@ -168,32 +181,34 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
   FileLock lock;
   if (!LockNewsFile(kit, lock, name)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  LineReader dat, edit;
-  FileWriter out;
-  if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
-    StopOpenFileError();
-  // Lines ahead of the first marker belong to no message; they stay ahead of
-  // all messages rather than turning into text of the new one.
-  std::string line;
-  bool atMarker = false;
-  while (!dat.AtEnd()) {
-    line = CutLine(dat.ReadLine());
-    if (line == kMessageMarker) {
-      atMarker = true;
-      break;
+  NoteEditedTextOnStop(true, [&] {
+    LineReader dat, edit;
+    FileWriter out;
+    if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
+      StopOpenFileError();
+    // Lines ahead of the first marker belong to no message; they stay ahead of
+    // all messages rather than turning into text of the new one.
+    std::string line;
+    bool atMarker = false;
+    while (!dat.AtEnd()) {
+      line = CutLine(dat.ReadLine());
+      if (line == kMessageMarker) {
+        atMarker = true;
+        break;
+      }
+      out.PutLine(line);
     }
-    out.PutLine(line);
-  }
-  out.PutLine(kMessageMarker);
-  out.PutLine(MakeStamp(kit));
-  out.PutLine(CutTo(table[0].Headline, kHeadlineMax));
-  CopyEditedText(edit, out);
-  if (atMarker) out.PutLine(line);
-  while (!dat.AtEnd()) out.PutLine(CutLine(dat.ReadLine()));
-  CloseOrStop(edit);
-  CloseOrStop(dat);
-  out.Close();
-  CopyBackOver(name);
+    out.PutLine(kMessageMarker);
+    out.PutLine(MakeStamp(kit));
+    out.PutLine(CutTo(table[0].Headline, kHeadlineMax));
+    CopyEditedText(edit, out);
+    if (atMarker) out.PutLine(line);
+    while (!dat.AtEnd()) out.PutLine(CutLine(dat.ReadLine()));
+    CloseOrStop(edit);
+    CloseOrStop(dat);
+    out.Close();
+    CopyBackOver(name);
+  });
   RemoveOrStop(kEditTempName);
   RemoveOrStop(kNewsTempName);
   ClosePopup(kit);
@@ -205,37 +220,39 @@ bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
   FileLock lock;
   if (!LockNewsFile(kit, lock, name)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  LineReader dat, edit;
-  FileWriter out;
-  if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
-      !out.Create(kNewsTempName, nullptr))
-    StopOpenFileError();
-  // An index outside the table matches no message: the file is copied as it is.
-  const bool valid = index >= 1 && index <= kMaxMessages;
-  int n = 1;
-  bool skipping = false;
-  while (!dat.AtEnd()) {
-    const std::string line = CutLine(dat.ReadLine());
-    if (line == kMessageMarker) {
-      const bool chosen = valid && n == index;
-      ++n;
-      skipping = chosen;
-      if (!chosen) {
-        out.PutLine(kMessageMarker);
-      } else if (replace) {
-        out.PutLine(kMessageMarker);
-        out.PutLine(CutTo(table[index].Stamp, kStampMax));
-        out.PutLine(CutTo(table[index].Headline, kHeadlineMax));
-        CopyEditedText(edit, out);
+  NoteEditedTextOnStop(replace, [&] {
+    LineReader dat, edit;
+    FileWriter out;
+    if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
+        !out.Create(kNewsTempName, nullptr))
+      StopOpenFileError();
+    // An index outside the table matches no message: the file is copied as it is.
+    const bool valid = index >= 1 && index <= kMaxMessages;
+    int n = 1;
+    bool skipping = false;
+    while (!dat.AtEnd()) {
+      const std::string line = CutLine(dat.ReadLine());
+      if (line == kMessageMarker) {
+        const bool chosen = valid && n == index;
+        ++n;
+        skipping = chosen;
+        if (!chosen) {
+          out.PutLine(kMessageMarker);
+        } else if (replace) {
+          out.PutLine(kMessageMarker);
+          out.PutLine(CutTo(table[index].Stamp, kStampMax));
+          out.PutLine(CutTo(table[index].Headline, kHeadlineMax));
+          CopyEditedText(edit, out);
+        }
+      } else if (!skipping) {
+        out.PutLine(line);
       }
-    } else if (!skipping) {
-      out.PutLine(line);
     }
-  }
-  if (replace) CloseOrStop(edit);
-  CloseOrStop(dat);
-  out.Close();
-  CopyBackOver(name);
+    if (replace) CloseOrStop(edit);
+    CloseOrStop(dat);
+    out.Close();
+    CopyBackOver(name);
+  });
   if (replace) RemoveOrStop(kEditTempName);
   RemoveOrStop(kNewsTempName);
   ClosePopup(kit);

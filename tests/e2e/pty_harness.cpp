@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,7 +56,21 @@ bool PtySession::Start(const Options& o) {
     if (!o.workDir.empty() && ::chdir(o.workDir.c_str()) != 0) _exit(126);
     std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "ESCDELAY=25",
                                     "PATH=/usr/bin:/bin", "HOME=" + (o.workDir.empty() ? "/tmp" : o.workDir)};
-    env.insert(env.end(), o.env.begin(), o.env.end());
+    // A given variable replaces the fixed one: the first of two is the one a program sees.
+    for (const std::string& e : o.env) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      bool replaced = false;
+      for (std::string& fixed : env)
+        if (fixed.compare(0, name.size(), name) == 0) {
+          fixed = e;
+          replaced = true;
+        }
+      if (!replaced) env.push_back(e);
+    }
+    if (o.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
