@@ -36,9 +36,6 @@ std::string ConfigBytes(const std::string& outputPath) {
          "\x04\r\n\x1E\r\n\x30\r\n\x1F\r\n\x47\r\n\x70\r\n\r\n\r\n\r\n\r\n";
 }
 
-// What the terminal shows of a line the program prints after restoring it.
-std::string PrintedLine(const std::string& text) { return text + "\r\r\n"; }
-
 // Mounts a small tmpfs at dir, in a mount namespace of this test process
 // alone so nothing reaches the machine's mounts. False where that is not
 // allowed (no privilege, no user namespaces).
@@ -102,13 +99,38 @@ class FaultsE2E : public ::testing::Test {
     pty->Char('x');
   }
 
+  // Edit of the first message: "Mended " typed ahead of its text, ^K X.
+  void EditFirstMessage() {
+    pty->Char('e');
+    ASSERT_TRUE(pty->WaitForText("Select Message by HeadLine")) << pty->ScreenText();
+    pty->Enter();
+    ASSERT_TRUE(pty->WaitForText("Enter HeadLine: ")) << pty->ScreenText();
+    pty->Enter();
+    ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
+    pty->Text("Mended ");
+    ASSERT_TRUE(pty->WaitForText("Mended Attention"));
+    pty->Ctrl('k');
+    pty->Char('x');
+  }
+
+  void DeleteFirstMessage() {
+    pty->Char('d');
+    ASSERT_TRUE(pty->WaitForText("Select Message by HeadLine")) << pty->ScreenText();
+    pty->Enter();
+    ASSERT_TRUE(pty->WaitForText("from Gazetron? Y/N")) << pty->ScreenText();
+    pty->Char('y');
+  }
+
   void Rebuild() {
     pty->Char('r');
     ASSERT_TRUE(pty->WaitForText("Center Text"));
     pty->Char('c');
   }
 
+  // From the open News pull-down.
   void Exit() {
+    pty->Esc();
+    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Add New Message"); }));
     pty->Key(VTERM_KEY_END);
     ASSERT_TRUE(pty->WaitForText("Exit to DOS"));
     pty->Esc();
@@ -122,14 +144,22 @@ class FaultsE2E : public ::testing::Test {
     const size_t restored = out.rfind("\033[?1049l");
     ASSERT_NE(restored, std::string::npos) << "terminal not restored";
     for (const std::string& l : lines)
-      EXPECT_NE(out.find(PrintedLine(l), restored), std::string::npos) << l << "\n" << out.substr(restored);
+      EXPECT_NE(out.find(l, restored), std::string::npos) << l << "\n" << out.substr(restored);
+  }
+  bool PrintedAfterRestore(const std::string& text) const {
+    const std::string& out = pty->Output();
+    const size_t restored = out.rfind("\033[?1049l");
+    return restored != std::string::npos && out.find(text, restored) != std::string::npos;
   }
 
   void ExpectBulletinsUnchanged(const std::string& at) {
     EXPECT_EQ(ReadFile(at + "/GZT.ANS"), kOldAnsi);
     EXPECT_EQ(ReadFile(at + "/GZT.ASC"), kOldAscii);
-    for (const auto& e : std::filesystem::directory_iterator(at))
-      EXPECT_EQ(e.path().filename().string().find("GZT.AS"), std::string::npos) << "left behind: " << e.path();
+    for (const auto& e : std::filesystem::directory_iterator(at)) {
+      const std::string name = e.path().filename().string();
+      EXPECT_FALSE(name.size() > 7 && (name.rfind("GZT.ANS", 0) == 0 || name.rfind("GZT.ASC", 0) == 0))
+          << "left behind: " << name;
+    }
   }
 
   // The batch job in an empty environment with no terminal; stderr kept.
@@ -163,6 +193,13 @@ class FaultsE2E : public ::testing::Test {
     stderrText = ReadFile(dir.File("err.txt"));
     ::unlink(dir.File("err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // A read-only file system at dir/name holding the given files, or false.
+  bool ReadOnlyDirectory(const std::string& name, const std::vector<std::pair<std::string, std::string>>& files) {
+    if (!SmallFileSystem(name, "64k")) return false;
+    for (const auto& f : files) WriteFile(dir.File(name + "/" + f.first), f.second);
+    return MakeReadOnly(dir.File(name));
   }
 
   TempDir dir;
@@ -221,6 +258,245 @@ TEST_F(FaultsE2E, EditorSaveOnAFullDiskOrWhereNoFileCanBe) {
     EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
     EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
     std::filesystem::remove(temp);
+  }
+}
+
+// --- GZT.$$$ in InsertMessage and RewriteMessage ---------------------------
+
+TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
+  // Room for the editor's file, not for the news file grown by a message.
+  Start(static_cast<long long>(news.size()) + 20);
+  AddMessage("Hello", "Hello there");
+  ExpectStopped(27, {"I/O error 27 writing GZT.$$$: File too large", "The new message text is kept in GZT{E}.$$$"});
+  EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+  EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+}
+
+// Every update of the news file against a GZT.$$$ that cannot take it.
+TEST_F(FaultsE2E, UpdatesWhereGztTempCannotBeWritten) {
+  enum Update { Add, Edit, Delete };
+  struct Case {
+    const char* name;
+    Update update;
+    bool fullDisk;  // else a directory stands in the way
+  };
+  const Case cases[] = {
+      {"add, full disk", Add, true},     {"add, directory in the way", Add, false},
+      {"edit, full disk", Edit, true},   {"edit, directory in the way", Edit, false},
+      {"delete, full disk", Delete, true}, {"delete, directory in the way", Delete, false},
+  };
+  const std::string temp = dir.File("GZT.$$$");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.fullDisk) {
+      std::filesystem::create_symlink("/dev/full", temp);
+    } else {
+      std::filesystem::create_directory(temp);
+    }
+    Start();
+    if (c.update == Add) AddMessage("Hello", "Hello there");
+    if (c.update == Edit) EditFirstMessage();
+    if (c.update == Delete) DeleteFirstMessage();
+    std::vector<std::string> lines{c.fullDisk ? "I/O error 28 writing GZT.$$$: No space left on device"
+                                              : "Open File Error"};
+    if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.$$$");
+    ExpectStopped(c.fullDisk ? 28 : 1, lines);
+    EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+    if (c.update == Add) {
+      EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+    } else if (c.update == Edit) {
+      EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")).rfind("Mended Attention SYSOPs", 0), 0u);
+    } else {
+      EXPECT_FALSE(FileExists(dir.File("GZT{E}.$$$")));
+      EXPECT_FALSE(PrintedAfterRestore("kept in"));
+    }
+    EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+    std::filesystem::remove(temp);
+    std::filesystem::remove(dir.File("GZT{E}.$$$"));
+  }
+}
+
+// --- CopyFileBytes back onto GZT.DAT ---------------------------------------
+
+// GZT.DAT is found on PATH in a directory of its own, where the fault is;
+// GZT.$$$ is written in the working directory, which has room.
+class CopyBackE2E : public FaultsE2E {
+ protected:
+  void SetUp() override {
+    FaultsE2E::SetUp();
+    std::filesystem::remove(dir.File("GZT.DAT"));
+    // Nearly one 4 KiB page, so one more message does not fit beside it.
+    big = news + kMarker + "\r\n01/01/93 at 01:00:00 am\r\nFiller\r\n";
+    while (big.size() + 62 <= 4090) big += std::string(60, 'f') + "\r\n";
+    big += std::string(4090 - big.size() - 2, 'g') + "\r\n";
+  }
+  std::vector<std::string> Env() const { return {"PATH=" + dir.File("news") + ":/usr/bin:/bin"}; }
+  std::string big;
+};
+
+TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
+  if (!SmallFileSystem("news", "4k")) GTEST_SKIP() << "no small file system can be mounted here";
+  WriteFile(dir.File("news/GZT.DAT"), big);
+  Start(-1, Env());
+  AddMessage("Hello", "Hello there");
+  ExpectStopped(28, {"I/O error 28 writing " + dir.File("news/GZT.DAT") + ": No space left on device",
+                     "The complete news file is kept in GZT.$$$", "The new message text is kept in GZT{E}.$$$"});
+  const std::string complete = ReadFile(dir.File("GZT.$$$"));
+  const std::vector<std::string> lines = test::SplitCrLf(complete);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], kMarker);
+  EXPECT_EQ(lines[1].size(), 23u) << lines[1];
+  EXPECT_EQ(lines[2], "Hello");
+  EXPECT_EQ(lines[3], "Hello there");
+  EXPECT_EQ(complete.substr(complete.size() - std::min(complete.size(), big.size())), big);
+  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+  const std::string left = ReadFile(dir.File("news/GZT.DAT"));
+  EXPECT_EQ(left, complete.substr(0, left.size())) << "what reached GZT.DAT is the start of the new content";
+}
+
+TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
+  if (!ReadOnlyDirectory("news", {{"GZT.DAT", big}})) GTEST_SKIP() << "no read-only file system can be mounted here";
+  Start(-1, Env());
+  AddMessage("Hello", "Hello there");
+  ExpectStopped(1, {"Open File Error", "The complete news file is kept in GZT.$$$",
+                    "The new message text is kept in GZT{E}.$$$"});
+  EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
+  EXPECT_EQ(test::SplitCrLf(ReadFile(dir.File("GZT.$$$")))[2], "Hello");
+}
+
+// --- The bulletin files ----------------------------------------------------
+
+TEST_F(FaultsE2E, RebuildOverTheFileSizeLimit) {
+  Start(1024);
+  Rebuild();
+  ExpectStopped(27, {"I/O error 27 writing " + dir.File("GZT.ANS."), ": File too large"});
+  ExpectBulletinsUnchanged(dir.path);
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+
+  EXPECT_EQ(RunBatch("center", 1024), 73);
+  EXPECT_NE(stderrText.find("File too large"), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find("the previous bulletin files are unchanged"), std::string::npos) << stderrText;
+  ExpectBulletinsUnchanged(dir.path);
+}
+
+// The output path names no directory that can take the files.
+TEST_F(FaultsE2E, RebuildWhereTheOutputPathCannotBe) {
+  WriteFile(dir.File("afile"), "in the way\r\n");
+  struct Case {
+    const char* name;
+    std::string outputPath;
+  };
+  const Case cases[] = {
+      {"missing directory", dir.File("missing") + "/"},
+      {"a file in the way of the directory", dir.File("afile") + "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir.File("gzt.cnf"), ConfigBytes(c.outputPath));
+    EXPECT_EQ(RunBatch("left"), 73);
+    EXPECT_NE(stderrText.find("cannot write " + c.outputPath + "GZT.ANS"), std::string::npos) << stderrText;
+    Start();
+    Rebuild();
+    ExpectStopped(1, {"ExistOnPath but other error"});
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+    EXPECT_EQ(ReadFile(dir.File("afile")), "in the way\r\n");
+    ExpectBulletinsUnchanged(dir.path);
+  }
+}
+
+TEST_F(FaultsE2E, RebuildOnAFullDisk) {
+  if (!SmallFileSystem("out", "8k")) GTEST_SKIP() << "no small file system can be mounted here";
+  // The two old files fill both pages.
+  WriteFile(dir.File("out/GZT.ANS"), kOldAnsi);
+  WriteFile(dir.File("out/GZT.ASC"), kOldAscii);
+  WriteFile(dir.File("gzt.cnf"), ConfigBytes(dir.File("out") + "/"));
+  EXPECT_EQ(RunBatch("center"), 73);
+  EXPECT_NE(stderrText.find("No space left on device"), std::string::npos) << stderrText;
+  ExpectBulletinsUnchanged(dir.File("out"));
+  Start();
+  Rebuild();
+  ExpectStopped(28, {"I/O error 28 writing " + dir.File("out/GZT.ANS."), ": No space left on device"});
+  ExpectBulletinsUnchanged(dir.File("out"));
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+}
+
+TEST_F(FaultsE2E, RebuildIntoAReadOnlyDirectory) {
+  if (!ReadOnlyDirectory("out", {{"GZT.ANS", kOldAnsi}, {"GZT.ASC", kOldAscii}}))
+    GTEST_SKIP() << "no read-only file system can be mounted here";
+  WriteFile(dir.File("gzt.cnf"), ConfigBytes(dir.File("out") + "/"));
+  EXPECT_EQ(RunBatch("left"), 73);
+  ExpectBulletinsUnchanged(dir.File("out"));
+  Start();
+  Rebuild();
+  ExpectStopped(1, {"ExistOnPath but other error"});
+  ExpectBulletinsUnchanged(dir.File("out"));
+}
+
+// --- gzt.cnf at exit -------------------------------------------------------
+
+TEST_F(FaultsE2E, ConfigSaveOverTheFileSizeLimitKeepsTheOldFile) {
+  Start(static_cast<long long>(config.size()) / 2);
+  Exit();
+  ExpectStopped(27, {"I/O error 27 writing ", "File too large"});
+  EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+}
+
+// A full disk: rewritten in place, the same bytes fit again where the old
+// ones were; written beside the old file first, the save finds no room. Either
+// way the old file stays whole and the exit code tells which happened.
+TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
+  if (!SmallFileSystem("full", "8k")) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string cnf = ConfigBytes(dir.File("full") + "/");
+  WriteFile(dir.File("full/gzt.cnf"), cnf);
+  WriteFile(dir.File("full/GZT.DAT"), news);
+  PtySession::Options o;
+  o.workDir = dir.File("full");
+  pty = std::make_unique<PtySession>();
+  ASSERT_TRUE(pty->Start(o));
+  ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
+  Exit();
+  const int code = pty->WaitExit();
+  EXPECT_TRUE(code == 0 || (code == 28 && PrintedAfterRestore("No space left on device"))) << code;
+  EXPECT_EQ(ReadFile(dir.File("full/gzt.cnf")), cnf);
+  EXPECT_EQ(ReadFile(dir.File("full/GZT.DAT")), news);
+}
+
+// --- A read-only working directory -----------------------------------------
+
+TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
+  const std::string cnf = ConfigBytes(dir.File("ro") + "/");
+  if (!ReadOnlyDirectory("ro", {{"gzt.cnf", cnf}, {"GZT.DAT", news}, {"GZT.ANS", kOldAnsi}, {"GZT.ASC", kOldAscii}}))
+    GTEST_SKIP() << "no read-only file system can be mounted here";
+  PtySession::Options o;
+  o.workDir = dir.File("ro");
+  enum Action { AddOne, RebuildBoth, JustExit };
+  struct Case {
+    const char* name;
+    Action action;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"add: the editor's save", AddOne, "Error creating GZT{E}.$$$"},
+      {"rebuild", RebuildBoth, "ExistOnPath but other error"},
+      {"exit: the configuration", JustExit, "Error writing to file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty = std::make_unique<PtySession>();
+    ASSERT_TRUE(pty->Start(o));
+    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
+    pty->Key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(pty->WaitForText("Add New Message"));
+    if (c.action == AddOne) AddMessage("Hello", "Hello there");
+    if (c.action == RebuildBoth) Rebuild();
+    if (c.action == JustExit) Exit();
+    ExpectStopped(1, {c.message});
+    EXPECT_EQ(ReadFile(dir.File("ro/gzt.cnf")), cnf);
+    EXPECT_EQ(ReadFile(dir.File("ro/GZT.DAT")), news);
+    ExpectBulletinsUnchanged(dir.File("ro"));
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "screen/program_exit.h"
 #include "support/fixture_text.h"
@@ -286,23 +287,41 @@ TEST_F(NewsFileTest, OpenFailuresStopBeforeAnythingIsWritten) {
     InsertMessage(kit, table);
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.lines, std::vector<std::string>{"Open File Error"});
+    // The edited text is still there, and the Sysop is told so.
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"Open File Error", "The new message text is kept in GZT{E}.$$$"}));
   }
 }
 
 TEST_F(NewsFileTest, AFailedWriteStopsWithTheErrorAndLeavesTheNewsFile) {
-  const std::string file = Message("s", "h", {"t"});
+  // Two messages, so that every update has bytes to write.
+  const std::string file = Message("s", "h", {"t"}) + Message("s2", "h2", {"t2"});
   WriteFile("GZT.DAT", file);
   WriteFile(kEditTempName, "t\r\n");
   ASSERT_EQ(::symlink("/dev/full", kNewsTempName), 0);
-  try {
-    InsertMessage(kit, table);
-    FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, ENOSPC);
+  const std::string full = "I/O error 28 writing GZT.$$$: No space left on device";
+  const std::string kept = "The new message text is kept in GZT{E}.$$$";
+  struct Case {
+    const char* name;
+    std::function<void()> update;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"insert", [&] { InsertMessage(kit, table); }, {full, kept}},
+      {"replace", [&] { RewriteMessage(kit, table, 1, true); }, {full, kept}},
+      {"delete: no edited text involved", [&] { RewriteMessage(kit, table, 1, false); }, {full}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.update();
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, ENOSPC);
+      EXPECT_EQ(e.lines, c.lines);
+    }
+    EXPECT_EQ(ReadFile("GZT.DAT"), file);
+    EXPECT_EQ(ReadFile(kEditTempName), "t\r\n");
   }
-  EXPECT_EQ(ReadFile("GZT.DAT"), file);
-  EXPECT_TRUE(FileExists(kEditTempName));
 }
 
 TEST_F(NewsFileTest, CopyFileBytesCopiesInPlace) {
