@@ -123,14 +123,21 @@ void EnsureNewsFile(const std::string& fileName) {
   if (FindOnPath(fileName).found) return;
   FileWriter out;
   if (!out.Create(fileName, nullptr)) throw ProgramExit{1, {"ExistOnPath but other error"}};
-  for (const SampleMessage& m : kSamples) {
-    out.PutLine(kMessageMarker);
-    out.PutLine(m.stamp);
-    out.PutLine(m.headline);
-    for (const char* line : m.lines)
-      if (line) out.PutLine(line);
+  // The file is new: one cut off by a failed write goes again, or the next
+  // start would take it for the news.
+  try {
+    for (const SampleMessage& m : kSamples) {
+      out.PutLine(kMessageMarker);
+      out.PutLine(m.stamp);
+      out.PutLine(m.headline);
+      for (const char* line : m.lines)
+        if (line) out.PutLine(line);
+    }
+    out.Close();
+  } catch (const ProgramExit&) {
+    ::unlink(fileName.c_str());
+    throw;
   }
-  out.Close();
 }
 
 int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {

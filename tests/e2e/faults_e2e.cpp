@@ -261,6 +261,28 @@ TEST_F(FaultsE2E, EditorSaveOnAFullDiskOrWhereNoFileCanBe) {
   }
 }
 
+// --- GZT.DAT made at the first start ---------------------------------------
+
+// A first news file that cannot be written whole is not left behind: the
+// next start would take the cut-off sample as the Sysop's news.
+TEST_F(FaultsE2E, FirstNewsFileOverTheFileSizeLimitIsNotLeftHalfWritten) {
+  std::filesystem::remove(dir.File("GZT.DAT"));
+  PtySession::Options o;
+  o.workDir = dir.path;
+  o.fileSizeLimit = 300;
+  pty = std::make_unique<PtySession>();
+  ASSERT_TRUE(pty->Start(o));
+  ExpectStopped(27, {"I/O error 27 writing GZT.DAT: File too large"});
+  EXPECT_FALSE(FileExists(dir.File("GZT.DAT")));
+  EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+  // With room, the next start makes the whole file.
+  pty = std::make_unique<PtySession>();
+  o.fileSizeLimit = -1;
+  ASSERT_TRUE(pty->Start(o));
+  ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+}
+
 // --- GZT.$$$ in InsertMessage and RewriteMessage ---------------------------
 
 TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
@@ -441,6 +463,20 @@ TEST_F(FaultsE2E, ConfigSaveOverTheFileSizeLimitKeepsTheOldFile) {
   Exit();
   ExpectStopped(27, {"I/O error 27 writing ", "File too large"});
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+}
+
+// The default gzt.cnf made at the first start: cut off by the limit, it
+// must not be left for the next start to read as the configuration.
+TEST_F(FaultsE2E, FirstConfigOverTheFileSizeLimitIsNotLeftHalfWritten) {
+  std::filesystem::remove(dir.File("gzt.cnf"));
+  PtySession::Options o;
+  o.workDir = dir.path;
+  o.fileSizeLimit = static_cast<long long>(config.size()) / 2;
+  pty = std::make_unique<PtySession>();
+  ASSERT_TRUE(pty->Start(o));
+  ExpectStopped(27, {"I/O error 27 writing ", "File too large"});
+  EXPECT_FALSE(FileExists(dir.File("gzt.cnf")));
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 }
 
