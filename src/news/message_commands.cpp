@@ -103,15 +103,7 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, bool& sav
   saved = false;
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
   std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
-  WindowSpec w;
-  w.left = 10;
-  w.top = 13;
-  w.right = 68;
-  w.bottom = 15;
-  w.windowAttr = 0x13;
-  w.frameAttr = 0x13;
-  w.titleAttr = 0x4F;
-  if (!app.kit.OpenWindow(w)) return;
+  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return;
   LineInputSpec input;
   input.col = 11;
   input.row = 14;
