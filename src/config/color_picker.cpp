@@ -1,6 +1,7 @@
 #include "config/color_picker.h"
 
 #include "screen/cp437.h"
+#include "shell/popups.h"
 
 namespace gzt {
 
@@ -98,16 +99,7 @@ void DrawSample(Kit& kit, const NewsConfig& atEntry, int slotNumber, TextAttr ca
 }  // namespace
 
 WindowSpec ColorPickerWindow(int x, int y, const std::string& title) {
-  WindowSpec w;
-  w.left = x - 42;
-  w.top = y - 3;
-  w.right = x + 23;
-  w.bottom = y + 14;
-  w.windowAttr = 0x13;
-  w.frameAttr = 0x13;
-  w.titleAttr = 0x4F;
-  w.title = title;
-  return w;
+  return PopupWindow(x - 42, y - 3, x + 23, y + 14, title);
 }
 
 void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const NewsConfig& config, int slotNumber,

@@ -1,14 +1,15 @@
 #include "config/config_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 
 #include "config/find_on_path.h"
+#include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
+#include "screen/replacement_file.h"
 
 namespace gzt {
 
@@ -28,24 +29,6 @@ TextAttr ReadColorLine(const std::string& line, TextAttr fallback) {
   return first;
 }
 
-// Writes all bytes or stops the program with the I/O error.
-void WriteAll(int fd, const std::string& bytes, const std::string& name) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      StopOnIoError("writing", name, err);
-    }
-    done += static_cast<size_t>(n);
-  }
-}
-
-void CloseOrStop(int fd, const std::string& name) {
-  if (::close(fd) != 0) StopOnIoError("closing", name, errno);
-}
 }  // namespace
 
 std::string DefaultOutputPath() {
@@ -86,10 +69,10 @@ void LoadConfig(NewsConfig& config) {
   FoundFile found = FindOnPath(kConfigFileName);
   std::string name = found.fullName;
   if (!found.found) {
-    int fd = ::open(kConfigFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw ProgramExit{1, {"ExistOnPath but other error"}};
-    WriteAll(fd, ConfigFileBytes(DefaultConfig()), kConfigFileName);
-    CloseOrStop(fd, kConfigFileName);
+    FileWriter file;
+    if (!file.Create(kConfigFileName, nullptr)) throw ProgramExit{1, {"ExistOnPath but other error"}};
+    file.Put(ConfigFileBytes(DefaultConfig()));
+    file.Close();
     name = kConfigFileName;
   }
   LineReader in;
@@ -114,11 +97,13 @@ void LoadConfig(NewsConfig& config) {
 
 void SaveConfig(const NewsConfig& config) {
   FoundFile found = FindOnPath(kConfigFileName);
-  const std::string& name = found.fullName;
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw ProgramExit{1, {"Error writing to file"}};
-  WriteAll(fd, ConfigFileBytes(config), name);
-  CloseOrStop(fd, name);
+  // Replaced whole, so a full disk or a file size limit during the save
+  // leaves the previous configuration intact instead of a truncated file.
+  ReplacementFile file;
+  if (!file.Create(found.fullName)) throw ProgramExit{1, {"Error writing to file"}};
+  file.out.Put(ConfigFileBytes(config));
+  file.Close();
+  file.Commit();
 }
 
 }  // namespace gzt

@@ -66,16 +66,7 @@ void WritePage(Kit& kit, const HelpLine (&page)[N]) {
 }  // namespace
 
 bool ShowEditorHelp(Kit& kit) {
-  WindowSpec w;
-  w.left = 5;
-  w.top = 5;
-  w.right = 76;
-  w.bottom = 25;
-  w.windowAttr = 0x13;
-  w.frameAttr = 0x13;
-  w.titleAttr = 0x4F;
-  w.title = " Editor Help ";
-  if (!kit.OpenWindow(w)) return false;
+  if (!kit.OpenWindow(PopupWindow(5, 5, 76, 25, " Editor Help "))) return false;
   WritePage(kit, kHelpPage1);
   WaitKey(kit);
   WritePage(kit, kHelpPage2);

@@ -38,16 +38,7 @@ const Binding kEditorBindings[] = {
 };
 
 WindowSpec EditWindow() {
-  WindowSpec w;
-  w.left = 4;
-  w.top = 6;
-  w.right = 77;
-  w.bottom = 24;
-  w.windowAttr = kEditWindowAttr;
-  w.frameAttr = kEditWindowAttr;
-  w.titleAttr = 0x4F;
-  w.title = " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ";
-  return w;
+  return PopupWindow(4, 6, 77, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
 }
 
 void StopOnLoadResult(Kit& kit, int result, const std::string& name) {

@@ -84,16 +84,16 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
   const int inFile = ReadNewsFileFacts().messages;
   if (inFile > count)
     PressAnyKey(app.kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
-  PickListSpec spec;
-  spec.left = 19;
-  spec.top = 8;
-  spec.right = 60;
-  spec.bottom = 19;
-  spec.title = " Select Message by HeadLine ";
-  spec.count = count;
+  PickListSpec params;
+  params.left = 19;
+  params.top = 8;
+  params.right = 60;
+  params.bottom = 19;
+  params.title = " Select Message by HeadLine ";
+  params.count = count;
   const HeadlineList& headlines = app.headlineList;
-  spec.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
-  if (PickList(app.kit, spec, app.pickChoice) == PickEnd::Enter) {
+  params.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
+  if (PickList(app.kit, params, app.pickChoice) == PickEnd::Enter) {
     selectedIndex = app.pickChoice;
     chosen = true;
   }
@@ -103,15 +103,7 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, bool& sav
   saved = false;
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
   std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
-  WindowSpec w;
-  w.left = 10;
-  w.top = 13;
-  w.right = 68;
-  w.bottom = 15;
-  w.windowAttr = 0x13;
-  w.frameAttr = 0x13;
-  w.titleAttr = 0x4F;
-  if (!app.kit.OpenWindow(w)) return;
+  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return;
   LineInputSpec input;
   input.col = 11;
   input.row = 14;
@@ -156,14 +148,14 @@ void DeleteMessage(App& app) {
 void ImportText(App& app) {
   app.importFileName.clear();
   if (!RoomForNewMessage(app.kit)) return;
-  DirPickSpec spec;
-  spec.mask = "*.*";
-  spec.attrMask = 0x3F;
-  spec.left = 20;
-  spec.top = 8;
-  spec.bottom = 20;
-  spec.columns = 3;
-  const int status = PickFile(app.kit, spec, app.importFileName);
+  DirPickSpec params;
+  params.mask = "*.*";
+  params.attrMask = 0x3F;
+  params.left = 20;
+  params.top = 8;
+  params.bottom = 20;
+  params.columns = 3;
+  const int status = PickFile(app.kit, params, app.importFileName);
   if (status != kPickFileOk || app.importFileName.empty()) return;
   EnterHeadline(app, app.importFileName, kImportIndex, app.saved);
   if (app.saved && NewMessageFits(app)) InsertMessage(app.kit, app.messageTable);

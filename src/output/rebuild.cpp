@@ -1,8 +1,5 @@
 #include "output/rebuild.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
+#include "screen/replacement_file.h"
 #include "shell/popups.h"
 
 namespace gzt {
@@ -32,61 +30,6 @@ const std::string kAsciiSideB = " \xDB ";     // " █ "
   kit.Present();
   throw ProgramExit{1, {"ExistOnPath but other error"}};
 }
-
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// One output file under construction: a temporary file in the same
-// directory, renamed over the real name by Commit; removed when the rebuild
-// stops before that.
-class PendingOutput {
- public:
-  PendingOutput() = default;
-  PendingOutput(const PendingOutput&) = delete;
-  PendingOutput& operator=(const PendingOutput&) = delete;
-  ~PendingOutput() {
-    if (!tempName_.empty()) ::unlink(tempName_.c_str());
-  }
-
-  // False when the file cannot be made in that place.
-  bool Create(const std::string& name) {
-    name_ = name;
-    struct stat old{};
-    const bool exists = ::stat(name.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) return false;
-    std::string tmpl = name + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    tempName_ = tmpl;
-    // The new file gets the old one's permissions (and group, where allowed),
-    // or those a plain create would have given it.
-    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~CurrentUmask();
-    struct stat made{};
-    ::fstat(fd, &made);
-    if (exists && made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-      // Not a member of that group: the file keeps ours.
-    }
-    if ((made.st_mode & 07777) != mode) ::fchmod(fd, mode);
-    out.Adopt(fd, tmpl);
-    return true;
-  }
-
-  void Close() { out.Close(); }
-
-  void Commit() {
-    if (::rename(tempName_.c_str(), name_.c_str()) != 0) StopOnIoError("renaming", name_, errno);
-    tempName_.clear();
-  }
-
-  FileWriter out;
-
- private:
-  std::string name_;
-  std::string tempName_;
-};
 
 void JustifyInto(std::string& out, const std::string& line, bool centred) {
   out.clear();
@@ -289,7 +232,7 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
     ClosePopup(kit);
     return;
   }
-  PendingOutput ansi, ascii;
+  ReplacementFile ansi, ascii;
   if (!ansi.Create(ansiName)) StopCannotCreate(kit);
   if (!ascii.Create(asciiName)) StopCannotCreate(kit);
 

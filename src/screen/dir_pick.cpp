@@ -100,18 +100,18 @@ struct DirView {
   int firstRow = 0;  // first list row shown
 };
 
-void Draw(Kit& kit, const DirPickSpec& spec, DirView& v, int rows) {
+void Draw(Kit& kit, const DirPickSpec& params, DirView& v, int rows) {
   const Window& w = kit.TopWindow();
   const int inner = w.innerRight() - w.innerLeft() + 1;
-  DrawFrame(kit.screen, w.spec.left, w.spec.top, w.spec.right, w.spec.bottom, kit.frame, spec.colors.frame,
-            TitleFor(v.dir, inner), spec.colors.title);
-  const int curRow = v.cur / spec.columns;
+  DrawFrame(kit.screen, w.params.left, w.params.top, w.params.right, w.params.bottom, kit.frame, params.colors.frame,
+            TitleFor(v.dir, inner), params.colors.title);
+  const int curRow = v.cur / params.columns;
   if (curRow < v.firstRow) v.firstRow = curRow;
   if (curRow >= v.firstRow + rows) v.firstRow = curRow - rows + 1;
-  const PickColors& c = spec.colors;
+  const PickColors& c = params.colors;
   for (int r = 0; r < rows; ++r)
-    for (int col = 0; col < spec.columns; ++col) {
-      const int i = (v.firstRow + r) * spec.columns + col;
+    for (int col = 0; col < params.columns; ++col) {
+      const int i = (v.firstRow + r) * params.columns + col;
       const int x = 1 + col * kDirPickColumnWidth;
       if (i >= static_cast<int>(v.entries.size())) {
         kit.WindowWrite(x, r + 1, std::string(kDirPickColumnWidth, ' '), c.window);
@@ -137,13 +137,13 @@ int FindByChar(const DirView& v, uint8_t ch) {
 
 }  // namespace
 
-bool ListDirectory(const std::string& dir, const DirPickSpec& spec, std::vector<DirEntry>& out) {
+bool ListDirectory(const std::string& dir, const DirPickSpec& params, std::vector<DirEntry>& out) {
   out.clear();
   DIR* d = ::opendir(dir.c_str());
   if (!d) return false;
   std::vector<DirEntry> dirs, files, hiddenDirs, hiddenFiles;
-  const bool wantDirs = (spec.attrMask & kAttrDirectory) != 0;
-  const bool wantHidden = (spec.attrMask & kAttrHidden) != 0;
+  const bool wantDirs = (params.attrMask & kAttrDirectory) != 0;
+  const bool wantHidden = (params.attrMask & kAttrHidden) != 0;
   while (const dirent* de = ::readdir(d)) {
     const std::string name = de->d_name;
     if (name == "." || name == "..") continue;
@@ -153,7 +153,7 @@ bool ListDirectory(const std::string& dir, const DirPickSpec& spec, std::vector<
     if (::stat(JoinPath(dir, name).c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (wantDirs) (hidden ? hiddenDirs : dirs).push_back({name, true});
-    } else if (S_ISREG(st.st_mode) && MatchesMask(spec.mask, name)) {
+    } else if (S_ISREG(st.st_mode) && MatchesMask(params.mask, name)) {
       (hidden ? hiddenFiles : files).push_back({name, false});
     }
   }
@@ -166,23 +166,23 @@ bool ListDirectory(const std::string& dir, const DirPickSpec& spec, std::vector<
   return true;
 }
 
-int PickFile(Kit& kit, const DirPickSpec& spec, std::string& name) {
+int PickFile(Kit& kit, const DirPickSpec& params, std::string& name) {
   name.clear();
-  const int columns = std::max(spec.columns, 1);
+  const int columns = std::max(params.columns, 1);
   WindowSpec w;
-  w.left = spec.left;
-  w.top = spec.top;
-  w.right = spec.left + columns * kDirPickColumnWidth + 1;
-  w.bottom = spec.bottom;
-  w.windowAttr = spec.colors.window;
-  w.frameAttr = spec.colors.frame;
-  w.titleAttr = spec.colors.title;
-  const int rows = spec.bottom - spec.top - 1;
+  w.left = params.left;
+  w.top = params.top;
+  w.right = params.left + columns * kDirPickColumnWidth + 1;
+  w.bottom = params.bottom;
+  w.windowAttr = params.colors.window;
+  w.frameAttr = params.colors.frame;
+  w.titleAttr = params.colors.title;
+  const int rows = params.bottom - params.top - 1;
   if (rows < 1 || w.right > kScreenWidth) return kPickFileNoWindow;
 
   DirView v;
   v.dir = Canonical(".");
-  if (v.dir.empty() || !ListDirectory(v.dir, spec, v.entries) || v.entries.empty()) return kPickFileNoFiles;
+  if (v.dir.empty() || !ListDirectory(v.dir, params, v.entries) || v.entries.empty()) return kPickFileNoFiles;
   const std::string startDir = v.dir;
   if (!kit.OpenWindow(w)) return kPickFileNoWindow;
 
@@ -192,7 +192,7 @@ int PickFile(Kit& kit, const DirPickSpec& spec, std::string& name) {
   s.cursorShape = CursorShape::Hidden;
   const int page = rows * columns;
   for (bool done = false; !done;) {
-    Draw(kit, spec, v, rows);
+    Draw(kit, params, v, rows);
     const KeyWord k = kit.ReadKey();
     const int last = static_cast<int>(v.entries.size()) - 1;
     switch (MoveOf(k)) {
@@ -217,7 +217,7 @@ int PickFile(Kit& kit, const DirPickSpec& spec, std::string& name) {
         }
         const std::string target = e.name == ".." ? ParentOf(v.dir) : Canonical(JoinPath(v.dir, e.name));
         std::vector<DirEntry> entries;
-        if (target.empty() || !ListDirectory(target, spec, entries)) {
+        if (target.empty() || !ListDirectory(target, params, entries)) {
           kit.Beep();  // unreadable: stay where we are
           break;
         }

@@ -50,10 +50,10 @@ struct DirEntry {
 // the dot-entries the same way when the mask has kAttrHidden. Only regular
 // files are files here: a device or pipe would hang the reader. Returns
 // false when the directory cannot be read.
-bool ListDirectory(const std::string& dir, const DirPickSpec& spec, std::vector<DirEntry>& out);
+bool ListDirectory(const std::string& dir, const DirPickSpec& params, std::vector<DirEntry>& out);
 
 // Runs the window in the current directory. On a chosen file, name is the
 // bare name when it lies in the current directory, else its absolute path.
-int PickFile(Kit& kit, const DirPickSpec& spec, std::string& name);
+int PickFile(Kit& kit, const DirPickSpec& params, std::string& name);
 
 }  // namespace gzt

@@ -54,20 +54,20 @@ void DrawShadow(Screen& s, int left, int top, int right, int bottom, TextAttr at
   s.SetAttr(left + 2, bottom + 1, right + 2, bottom + 1, attr);
 }
 
-bool Kit::OpenWindow(const WindowSpec& spec) {
-  if (spec.left < 1 || spec.top < 1 || spec.right > kScreenWidth || spec.bottom > kScreenHeight ||
-      spec.left > spec.right || spec.top > spec.bottom)
+bool Kit::OpenWindow(const WindowSpec& params) {
+  if (params.left < 1 || params.top < 1 || params.right > kScreenWidth || params.bottom > kScreenHeight ||
+      params.left > params.right || params.top > params.bottom)
     return false;
-  if (spec.framed && (spec.right - spec.left < 1 || spec.bottom - spec.top < 1)) return false;
+  if (params.framed && (params.right - params.left < 1 || params.bottom - params.top < 1)) return false;
   Window w;
-  w.spec = spec;
-  int extraRight = spec.shadow ? 2 : 0, extraBottom = spec.shadow ? 1 : 0;
-  w.under = screen.Save(spec.left, spec.top, spec.right + extraRight, spec.bottom + extraBottom);
-  if (spec.clear) screen.Fill(w.innerLeft(), w.innerTop(), w.innerRight(), w.innerBottom(), ' ', spec.windowAttr);
-  if (spec.framed)
-    DrawFrame(screen, spec.left, spec.top, spec.right, spec.bottom, frame, spec.frameAttr, spec.title,
-              spec.titleAttr);
-  if (spec.shadow) DrawShadow(screen, spec.left, spec.top, spec.right, spec.bottom, spec.shadowAttr);
+  w.params = params;
+  int extraRight = params.shadow ? 2 : 0, extraBottom = params.shadow ? 1 : 0;
+  w.under = screen.Save(params.left, params.top, params.right + extraRight, params.bottom + extraBottom);
+  if (params.clear) screen.Fill(w.innerLeft(), w.innerTop(), w.innerRight(), w.innerBottom(), ' ', params.windowAttr);
+  if (params.framed)
+    DrawFrame(screen, params.left, params.top, params.right, params.bottom, frame, params.frameAttr, params.title,
+              params.titleAttr);
+  if (params.shadow) DrawShadow(screen, params.left, params.top, params.right, params.bottom, params.shadowAttr);
   windows_.push_back(std::move(w));
   return true;
 }

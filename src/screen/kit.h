@@ -31,13 +31,13 @@ struct WindowSpec {
 };
 
 struct Window {
-  WindowSpec spec;
+  WindowSpec params;
   SavedRect under;  // the cells the window (and its shadow) covered
   // Inner area, 1-based screen coordinates.
-  int innerLeft() const { return spec.framed ? spec.left + 1 : spec.left; }
-  int innerTop() const { return spec.framed ? spec.top + 1 : spec.top; }
-  int innerRight() const { return spec.framed ? spec.right - 1 : spec.right; }
-  int innerBottom() const { return spec.framed ? spec.bottom - 1 : spec.bottom; }
+  int innerLeft() const { return params.framed ? params.left + 1 : params.left; }
+  int innerTop() const { return params.framed ? params.top + 1 : params.top; }
+  int innerRight() const { return params.framed ? params.right - 1 : params.right; }
+  int innerBottom() const { return params.framed ? params.bottom - 1 : params.bottom; }
 };
 
 class Kit {
@@ -65,7 +65,7 @@ class Kit {
 
   // Window stack: opening saves what the window covers, closing the top one
   // puts it back. Returns false when the window does not fit the screen.
-  bool OpenWindow(const WindowSpec& spec);
+  bool OpenWindow(const WindowSpec& params);
   void CloseWindow();
   bool HasWindow() const { return !windows_.empty(); }
   size_t WindowCount() const { return windows_.size(); }

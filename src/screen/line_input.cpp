@@ -5,18 +5,18 @@
 
 namespace gzt {
 
-LineInputEnd LineInput(Kit& kit, const LineInputSpec& spec, std::string& text) {
+LineInputEnd LineInput(Kit& kit, const LineInputSpec& params, std::string& text) {
   Screen& s = kit.screen;
   const CursorShape oldShape = s.cursorShape;
   const int oldCol = s.cursorCol, oldRow = s.cursorRow;
-  const int fieldCol = spec.col + static_cast<int>(spec.prompt.size());
+  const int fieldCol = params.col + static_cast<int>(params.prompt.size());
 
-  FieldEditor ed = StartFieldEditor(text, spec.maxLength, true, false);
+  FieldEditor ed = StartFieldEditor(text, params.maxLength, true, false);
   ed.cursor = static_cast<int>(ed.text.size());
-  s.Write(spec.col, spec.row, spec.prompt, spec.promptAttr);
+  s.Write(params.col, params.row, params.prompt, params.promptAttr);
   LineInputEnd end = LineInputEnd::Esc;
   for (bool done = false; !done;) {
-    DrawField(s, fieldCol, spec.row, ed, spec.textAttr, spec.controlAttr, true);
+    DrawField(s, fieldCol, params.row, ed, params.textAttr, params.controlAttr, true);
     const KeyWord k = kit.ReadKey();
     switch (FieldEditKey(ed, k)) {
       case FieldKeyResult::Done: break;

@@ -24,6 +24,6 @@ enum class LineInputEnd { Enter, Esc };
 // editor's (Left, Right, Home, End, Backspace, Del, Ins and the WordStar
 // keys); a character that does not fit beeps. Enter stores the text; Esc
 // leaves text as it was. Cursor shape and position are restored.
-LineInputEnd LineInput(Kit& kit, const LineInputSpec& spec, std::string& text);
+LineInputEnd LineInput(Kit& kit, const LineInputSpec& params, std::string& text);
 
 }  // namespace gzt

@@ -46,22 +46,22 @@ uint8_t FirstChar(const std::string& s) {
 }
 
 // The next item after cur (wrapping round) whose first character is ch, or cur.
-int FindByChar(const PickListSpec& spec, int cur, uint8_t ch) {
+int FindByChar(const PickListSpec& params, int cur, uint8_t ch) {
   const uint8_t want = static_cast<uint8_t>(std::toupper(ch));
-  for (int i = 1; i <= spec.count; ++i) {
-    int n = (cur - 1 + i) % spec.count + 1;
-    if (FirstChar(spec.item(n)) == want) return n;
+  for (int i = 1; i <= params.count; ++i) {
+    int n = (cur - 1 + i) % params.count + 1;
+    if (FirstChar(params.item(n)) == want) return n;
   }
   return cur;
 }
 
-void DrawItems(Kit& kit, const PickListSpec& spec, int first, int rows, int width, int cur) {
-  const PickColors& c = spec.colors;
+void DrawItems(Kit& kit, const PickListSpec& params, int first, int rows, int width, int cur) {
+  const PickColors& c = params.colors;
   for (int r = 0; r < rows; ++r) {
     int n = first + r;
-    std::string text = n <= spec.count ? spec.item(n) : std::string();
+    std::string text = n <= params.count ? params.item(n) : std::string();
     text.resize(static_cast<size_t>(width), ' ');
-    bool alt = n <= spec.count && spec.alternate && spec.alternate(n);
+    bool alt = n <= params.count && params.alternate && params.alternate(n);
     TextAttr attr = n == cur ? (alt ? c.alternateHighlight : c.highlight) : (alt ? c.alternate : c.window);
     kit.WindowWrite(1, r + 1, text, attr);
   }
@@ -69,19 +69,19 @@ void DrawItems(Kit& kit, const PickListSpec& spec, int first, int rows, int widt
 
 }  // namespace
 
-PickEnd PickList(Kit& kit, const PickListSpec& spec, uint16_t& choice) {
-  if (spec.count <= 0) return PickEnd::NoItems;
-  const int rows = std::min(spec.bottom - spec.top - 1, spec.count);
+PickEnd PickList(Kit& kit, const PickListSpec& params, uint16_t& choice) {
+  if (params.count <= 0) return PickEnd::NoItems;
+  const int rows = std::min(params.bottom - params.top - 1, params.count);
   if (rows < 1) return PickEnd::NoWindow;
   WindowSpec w;
-  w.left = spec.left;
-  w.top = spec.top;
-  w.right = spec.right;
-  w.bottom = spec.top + rows + 1;
-  w.windowAttr = spec.colors.window;
-  w.frameAttr = spec.colors.frame;
-  w.titleAttr = spec.colors.title;
-  w.title = spec.title;
+  w.left = params.left;
+  w.top = params.top;
+  w.right = params.right;
+  w.bottom = params.top + rows + 1;
+  w.windowAttr = params.colors.window;
+  w.frameAttr = params.colors.frame;
+  w.titleAttr = params.colors.title;
+  w.title = params.title;
   if (!kit.OpenWindow(w)) return PickEnd::NoWindow;
   const int width = kit.TopWindow().innerRight() - kit.TopWindow().innerLeft() + 1;
 
@@ -90,29 +90,29 @@ PickEnd PickList(Kit& kit, const PickListSpec& spec, uint16_t& choice) {
   const int oldCol = s.cursorCol, oldRow = s.cursorRow;
   s.cursorShape = CursorShape::Hidden;
 
-  int cur = (choice >= 1 && choice <= spec.count) ? choice : 1;
+  int cur = (choice >= 1 && choice <= params.count) ? choice : 1;
   int first = cur <= rows ? 1 : cur - rows + 1;
   PickEnd end = PickEnd::Esc;
   for (bool done = false; !done;) {
     if (cur < first) first = cur;
     if (cur >= first + rows) first = cur - rows + 1;
-    DrawItems(kit, spec, first, rows, width, cur);
+    DrawItems(kit, params, first, rows, width, cur);
     const KeyWord k = kit.ReadKey();
     switch (MoveOf(k)) {
       case PickMove::None: break;
       case PickMove::Up: cur = std::max(1, cur - 1); break;
-      case PickMove::Down: cur = std::min(spec.count, cur + 1); break;
+      case PickMove::Down: cur = std::min(params.count, cur + 1); break;
       case PickMove::PageUp:
         cur = std::max(1, cur - rows);
         first = std::max(1, first - rows);
         break;
       case PickMove::PageDown:
-        cur = std::min(spec.count, cur + rows);
-        first = std::max(1, std::min(first + rows, spec.count - rows + 1));
+        cur = std::min(params.count, cur + rows);
+        first = std::max(1, std::min(first + rows, params.count - rows + 1));
         break;
       case PickMove::First: cur = 1; break;
-      case PickMove::Last: cur = spec.count; break;
-      case PickMove::Search: cur = FindByChar(spec, cur, KeyChar(k)); break;
+      case PickMove::Last: cur = params.count; break;
+      case PickMove::Search: cur = FindByChar(params, cur, KeyChar(k)); break;
       case PickMove::Enter: end = PickEnd::Enter; done = true; break;
       case PickMove::Esc: end = PickEnd::Esc; done = true; break;
     }

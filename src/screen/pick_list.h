@@ -49,6 +49,6 @@ struct PickListSpec {
 // chooses, Esc leaves. The highlight starts on choice, or on item 1 when
 // choice is 0 or beyond count; on Enter and Esc the highlighted item is
 // stored back into choice.
-PickEnd PickList(Kit& kit, const PickListSpec& spec, uint16_t& choice);
+PickEnd PickList(Kit& kit, const PickListSpec& params, uint16_t& choice);
 
 }  // namespace gzt

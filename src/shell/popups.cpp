@@ -10,7 +10,14 @@ constexpr TextAttr kTitleAttr = 0x4F;
 constexpr TextAttr kTextAttr = 0x74;
 constexpr TextAttr kMessageAttr = 0x0E;
 
-WindowSpec PopupSpec(int left, int top, int right, int bottom, const std::string& title) {
+void WriteCentred(Kit& kit, int row, const std::string& text) {
+  const Window& w = kit.TopWindow();
+  int width = w.innerRight() - w.innerLeft() + 1;
+  kit.WindowWrite(1, row, Centre(text, width), kTextAttr);
+}
+}  // namespace
+
+WindowSpec PopupWindow(int left, int top, int right, int bottom, const std::string& title) {
   WindowSpec w;
   w.left = left;
   w.top = top;
@@ -23,22 +30,15 @@ WindowSpec PopupSpec(int left, int top, int right, int bottom, const std::string
   return w;
 }
 
-void WriteCentred(Kit& kit, int row, const std::string& text) {
-  const Window& w = kit.TopWindow();
-  int width = w.innerRight() - w.innerLeft() + 1;
-  kit.WindowWrite(1, row, Centre(text, width), kTextAttr);
-}
-}  // namespace
-
 void ShowNotice(Kit& kit, const std::string& title, const std::string& text, int ms) {
-  if (!kit.OpenWindow(PopupSpec(30, 13, 50, 15, title))) return;
+  if (!kit.OpenWindow(PopupWindow(30, 13, 50, 15, title))) return;
   WriteCentred(kit, 1, text);
   kit.DelayMs(ms);
   kit.CloseWindow();
 }
 
 void OpenInfoBox(Kit& kit, const std::string& title, const std::string& line1, const std::string& line2) {
-  if (!kit.OpenWindow(PopupSpec(20, 13, 60, 16, title))) return;
+  if (!kit.OpenWindow(PopupWindow(20, 13, 60, 16, title))) return;
   WriteCentred(kit, 1, line1);
   WriteCentred(kit, 2, line2);
   kit.Present();

@@ -6,6 +6,10 @@
 
 namespace gzt {
 
+// The program's framed windows: cleared, cyan on blue with a bright white on
+// red title.
+WindowSpec PopupWindow(int left, int top, int right, int bottom, const std::string& title = "");
+
 // A framed notice at columns 30-50, rows 13-15, held for ms milliseconds.
 void ShowNotice(Kit& kit, const std::string& title, const std::string& text, int ms);
 // A framed two-line box at columns 20-60, rows 13-16, left open.

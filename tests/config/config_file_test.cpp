@@ -1,10 +1,15 @@
 #include "config/config_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 
 #include "screen/program_exit.h"
 #include "support/test_env.h"
@@ -231,6 +236,41 @@ TEST_F(ConfigFileTest, UncreatableFilesStopWithTheirMessages) {
     EXPECT_EQ(e.code, 1);
     EXPECT_EQ(e.lines, std::vector<std::string>{"Error writing to file"});
   }
+}
+
+TEST_F(ConfigFileTest, AFailedSaveKeepsThePreviousFile) {
+  const std::string before = File16("Kept BBS");
+  WriteFile("gzt.cnf", before);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit tiny = old;
+  tiny.rlim_cur = 20;  // smaller than the file
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+  int code = 0;
+  try {
+    SaveConfig(DefaultConfig());
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(code, EFBIG);
+  EXPECT_EQ(ReadFile("gzt.cnf"), before);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    (void)entry;
+    ++files;
+  }
+  EXPECT_EQ(files, 1) << "a temporary file was left behind";
+}
+
+TEST_F(ConfigFileTest, SaveKeepsTheFilePermissions) {
+  WriteFile("gzt.cnf", File16());
+  ASSERT_EQ(chmod("gzt.cnf", 0640), 0);
+  SaveConfig(DefaultConfig());
+  struct stat st{};
+  ASSERT_EQ(stat("gzt.cnf", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(ConfigFileTest, DefaultOutputPathFitsTheFieldOrMeansTheCurrentDirectory) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -125,6 +126,25 @@ TEST_F(SpineE2E, UnreadableConfigStopsWithItsMessageAndRestoresTheTerminal) {
   ASSERT_NE(message, std::string::npos) << out;
   ASSERT_NE(restored, std::string::npos);
   EXPECT_LT(restored, message);
+}
+
+TEST_F(SpineE2E, UnwritableConfigAtExitStopsWithItsMessageAfterRestoringTheTerminal) {
+  StartProgram();
+  ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
+  // A directory where the file was: it can no longer be written.
+  ASSERT_EQ(::unlink(dir.File("gzt.cnf").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.File("gzt.cnf").c_str(), 0755), 0);
+  pty.Key(VTERM_KEY_LEFT);
+  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  pty.Enter();
+  EXPECT_EQ(pty.WaitExit(), 1);
+  const std::string& out = pty.Output();
+  size_t restored = out.rfind("\033[?1049l");
+  size_t message = out.find(OnTty("Error writing to file\r\n"));
+  ASSERT_NE(message, std::string::npos) << out;
+  ASSERT_NE(restored, std::string::npos);
+  EXPECT_LT(restored, message);
+  EXPECT_EQ(out.find("Thanks for using Gazetron"), std::string::npos);
 }
 
 TEST(NotATerminal, SaysSoAndExitsWithOne) {

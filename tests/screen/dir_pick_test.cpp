@@ -46,8 +46,8 @@ class DirPickTest : public test::KitTest {
 
 TEST_F(DirPickTest, ListsDirectoriesThenFilesThenDotEntries) {
   std::vector<DirEntry> es;
-  DirPickSpec spec;
-  ASSERT_TRUE(ListDirectory(cwd(), spec, es));
+  DirPickSpec params;
+  ASSERT_TRUE(ListDirectory(cwd(), params, es));
   EXPECT_EQ(Names(es), (std::vector<std::string>{"../", "sub/", "Zeta/", "A.TXT", "b.txt", "notes", ".hdir/",
                                                  ".hidden"}));
 }
@@ -67,22 +67,22 @@ TEST_F(DirPickTest, AttributeMaskAndFileMaskFilter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    DirPickSpec spec;
-    spec.mask = c.mask;
-    spec.attrMask = c.attr;
+    DirPickSpec params;
+    params.mask = c.mask;
+    params.attrMask = c.attr;
     std::vector<DirEntry> es;
-    ASSERT_TRUE(ListDirectory(cwd(), spec, es));
+    ASSERT_TRUE(ListDirectory(cwd(), params, es));
     EXPECT_EQ(Names(es), c.names);
   }
 }
 
 TEST_F(DirPickTest, RootHasNoParentEntryAndMissingDirectoryFails) {
   std::vector<DirEntry> es;
-  DirPickSpec spec;
-  ASSERT_TRUE(ListDirectory("/", spec, es));
+  DirPickSpec params;
+  ASSERT_TRUE(ListDirectory("/", params, es));
   ASSERT_FALSE(es.empty());
   EXPECT_NE(es.front().name, "..");
-  EXPECT_FALSE(ListDirectory(dir + "/missing", spec, es));
+  EXPECT_FALSE(ListDirectory(dir + "/missing", params, es));
 }
 
 TEST_F(DirPickTest, ShowsThreeColumnsWithDirectoriesInAlternateColours) {

@@ -12,7 +12,7 @@ using test::Row;
 
 class LineInputTest : public test::KitTest {
  protected:
-  LineInputSpec Spec(int max = 10) {
+  LineInputSpec Params(int max = 10) {
     LineInputSpec s;
     s.col = 11;
     s.row = 14;
@@ -60,7 +60,7 @@ TEST_F(LineInputTest, EditingKeys) {
     SCOPED_TRACE(c.what);
     Keys(c.keys);
     std::string text = c.start;
-    EXPECT_EQ(LineInput(kit, Spec(), text), LineInputEnd::Enter);
+    EXPECT_EQ(LineInput(kit, Params(), text), LineInputEnd::Enter);
     EXPECT_EQ(text, c.result);
     EXPECT_TRUE(term.keys.empty());
   }
@@ -69,14 +69,14 @@ TEST_F(LineInputTest, EditingKeys) {
 TEST_F(LineInputTest, EscLeavesTextAsItWas) {
   std::string text = "keep";
   Keys({key::Backspace, KeyOfChar('z'), key::Esc});
-  EXPECT_EQ(LineInput(kit, Spec(), text), LineInputEnd::Esc);
+  EXPECT_EQ(LineInput(kit, Params(), text), LineInputEnd::Esc);
   EXPECT_EQ(text, "keep");
 }
 
 TEST_F(LineInputTest, FullFieldBeeps) {
   std::string text = "abcdefghij";
   Keys({KeyOfChar('k'), key::Enter});
-  LineInput(kit, Spec(), text);
+  LineInput(kit, Params(), text);
   EXPECT_EQ(term.beeps, 1);
 }
 
@@ -86,7 +86,7 @@ TEST_F(LineInputTest, DrawsPromptTextAndFieldWithCursor) {
   std::string text = "abc";
   Keys({key::Left, key::Enter});
   kit.screen.GotoXY(3, 3);
-  LineInput(kit, Spec(), text);
+  LineInput(kit, Params(), text);
   // Prompt at 11-16, field 17-26.
   EXPECT_EQ(Row(shown, 14, 11, 26), "Name: abc       ");
   EXPECT_TRUE(test::AllAttr(shown, 11, 14, 16, 14, 0x4F));
@@ -103,7 +103,7 @@ TEST_F(LineInputTest, BackspaceRedrawsTheFreedCell) {
   term.onRead = [&](const Screen& s) { shown = s; };
   std::string text = "abc";
   Keys({key::Backspace, key::Esc});
-  LineInput(kit, Spec(), text);
+  LineInput(kit, Params(), text);
   EXPECT_EQ(Row(shown, 14, 17, 26), "ab        ");
 }
 
@@ -112,7 +112,7 @@ TEST_F(LineInputTest, ControlCharacterShownInItsColour) {
   term.onRead = [&](const Screen& s) { shown = s; };
   std::string text = std::string("a\x01", 2);
   Keys({key::Esc});
-  LineInput(kit, Spec(), text);
+  LineInput(kit, Params(), text);
   EXPECT_EQ(shown.At(17, 14).attr, 0x1F);
   EXPECT_EQ(shown.At(18, 14).attr, 0x70);
 }
@@ -122,7 +122,7 @@ TEST_F(LineInputTest, CursorOfAFullFieldStaysOnItsLastCell) {
   term.onRead = [&](const Screen& s) { shown = s; };
   std::string text = "abcdefghij";
   Keys({key::Esc});
-  LineInput(kit, Spec(), text);
+  LineInput(kit, Params(), text);
   EXPECT_EQ(shown.cursorCol, 26);
 }
 

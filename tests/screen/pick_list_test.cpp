@@ -13,7 +13,7 @@ using test::Row;
 class PickListTest : public test::KitTest {
  protected:
   std::vector<std::string> items;
-  PickListSpec Spec(int count) {
+  PickListSpec Params(int count) {
     items.clear();
     for (int i = 1; i <= count; ++i) items.push_back("Item " + std::to_string(i));
     PickListSpec s;
@@ -41,7 +41,7 @@ TEST_F(PickListTest, ShortListShrinksWindowAndHighlightsChoice) {
   const Screen before = kit.screen;
   uint16_t choice = 2;
   term.Push(key::Esc);
-  EXPECT_EQ(PickList(kit, Spec(3), choice), PickEnd::Esc);
+  EXPECT_EQ(PickList(kit, Params(3), choice), PickEnd::Esc);
   // Frame rows 8 and 12 around three item rows.
   EXPECT_EQ(firstShown.At(19, 8).ch, kit.frame.upperLeft);
   EXPECT_EQ(firstShown.At(19, 12).ch, kit.frame.lowerLeft);
@@ -83,7 +83,7 @@ TEST_F(PickListTest, KeysMoveTheHighlightAndEndsStoreIt) {
     SCOPED_TRACE(c.what);
     term.keys.assign(c.keys.begin(), c.keys.end());
     uint16_t choice = c.start;
-    EXPECT_EQ(PickList(kit, Spec(15), choice), c.end);
+    EXPECT_EQ(PickList(kit, Params(15), choice), c.end);
     EXPECT_EQ(choice, c.choice);
     EXPECT_TRUE(term.keys.empty());
   }
@@ -92,11 +92,11 @@ TEST_F(PickListTest, KeysMoveTheHighlightAndEndsStoreIt) {
 TEST_F(PickListTest, ReopensOnTheLastChoiceScrolledIntoView) {
   uint16_t choice = 1;
   term.Push({key::End, key::Enter});
-  ASSERT_EQ(PickList(kit, Spec(15), choice), PickEnd::Enter);
+  ASSERT_EQ(PickList(kit, Params(15), choice), PickEnd::Enter);
   ASSERT_EQ(choice, 15);
   CaptureFirst();
   term.Push(key::Esc);
-  PickList(kit, Spec(15), choice);
+  PickList(kit, Params(15), choice);
   // Ten rows: items 6 to 15, the last highlighted on the bottom row.
   EXPECT_EQ(Row(firstShown, 9, 20, 26), "Item 6 ");
   EXPECT_EQ(Row(firstShown, 18, 20, 26), "Item 15");
@@ -109,12 +109,12 @@ TEST_F(PickListTest, ScrollingFollowsTheHighlight) {
   term.onRead = [&](const Screen& s) { tops.push_back(Row(s, 9, 20, 26)); };
   uint16_t choice = 10;
   term.Push({key::Down, key::Up, key::Home, key::Esc});
-  PickList(kit, Spec(15), choice);
+  PickList(kit, Params(15), choice);
   EXPECT_EQ(tops, (std::vector<std::string>{"Item 1 ", "Item 2 ", "Item 2 ", "Item 1 "}));
 }
 
 TEST_F(PickListTest, TypedCharacterFindsNextItemStartingWithIt) {
-  PickListSpec s = Spec(4);
+  PickListSpec s = Params(4);
   items = {"apple", "Banana", "avocado", "cherry"};
   uint16_t choice = 1;
   term.Push({KeyOfChar('a'), key::Enter});
@@ -130,7 +130,7 @@ TEST_F(PickListTest, TypedCharacterFindsNextItemStartingWithIt) {
 
 TEST_F(PickListTest, AlternateItemsUseTheAlternateColours) {
   CaptureFirst();
-  PickListSpec s = Spec(3);
+  PickListSpec s = Params(3);
   s.alternate = [](int n) { return n != 2; };
   uint16_t choice = 1;
   term.Push(key::Esc);
@@ -143,14 +143,14 @@ TEST_F(PickListTest, AlternateItemsUseTheAlternateColours) {
 TEST_F(PickListTest, NoItemsShowsNothingAndKeepsChoice) {
   const Screen before = kit.screen;
   uint16_t choice = 7;
-  EXPECT_EQ(PickList(kit, Spec(0), choice), PickEnd::NoItems);
+  EXPECT_EQ(PickList(kit, Params(0), choice), PickEnd::NoItems);
   EXPECT_EQ(choice, 7);
   EXPECT_EQ(term.reads, 0);
   EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
 }
 
 TEST_F(PickListTest, WindowThatDoesNotFitIsReported) {
-  PickListSpec s = Spec(3);
+  PickListSpec s = Params(3);
   s.right = 81;
   uint16_t choice = 2;
   EXPECT_EQ(PickList(kit, s, choice), PickEnd::NoWindow);
@@ -165,7 +165,7 @@ TEST_F(PickListTest, CursorIsHiddenWhileOpenAndRestoredAfter) {
   term.onRead = [&](const Screen& s) { shown = s.cursorShape; };
   uint16_t choice = 1;
   term.Push(key::Enter);
-  PickList(kit, Spec(3), choice);
+  PickList(kit, Params(3), choice);
   EXPECT_EQ(shown, CursorShape::Hidden);
   EXPECT_EQ(kit.screen.cursorShape, CursorShape::Tall);
   EXPECT_EQ(kit.screen.cursorCol, 5);

@@ -1,0 +1,35 @@
+// A file written anew without ever showing a half-written state: the bytes go
+// to a temporary file in the same directory, which replaces the real one by
+// rename once complete. Until then the old file stays as it was; a file
+// given up (destroyed before Commit) leaves no temporary behind.
+#pragma once
+#include <string>
+
+#include "screen/file_writer.h"
+
+namespace gzt {
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  // False when the file cannot be made in that place (a directory in the
+  // way, a missing or unwritable directory). The new file gets the old one's
+  // permissions (and group, where allowed), or those a plain create gives.
+  bool Create(const std::string& name);
+  // Flushes and closes the temporary file; write errors stop the program.
+  void Close() { out.Close(); }
+  // Puts the new file in place of the old one.
+  void Commit();
+
+  FileWriter out;
+
+ private:
+  std::string name_;
+  std::string tempName_;
+};
+
+}  // namespace gzt

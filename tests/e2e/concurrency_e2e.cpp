@@ -1,0 +1,119 @@
+// A full-screen session adding messages while a scheduled rebuild runs in a
+// loop in the same directory: no message is lost and no caller ever sees a
+// half-written bulletin.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "config/config_file.h"
+#include "e2e/pty_harness.h"
+#include "news/news_file.h"
+#include "support/test_env.h"
+
+namespace gzt::e2e {
+namespace {
+
+using test::ReadFile;
+
+const std::string kAnsiEnd = "\x1B[0m\r\n";
+// ThreeDee's last ASCII line: 79 dark shades.
+const std::string kAsciiEnd = std::string(79, '\xB2') + "\r\n";
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::vector<std::string> Headlines(const std::string& dat) {
+  std::vector<std::string> out;
+  const std::string marker = std::string(kMessageMarker) + "\r\n";
+  for (size_t at = dat.find(marker); at != std::string::npos; at = dat.find(marker, at + 1)) {
+    size_t stampEnd = dat.find("\r\n", at + marker.size());
+    size_t headEnd = dat.find("\r\n", stampEnd + 2);
+    out.push_back(dat.substr(stampEnd + 2, headEnd - stampEnd - 2));
+  }
+  return out;
+}
+
+TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
+  TempDir dir;
+  NewsConfig config = DefaultConfig();
+  config.outputPath = "";
+  test::WriteFile(dir.File("gzt.cnf"), ConfigFileBytes(config));
+
+  PtySession pty;
+  PtySession::Options o;
+  o.workDir = dir.path;
+  ASSERT_TRUE(pty.Start(o));
+  ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
+  ASSERT_TRUE(test::FileExists(dir.File("GZT.DAT")));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> rebuilds{0}, busy{0}, failures{0}, incomplete{0}, reads{0};
+  const std::string rebuild = "cd '" + dir.path + "' && " + GAZETRON_BINARY + " --rebuild left </dev/null >/dev/null 2>&1";
+  std::thread batch([&] {
+    while (!stop) {
+      int status = std::system(rebuild.c_str());
+      int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (code == 0) ++rebuilds;
+      else if (code == 75) ++busy;
+      else ++failures;
+    }
+  });
+  // What a BBS caller would be shown at any moment.
+  std::thread reader([&] {
+    while (!stop) {
+      const std::string ans = ReadFile(dir.File("GZT.ANS")), asc = ReadFile(dir.File("GZT.ASC"));
+      if (ans.empty() && asc.empty()) continue;  // not built yet
+      ++reads;
+      if (!EndsWith(ans, kAnsiEnd) || !EndsWith(asc, kAsciiEnd)) ++incomplete;
+    }
+  });
+
+  const auto start = std::chrono::steady_clock::now();
+  int added = 0;
+  pty.Key(VTERM_KEY_DOWN);
+  while (added < 12 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+    ASSERT_TRUE(pty.WaitForText("Add a new message")) << pty.ScreenText();
+    pty.Enter();  // "Add New Message" stays highlighted
+    ASSERT_TRUE(pty.WaitForText("Enter HeadLine:")) << pty.ScreenText();
+    ++added;
+    pty.Text("Concurrent " + std::to_string(added));
+    pty.Enter();
+    ASSERT_TRUE(pty.WaitForText("Edit News")) << pty.ScreenText();
+    pty.Text("Text " + std::to_string(added));
+    pty.Ctrl('k');
+    pty.Char('x');
+    ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Edit News"); }, 10000)) << pty.ScreenText();
+  }
+  stop = true;
+  batch.join();
+  reader.join();
+  pty.Esc();
+  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Add New Message"); }));
+  pty.Key(VTERM_KEY_LEFT);
+  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  pty.Esc();
+  ASSERT_EQ(pty.WaitExit(), 0);
+
+  std::vector<std::string> expected;
+  for (int k = added; k >= 1; --k) expected.push_back("Concurrent " + std::to_string(k));
+  for (const char* sample : {"Gazetron Release 1.10 !!", "Gazetron Coming Soon !!", "Call Corvalis BBS"})
+    expected.push_back(sample);
+  const std::string dat = ReadFile(dir.File("GZT.DAT"));
+  EXPECT_EQ(Headlines(dat), expected);
+  for (int k = 1; k <= added; ++k) EXPECT_NE(dat.find("Text " + std::to_string(k) + "\r\n"), std::string::npos);
+  EXPECT_GE(added, 3);
+  EXPECT_GT(rebuilds.load(), 0);
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(incomplete.load(), 0) << "of " << reads.load() << " reads";
+  EXPECT_FALSE(test::FileExists(dir.File("GZT.$$$")));
+  EXPECT_FALSE(test::FileExists(dir.File("GZT{E}.$$$")));
+}
+
+}  // namespace
+}  // namespace gzt::e2e
