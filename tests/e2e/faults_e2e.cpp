@@ -480,9 +480,8 @@ TEST_F(FaultsE2E, FirstConfigOverTheFileSizeLimitIsNotLeftHalfWritten) {
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 }
 
-// A full disk: rewritten in place, the same bytes fit again where the old
-// ones were; written beside the old file first, the save finds no room. Either
-// way the old file stays whole and the exit code tells which happened.
+// A full disk: the new gzt.cnf, written beside the old one, finds no room;
+// the old file stays whole.
 TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   if (!SmallFileSystem("full", "8k")) GTEST_SKIP() << "no small file system can be mounted here";
   const std::string cnf = ConfigBytes(dir.File("full") + "/");
@@ -493,9 +492,10 @@ TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   pty = std::make_unique<PtySession>();
   ASSERT_TRUE(pty->Start(o));
   ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
+  pty->Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty->WaitForText("Add New Message"));
   Exit();
-  const int code = pty->WaitExit();
-  EXPECT_TRUE(code == 0 || (code == 28 && PrintedAfterRestore("No space left on device"))) << code;
+  ExpectStopped(28, {"I/O error 28 writing ", "No space left on device"});
   EXPECT_EQ(ReadFile(dir.File("full/gzt.cnf")), cnf);
   EXPECT_EQ(ReadFile(dir.File("full/GZT.DAT")), news);
 }
