@@ -1,6 +1,7 @@
 #include "news/news_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -115,6 +116,16 @@ void NoteEditedTextOnStop(bool usesEditedText, Update update) {
   }
 }
 
+// A GZT.$$$ already there is left by an update that stopped, maybe the only
+// complete copy of the messages (a copy back that failed): emptying it for a
+// new update could lose them, so the update waits until the Sysop sees to it.
+bool NoUnfinishedUpdate(Kit& kit) {
+  struct stat st{};
+  if (::lstat(kNewsTempName, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  PressAnyKey(kit, std::string(kNewsTempName) + " is left from an unfinished update: rescue or delete it first.");
+  return false;
+}
+
 }  // namespace
 
 std::string LocateNewsFile() { return FindOnPath(kNewsFileName).fullName; }
@@ -186,7 +197,7 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
 bool InsertMessage(Kit& kit, MessageTable& table) {
   const std::string name = LocateNewsFile();
   FileLock lock;
-  if (!LockNewsFile(kit, lock, name)) return false;
+  if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   NoteEditedTextOnStop(true, [&] {
     LineReader dat, edit;
@@ -225,7 +236,7 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
 bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
   const std::string name = LocateNewsFile();
   FileLock lock;
-  if (!LockNewsFile(kit, lock, name)) return false;
+  if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   NoteEditedTextOnStop(replace, [&] {
     LineReader dat, edit;

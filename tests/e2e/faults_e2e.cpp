@@ -376,6 +376,22 @@ TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
   EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
   const std::string left = ReadFile(dir.File("news/GZT.DAT"));
   EXPECT_EQ(left, complete.substr(0, left.size())) << "what reached GZT.DAT is the start of the new content";
+
+  // Started again before the Sysop saw to it, the next update leaves the
+  // complete copy alone and says why.
+  Start(-1, Env());
+  AddMessage("Again", "Hello again");
+  ASSERT_TRUE(pty->WaitForText("GZT.$$$ is left from an unfinished update: rescue or delete it first."))
+      << pty->ScreenText();
+  pty->Char(' ');
+  ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("unfinished update"); }));
+  EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
+  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello again\x1A");
+  pty->Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty->WaitForText("Add New Message"));
+  Exit();
+  EXPECT_EQ(pty->WaitExit(), 0);
+  EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
 }
 
 TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {

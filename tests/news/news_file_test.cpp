@@ -350,5 +350,35 @@ TEST_F(NewsFileTest, CopyFileBytesNeverReportsAShortCopyAsDone) {
   EXPECT_THROW(CopyFileBytes("missing", "dst"), ProgramExit);
 }
 
+// A GZT.$$$ left by an update that stopped may be the only complete copy of
+// the messages: no update empties it; the Sysop is told and nothing changes.
+TEST_F(NewsFileTest, AGztTempLeftFromAStoppedUpdateIsNeverEmptied) {
+  const std::string file = Message("s", "h", {"t"}) + Message("s2", "h2", {"t2"});
+  const std::string complete = Message("new", "n", {"x"}) + file;
+  WriteFile("GZT.DAT", file.substr(0, 10));  // cut off by the failed copy back
+  WriteFile(kNewsTempName, complete);
+  WriteFile(kEditTempName, "x\x1A");
+  const std::function<bool()> updates[] = {
+      [&] { return InsertMessage(kit, table); },
+      [&] { return RewriteMessage(kit, table, 1, true); },
+      [&] { return RewriteMessage(kit, table, 1, false); },
+  };
+  for (const auto& update : updates) {
+    std::string shown;
+    int reads = 0;
+    // The notice flushes typed-ahead keys: the answer comes once it shows.
+    term.onRead = [&](const Screen& s) {
+      shown = test::Row(s, 1);
+      if (reads++ == 0) term.Push(KeyOfChar(' '));
+    };
+    EXPECT_FALSE(update());
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(shown.rfind("GZT.$$$ is left from an unfinished update: rescue or delete it first.", 0), 0u) << shown;
+    EXPECT_EQ(ReadFile(kNewsTempName), complete);
+    EXPECT_EQ(ReadFile("GZT.DAT"), file.substr(0, 10));
+    EXPECT_EQ(ReadFile(kEditTempName), "x\x1A");
+  }
+}
+
 }  // namespace
 }  // namespace gzt
