@@ -103,6 +103,16 @@ void CopyBackOver(const std::string& newsName) {
   }
 }
 
+// GZT.$$$ cut off by a failed write is removed on the way out: what is left
+// of the file after a stop is then always the complete new content.
+struct RemovedUnlessComplete {
+  const char* name;
+  bool complete = false;
+  ~RemovedUnlessComplete() {
+    if (!complete) ::unlink(name);
+  }
+};
+
 // A stop while the edited text waits in GZT{E}.$$$ tells the Sysop where it
 // is, so the new text can be imported again rather than typed again.
 template <typename Update>
@@ -204,6 +214,7 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
     FileWriter out;
     if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
       StopOpenFileError();
+    RemovedUnlessComplete partial{kNewsTempName};
     // Lines ahead of the first marker belong to no message; they stay ahead of
     // all messages rather than turning into text of the new one.
     std::string line;
@@ -225,6 +236,7 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
     CloseOrStop(edit);
     CloseOrStop(dat);
     out.Close();
+    partial.complete = true;
     CopyBackOver(name);
   });
   RemoveOrStop(kEditTempName);
@@ -244,6 +256,7 @@ bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
     if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
         !out.Create(kNewsTempName, nullptr))
       StopOpenFileError();
+    RemovedUnlessComplete partial{kNewsTempName};
     // An index outside the table matches no message: the file is copied as it is.
     const bool valid = index >= 1 && index <= kMaxMessages;
     int n = 1;
@@ -269,6 +282,7 @@ bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
     if (replace) CloseOrStop(edit);
     CloseOrStop(dat);
     out.Close();
+    partial.complete = true;
     CopyBackOver(name);
   });
   if (replace) RemoveOrStop(kEditTempName);

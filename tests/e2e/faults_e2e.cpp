@@ -291,6 +291,7 @@ TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
   AddMessage("Hello", "Hello there");
   ExpectStopped(27, {"I/O error 27 writing GZT.$$$: File too large", "The new message text is kept in GZT{E}.$$$"});
   EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
+  EXPECT_FALSE(FileExists(dir.File("GZT.$$$"))) << "the cut-off file is left";
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
   EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);

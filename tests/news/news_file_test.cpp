@@ -297,7 +297,6 @@ TEST_F(NewsFileTest, AFailedWriteStopsWithTheErrorAndLeavesTheNewsFile) {
   const std::string file = Message("s", "h", {"t"}) + Message("s2", "h2", {"t2"});
   WriteFile("GZT.DAT", file);
   WriteFile(kEditTempName, "t\r\n");
-  ASSERT_EQ(::symlink("/dev/full", kNewsTempName), 0);
   const std::string full = "I/O error 28 writing GZT.$$$: No space left on device";
   const std::string kept = "The new message text is kept in GZT{E}.$$$";
   struct Case {
@@ -312,6 +311,7 @@ TEST_F(NewsFileTest, AFailedWriteStopsWithTheErrorAndLeavesTheNewsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ASSERT_EQ(::symlink("/dev/full", kNewsTempName), 0);
     try {
       c.update();
       ADD_FAILURE() << "no stop";
@@ -321,6 +321,8 @@ TEST_F(NewsFileTest, AFailedWriteStopsWithTheErrorAndLeavesTheNewsFile) {
     }
     EXPECT_EQ(ReadFile("GZT.DAT"), file);
     EXPECT_EQ(ReadFile(kEditTempName), "t\r\n");
+    // What was cut off is gone: a GZT.$$$ left after a stop is always whole.
+    EXPECT_FALSE(std::filesystem::is_symlink(kNewsTempName));
   }
 }
 
