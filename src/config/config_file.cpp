@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "config/find_on_path.h"
-#include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
 #include "screen/replacement_file.h"
@@ -69,10 +68,13 @@ void LoadConfig(NewsConfig& config) {
   FoundFile found = FindOnPath(kConfigFileName);
   std::string name = found.fullName;
   if (!found.found) {
-    FileWriter file;
-    if (!file.Create(kConfigFileName, nullptr)) throw ProgramExit{1, {"ExistOnPath but other error"}};
-    file.Put(ConfigFileBytes(DefaultConfig()));
+    // Made whole or not at all: a file cut off by a full disk would be read
+    // as the configuration at the next start.
+    ReplacementFile file;
+    if (!file.Create(kConfigFileName)) throw ProgramExit{1, {"ExistOnPath but other error"}};
+    file.out.Put(ConfigFileBytes(DefaultConfig()));
     file.Close();
+    file.Commit();
     name = kConfigFileName;
   }
   LineReader in;

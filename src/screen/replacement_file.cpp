@@ -38,7 +38,7 @@ bool ReplacementFile::Create(const std::string& name) {
     // Not a member of that group: the file keeps ours.
   }
   if ((made.st_mode & 07777) != mode) ::fchmod(fd, mode);
-  out.Adopt(fd, tmpl);
+  out.Adopt(fd, name);  // errors name the file the Sysop knows
   return true;
 }
 

@@ -410,7 +410,7 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
 TEST_F(FaultsE2E, RebuildOverTheFileSizeLimit) {
   Start(1024);
   Rebuild();
-  ExpectStopped(27, {"I/O error 27 writing " + dir.File("GZT.ANS."), ": File too large"});
+  ExpectStopped(27, {"I/O error 27 writing " + dir.File("GZT.ANS") + ": File too large"});
   ExpectBulletinsUnchanged(dir.path);
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 
@@ -456,7 +456,7 @@ TEST_F(FaultsE2E, RebuildOnAFullDisk) {
   ExpectBulletinsUnchanged(dir.File("out"));
   Start();
   Rebuild();
-  ExpectStopped(28, {"I/O error 28 writing " + dir.File("out/GZT.ANS."), ": No space left on device"});
+  ExpectStopped(28, {"I/O error 28 writing " + dir.File("out/GZT.ANS") + ": No space left on device"});
   ExpectBulletinsUnchanged(dir.File("out"));
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 }
