@@ -92,12 +92,7 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
   stop = true;
   batch.join();
   reader.join();
-  pty.Esc();
-  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Add New Message"); }));
-  pty.Key(VTERM_KEY_LEFT);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
-  pty.Esc();
-  ASSERT_EQ(pty.WaitExit(), 0);
+  ASSERT_EQ(ExitFromPullDown(pty), 0);
 
   std::vector<std::string> expected;
   for (int k = added; k >= 1; --k) expected.push_back("Concurrent " + std::to_string(k));

@@ -37,14 +37,7 @@ class ConfigE2E : public ::testing::Test {
   // Waits for the help line of a menu item: the menu has taken the key.
   void WaitHelp(const std::string& help) { ASSERT_TRUE(pty->WaitForText(help)) << pty->ScreenText(); }
   // From the Config pull-down: back to the bar, to Exit, and out.
-  void ExitFromConfig() {
-    pty->Esc();
-    ASSERT_TRUE(pty->WaitForText("Configure/Setup Gazetron Options"));
-    pty->Key(VTERM_KEY_END);
-    ASSERT_TRUE(pty->WaitForText("Exit to DOS"));
-    pty->Esc();
-    ASSERT_EQ(pty->WaitExit(), 0);
-  }
+  void ExitFromConfig() { ASSERT_EQ(ExitFromPullDown(*pty), 0); }
   std::string Expected() const {
     return std::string("Night Owl BBS\r\nAnsel Quorry\r\n") + dir.path + "/\r\nGZT.ANS\r\nGZT.ASC\r\nMARQUIS\r\n" +
            "\x05\r\n\x1E\r\n\x30\r\n\x1F\r\n\x47\r\n\x70\r\n\r\n\r\n\r\n\r\n";

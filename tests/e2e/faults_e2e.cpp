@@ -127,14 +127,8 @@ class FaultsE2E : public ::testing::Test {
     pty->Char('c');
   }
 
-  // From the open News pull-down.
-  void Exit() {
-    pty->Esc();
-    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Add New Message"); }));
-    pty->Key(VTERM_KEY_END);
-    ASSERT_TRUE(pty->WaitForText("Exit to DOS"));
-    pty->Esc();
-  }
+  // From the open News pull-down; the exit code is checked by the caller.
+  void Exit() { ExitFromPullDown(*pty); }
 
   // The program ended with code, after restoring the terminal, and then
   // printed each of the lines.

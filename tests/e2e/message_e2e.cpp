@@ -90,12 +90,7 @@ TEST(MessageE2E, EditSaveRebuildAndView) {
   EXPECT_FALSE(pty.ScreenContains("Spring Updat ")) << "the old headline is gone";
   pty.Esc();
   ASSERT_TRUE(pty.WaitForText("Gazetron 1.10")) << pty.ScreenText();
-  pty.Esc();
-  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
-  pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
-  pty.Esc();
-  EXPECT_EQ(pty.WaitExit(), 0);
+  EXPECT_EQ(ExitFromPullDown(pty), 0);
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), wanted);
 }
 

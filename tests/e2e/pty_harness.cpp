@@ -274,6 +274,20 @@ void PtySession::Kill() {
   }
 }
 
+int ExitFromPullDown(PtySession& pty) {
+  pty.Esc();
+  // Back on the bar: the help line is the bar item's again.
+  auto onBar = [&] {
+    const std::string help = pty.RowText(1);
+    return help.rfind("Gazetron Menu", 0) == 0 || help.rfind("Configure/Setup", 0) == 0;
+  };
+  if (!pty.WaitFor(onBar)) return -1;
+  pty.Key(VTERM_KEY_END);
+  if (!pty.WaitForText("Exit to DOS")) return -1;
+  pty.Esc();
+  return pty.WaitExit();
+}
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/gzt-e2e-XXXXXX";
   char* made = ::mkdtemp(tmpl);

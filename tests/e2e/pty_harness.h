@@ -81,6 +81,10 @@ class PtySession {
   uint64_t changes_ = 0;
 };
 
+// From a pull-down hanging from the menu bar: closes it, walks to " Exit ",
+// leaves the program and returns its exit code (-1 when it does not end).
+int ExitFromPullDown(PtySession& pty);
+
 // A fresh temporary directory, removed by the destructor.
 struct TempDir {
   TempDir();

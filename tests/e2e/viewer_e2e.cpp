@@ -72,12 +72,7 @@ TEST_F(ViewerE2E, PageThenEscAndTheMenuComesBack) {
   EXPECT_EQ(pty.PcAttrAt(itemCol, 10), highlight);
   EXPECT_EQ(pty.PcAttrAt(60, 20), 0x07) << "the rest of the screen blank, colours reset";
 
-  pty.Esc();
-  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
-  pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
-  pty.Esc();
-  EXPECT_EQ(pty.WaitExit(), 0);
+  EXPECT_EQ(ExitFromPullDown(pty), 0);
 }
 
 TEST_F(ViewerE2E, BuildThenViewPageEscAndTheMenuComesBack) {
@@ -124,12 +119,7 @@ TEST_F(ViewerE2E, BuildThenViewPageEscAndTheMenuComesBack) {
   pty.Settle();
   EXPECT_EQ(pty.ScreenText(), menu);
 
-  pty.Esc();
-  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
-  pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
-  pty.Esc();
-  EXPECT_EQ(pty.WaitExit(), 0);
+  EXPECT_EQ(ExitFromPullDown(pty), 0);
 }
 
 TEST_F(ViewerE2E, MarqueeRowsReachTheTerminalWhole) {
@@ -150,12 +140,7 @@ TEST_F(ViewerE2E, MarqueeRowsReachTheTerminalWhole) {
   }
   pty.Char('x');
   ASSERT_TRUE(pty.WaitForText("Gazetron 1.10")) << pty.ScreenText();
-  pty.Esc();
-  ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("View ASCII"); }));
-  pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
-  pty.Esc();
-  EXPECT_EQ(pty.WaitExit(), 0);
+  EXPECT_EQ(ExitFromPullDown(pty), 0);
 }
 
 }  // namespace
