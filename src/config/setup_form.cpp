@@ -16,10 +16,10 @@ constexpr TextAttr kHelpAttr = 0x0E;
 constexpr const char* kTitle = " SetUp - <Esc> when done ";
 constexpr int kOutputPathField = 2;
 
-// The kit cannot tell a monochrome display from a colour one (a terminal
-// without colours gets its look from the backend), so the form always uses
-// the colour set.
+// Prompts, fields, the field being edited, control characters: on a colour
+// display, and on a monochrome one (a terminal without colours).
 constexpr FormColors kSetupColors{0x1F, 0x1E, 0x74, 0x0E};
+constexpr FormColors kMonoSetupColors{0x0F, 0x70, 0x70, 0x70};
 
 struct SetupField {
   const char* prompt;
@@ -116,7 +116,7 @@ bool ValidateOutputPath(const std::string& text, int& code, std::string& message
 void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
                   TextAttr titleAttr) {
   Form form;
-  form.colors = kSetupColors;
+  form.colors = kit.HasColors() ? kSetupColors : kMonoSetupColors;
   form.preEdit = [&kit](int field) { WriteHelp(kit, field); };
   form.onError = [&kit](int code, const std::string& message) { ReportFormError(kit, code, message); };
   form.beepOnError = true;

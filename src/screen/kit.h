@@ -59,6 +59,7 @@ class Kit {
   // Presents the screen, then waits.
   void DelayMs(int ms);
   void Beep() { terminal_->Beep(); }
+  bool HasColors() const { return terminal_->HasColors(); }
   DateTime Now() { return clock_->Now(); }
   Clock& clock() { return *clock_; }
   void Present() { terminal_->Present(screen); }

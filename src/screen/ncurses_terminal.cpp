@@ -136,7 +136,7 @@ struct NcursesTerminal::Impl {
     attr_t at = (a & 0x80) ? A_BLINK : A_NORMAL;
     *pair = 0;
     if (!colors) {
-      if (bg != 0 && bg != 0) at |= A_REVERSE;
+      if (bg != 0) at |= A_REVERSE;
       if (fg & 8) at |= A_BOLD;
       return at;
     }
@@ -409,5 +409,7 @@ bool NcursesTerminal::KeyPressed() {
 }
 
 void NcursesTerminal::Beep() { beep(); }
+
+bool NcursesTerminal::HasColors() const { return impl_->colors; }
 
 }  // namespace gzt

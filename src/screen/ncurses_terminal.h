@@ -20,6 +20,7 @@ class NcursesTerminal : public Terminal {
   KeyWord ReadKey() override;
   bool KeyPressed() override;
   void Beep() override;
+  bool HasColors() const override;
 
   // Leaves curses mode and restores the terminal; safe to call twice.
   void Stop();

@@ -27,6 +27,8 @@ class Terminal {
   virtual bool KeyPressed() = 0;
   // The short error tone.
   virtual void Beep() = 0;
+  // False on a terminal that shows no colours (a monochrome display).
+  virtual bool HasColors() const { return true; }
 };
 
 struct DateTime {

@@ -22,6 +22,7 @@ class TestTerminal : public Terminal {
   KeyWord ReadKey() override;
   bool KeyPressed() override { return !keys.empty(); }
   void Beep() override { ++beeps; }
+  bool HasColors() const override { return colors; }
 
   void Push(KeyWord k) { keys.push_back(k); }
   void Push(std::initializer_list<KeyWord> ks) { keys.insert(keys.end(), ks); }
@@ -32,6 +33,7 @@ class TestTerminal : public Terminal {
   // When set, running out of keys ends the session with this signal
   // (a hang-up in the middle of a wait) instead of failing the test.
   int endSessionSignal = 0;
+  bool colors = true;  // false plays a monochrome display
   int beeps = 0;
   int presents = 0;
   int reads = 0;

@@ -172,6 +172,18 @@ TEST_F(SetupTest, WindowPromptsFieldsAndFixedTexts) {
   EXPECT_EQ(s.cursorRow, 9);
 }
 
+TEST_F(SetupTest, MonochromeDisplayGetsTheMonochromeFormColours) {
+  term.colors = false;
+  config.sysopName = std::string("Ann\x07");
+  Keys({key::Esc});
+  Run();
+  const Screen& s = seen.at(0);
+  EXPECT_TRUE(test::AllAttr(s, 11, 9, 26, 17, 0x0F)) << "prompts";
+  EXPECT_EQ(s.At(28, 9).attr, 0x70) << "the field being edited";
+  EXPECT_EQ(s.At(28, 10).attr, 0x70) << "a field";
+  EXPECT_EQ(s.At(31, 10), (Cell{0x07, 0x70})) << "control characters";
+}
+
 TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
   const char* helps[] = {"Enter the BBS name",
                          "Enter the Sysop name ",
