@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,24 +15,14 @@
 #include "output/rebuild.h"
 #include "screen/file_writer.h"
 #include "screen/kit.h"
+#include "screen/null_terminal.h"
 
 namespace {
 
 using namespace gzt;
 
-class QuietTerminal : public Terminal {
- public:
-  void Present(const Screen&) override {}
-  KeyWord ReadKey() override { return 0; }
-  bool KeyPressed() override { return false; }
-  void Beep() override {}
-};
-
-class FixedClock : public Clock {
- public:
-  DateTime Now() override { return {}; }
-  void DelayMs(int) override {}
-};
+using QuietTerminal = NullTerminal;
+using FixedClock = NullClock;
 
 std::string ReadAll(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -144,10 +135,40 @@ void BM_BareReplace(benchmark::State& state) {
   }
 }
 
+// Both in turn, each pass timed: reports rebuild time / bare write time, the
+// figure the rebuild is judged by (the goal is at most 1.5).
+void BM_RebuildOverBareWrite(benchmark::State& state) {
+  Dir();
+  QuietTerminal term;
+  FixedClock clock;
+  Kit kit(term, clock);
+  StyleTemplate tpl;
+  MessageTable table;
+  HeadlineList headlines;
+  const NewsConfig config = Config(static_cast<uint8_t>(state.range(0)));
+  RebuildOutputFiles(kit, tpl, config, true);
+  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  using Steady = std::chrono::steady_clock;
+  Steady::duration rebuild{}, bare{};
+  for (auto _ : state) {
+    const auto t0 = Steady::now();
+    benchmark::DoNotOptimize(LoadMessageIndex(table, headlines));
+    RebuildOutputFiles(kit, tpl, config, true);
+    const auto t1 = Steady::now();
+    WriteFileBytes("GZT.ANS", ansi);
+    WriteFileBytes("GZT.ASC", ascii);
+    const auto t2 = Steady::now();
+    rebuild += t1 - t0;
+    bare += t2 - t1;
+  }
+  state.counters["ratio"] = std::chrono::duration<double>(rebuild).count() / std::chrono::duration<double>(bare).count();
+}
+
 // Style 5 is ThreeDee (the default), 1 Marquis (the most escape sequences).
 BENCHMARK(BM_Rebuild)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareWrite)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareReplace)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildOverBareWrite)->Arg(5)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
