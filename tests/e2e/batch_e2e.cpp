@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <png.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -92,18 +95,18 @@ TEST_F(BatchE2E, PngHasEightBySixteenPixelsACellForEveryStyle) {
     config.style = static_cast<uint8_t>(style);
     SaveConfig(config);
     ASSERT_EQ(Run("--rebuild left --png preview.png"), 0) << Err();
-    const std::string png = ReadFile("preview.png");
-    ASSERT_GE(png.size(), 24u);
-    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1A\n");
-    ASSERT_EQ(png.substr(12, 4), "IHDR");
-    auto be32 = [&](size_t at) {
-      return (static_cast<uint32_t>(static_cast<uint8_t>(png[at])) << 24) |
-             (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 1])) << 16) |
-             (static_cast<uint32_t>(static_cast<uint8_t>(png[at + 2])) << 8) | static_cast<uint8_t>(png[at + 3]);
-    };
+    // Decoded whole, not only its header read.
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, "preview.png")) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) << image.message;
     const uint32_t rows = ScreenRows(ReadFile("GZT.ANS"));
-    EXPECT_EQ(be32(16), 640u) << StyleName(style);
-    EXPECT_EQ(be32(20), 16u * rows) << StyleName(style);
+    EXPECT_EQ(image.width, 640u) << StyleName(style);
+    EXPECT_EQ(image.height, 16u * rows) << StyleName(style);
+    // Not a blank picture: the border colour shows somewhere.
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), png_byte{0}), static_cast<long>(pixels.size()));
   }
   // The picture alone, from the bulletin already written.
   unlink("preview.png");
