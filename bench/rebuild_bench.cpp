@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "news/news_file.h"
 #include "output/rebuild.h"
@@ -98,16 +99,19 @@ void WriteFileBytes(const char* name, const std::string& bytes) {
   ::close(fd);
 }
 
-void BM_BareWrite(benchmark::State& state) {
+// The two bulletin files of a style, as a rebuild writes them.
+std::pair<std::string, std::string> BuiltBulletins(uint8_t style) {
   Dir();
-  {
-    QuietTerminal term;
-    FixedClock clock;
-    Kit kit(term, clock);
-    StyleTemplate tpl;
-    RebuildOutputFiles(kit, tpl, Config(static_cast<uint8_t>(state.range(0))), true);
-  }
-  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  QuietTerminal term;
+  FixedClock clock;
+  Kit kit(term, clock);
+  StyleTemplate tpl;
+  RebuildOutputFiles(kit, tpl, Config(style), true);
+  return {ReadAll("GZT.ANS"), ReadAll("GZT.ASC")};
+}
+
+void BM_BareWrite(benchmark::State& state) {
+  const auto [ansi, ascii] = BuiltBulletins(static_cast<uint8_t>(state.range(0)));
   for (auto _ : state) {
     WriteFileBytes("GZT.ANS", ansi);
     WriteFileBytes("GZT.ASC", ascii);
@@ -118,15 +122,7 @@ void BM_BareWrite(benchmark::State& state) {
 // For comparison: the same bytes written to a temporary file and renamed over
 // the output file, as the rebuild does to never show a half bulletin.
 void BM_BareReplace(benchmark::State& state) {
-  Dir();
-  {
-    QuietTerminal term;
-    FixedClock clock;
-    Kit kit(term, clock);
-    StyleTemplate tpl;
-    RebuildOutputFiles(kit, tpl, Config(static_cast<uint8_t>(state.range(0))), true);
-  }
-  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  const auto [ansi, ascii] = BuiltBulletins(static_cast<uint8_t>(state.range(0)));
   for (auto _ : state) {
     WriteFileBytes("GZT.ANS.new", ansi);
     ::rename("GZT.ANS.new", "GZT.ANS");
@@ -146,8 +142,7 @@ void BM_RebuildOverBareWrite(benchmark::State& state) {
   MessageTable table;
   HeadlineList headlines;
   const NewsConfig config = Config(static_cast<uint8_t>(state.range(0)));
-  RebuildOutputFiles(kit, tpl, config, true);
-  const std::string ansi = ReadAll("GZT.ANS"), ascii = ReadAll("GZT.ASC");
+  const auto [ansi, ascii] = BuiltBulletins(config.style);
   using Steady = std::chrono::steady_clock;
   Steady::duration rebuild{}, bare{};
   for (auto _ : state) {
