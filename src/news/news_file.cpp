@@ -204,12 +204,26 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
   return count;
 }
 
-bool InsertMessage(Kit& kit, MessageTable& table) {
+// The frame of every change of the news file: its lock, the refusal to
+// overwrite an unfinished update, the " Updating " box, the body that writes
+// GZT.$$$ and copies it back, and the temporaries removed afterwards.
+namespace {
+template <typename Body>
+bool UpdateNewsFile(Kit& kit, bool usesEditedText, Body body) {
   const std::string name = LocateNewsFile();
   FileLock lock;
   if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  NoteEditedTextOnStop(true, [&] {
+  NoteEditedTextOnStop(usesEditedText, [&] { body(name); });
+  if (usesEditedText) RemoveOrStop(kEditTempName);
+  RemoveOrStop(kNewsTempName);
+  ClosePopup(kit);
+  return true;
+}
+}  // namespace
+
+bool InsertMessage(Kit& kit, MessageTable& table) {
+  return UpdateNewsFile(kit, true, [&](const std::string& name) {
     LineReader dat, edit;
     FileWriter out;
     if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
@@ -239,18 +253,10 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
     partial.complete = true;
     CopyBackOver(name);
   });
-  RemoveOrStop(kEditTempName);
-  RemoveOrStop(kNewsTempName);
-  ClosePopup(kit);
-  return true;
 }
 
 bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
-  const std::string name = LocateNewsFile();
-  FileLock lock;
-  if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
-  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  NoteEditedTextOnStop(replace, [&] {
+  return UpdateNewsFile(kit, replace, [&](const std::string& name) {
     LineReader dat, edit;
     FileWriter out;
     if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
@@ -285,10 +291,6 @@ bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
     partial.complete = true;
     CopyBackOver(name);
   });
-  if (replace) RemoveOrStop(kEditTempName);
-  RemoveOrStop(kNewsTempName);
-  ClosePopup(kit);
-  return true;
 }
 
 void CopyFileBytes(const std::string& source, const std::string& destination) {
