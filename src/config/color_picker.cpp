@@ -1,7 +1,7 @@
 #include "config/color_picker.h"
 
 #include "screen/cp437.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
 #include "screen/replacement_file.h"

@@ -6,7 +6,7 @@
 
 #include "screen/form.h"
 #include "screen/program_exit.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -1,6 +1,6 @@
 #include "config/style_select.h"
 
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

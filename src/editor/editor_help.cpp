@@ -1,5 +1,5 @@
 #include "editor/front_end.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -5,7 +5,7 @@
 #include "editor/engine.h"
 #include "news/news_file.h"
 #include "screen/program_exit.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

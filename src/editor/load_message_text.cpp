@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "editor/front_end.h"
 #include "editor/host_text.h"
 

@@ -7,7 +7,7 @@
 #include "screen/line_input.h"
 #include "screen/line_reader.h"
 #include "screen/pick_list.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

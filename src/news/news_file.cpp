@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "config/news_config.h"
 #include "news/news_lock.h"
 #include "news/stamp.h"
@@ -15,7 +15,7 @@
 #include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

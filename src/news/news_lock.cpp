@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -1,9 +1,9 @@
 #include "news/viewer.h"
 
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -4,14 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "news/news_file.h"
 #include "output/ansi_color.h"
 #include "screen/file_writer.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
 #include "screen/replacement_file.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

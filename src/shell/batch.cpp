@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/config_file.h"
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 #include "news/news_file.h"
 #include "output/png_preview.h"
 #include "output/rebuild.h"

@@ -9,7 +9,7 @@
 #include "news/viewer.h"
 #include "output/rebuild.h"
 #include "shell/menu_tree.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 namespace gzt {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "screen/cp437.h"
-#include "shell/popups.h"
+#include "screen/popups.h"
 #include "support/test_env.h"
 
 namespace gzt {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "config/config_file.h"
@@ -25,6 +27,15 @@ const std::string kAsciiEnd = std::string(79, '\xB2') + "\r\n";
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// One open and one read, so the bytes are all of one file even while
+// rebuilds rename new ones over it; false when the file is not there.
+bool ReadIfPresent(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
 }
 
 std::vector<std::string> Headlines(const std::string& dat) {
@@ -63,13 +74,18 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
       else ++failures;
     }
   });
-  // What a BBS caller would be shown at any moment.
+  // What a BBS caller would be shown at any moment. A caller is shown one of
+  // the two files, and each is renamed into place on its own, so each is
+  // judged on its own: missing is "not built yet" (the first rebuild may have
+  // placed GZT.ANS but not yet GZT.ASC); present must mean complete.
   std::thread reader([&] {
     while (!stop) {
-      const std::string ans = ReadFile(dir.File("GZT.ANS")), asc = ReadFile(dir.File("GZT.ASC"));
-      if (ans.empty() && asc.empty()) continue;  // not built yet
-      ++reads;
-      if (!EndsWith(ans, kAnsiEnd) || !EndsWith(asc, kAsciiEnd)) ++incomplete;
+      for (const auto& [name, tail] : {std::pair{"GZT.ANS", kAnsiEnd}, std::pair{"GZT.ASC", kAsciiEnd}}) {
+        std::string bytes;
+        if (!ReadIfPresent(dir.File(name), bytes)) continue;
+        ++reads;
+        if (!EndsWith(bytes, tail)) ++incomplete;
+      }
     }
   });
 

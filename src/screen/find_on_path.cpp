@@ -1,4 +1,4 @@
-#include "config/find_on_path.h"
+#include "screen/find_on_path.h"
 
 #include <limits.h>
 #include <sys/stat.h>

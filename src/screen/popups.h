@@ -1,4 +1,4 @@
-// The small pop-up windows and row-1 prompts every command shares.
+// The small pop-up windows and row-1 prompts every part of the program shares.
 #pragma once
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/popups.h"
+#include "screen/popups.h"
 
 #include <cctype>
 
