@@ -14,6 +14,12 @@ namespace gzt {
 
 constexpr const char* kConfigFileName = "gzt.cnf";
 
+// The bytes a text line of the file cannot hold: CR ends the line, Ctrl-Z
+// ends the file, and LF would end the line for any reader that takes a bare
+// LF as a line end (as files edited on Linux have them). The Setup fields
+// refuse them; the colour lines have their own form for 13 and 26.
+inline const std::string kLineBreakingBytes{"\r\n\x1a"};
+
 // The current directory with '/' appended, or empty (also the current
 // directory) when that would not fit the 40-character field.
 std::string DefaultOutputPath();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "config/config_file.h"
 #include "screen/form.h"
 #include "screen/program_exit.h"
 #include "screen/popups.h"
@@ -122,6 +123,8 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   form.beepOnError = true;
   form.firstKeyReplaces = true;
   form.wrap = true;
+  // A line break typed into a field would shift every later line of gzt.cnf.
+  form.refusedBytes = kLineBreakingBytes;
 
   std::string working[kFieldCount];
   for (int i = 0; i < kFieldCount; ++i) {

@@ -45,6 +45,7 @@ bool IsTyped(KeyWord k) { return KeyChar(k) >= 32 && k != key::CtrlBackspace; }
 bool IsBlank(char c) { return c == ' '; }
 
 FieldKeyResult Type(FieldEditor& ed, uint8_t ch) {
+  if (ed.refused.find(static_cast<char>(ch)) != std::string::npos) return FieldKeyResult::Refused;
   if (ed.replaceArmed) {
     ed.text.clear();
     ed.cursor = 0;
@@ -64,8 +65,10 @@ FieldKeyResult Type(FieldEditor& ed, uint8_t ch) {
 
 }  // namespace
 
-FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed) {
+FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed,
+                             const std::string& refused) {
   FieldEditor ed;
+  ed.refused = refused;
   ed.width = std::max(width, 1);
   ed.text = text.substr(0, static_cast<size_t>(ed.width));
   ed.insert = insert;

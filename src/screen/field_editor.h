@@ -16,6 +16,9 @@ struct FieldEditor {
   bool insert = true;         // false: typing overwrites
   bool replaceArmed = false;  // the next typed character replaces the whole text
   bool literalNext = false;   // ^P was pressed: the next key is taken as a character
+  // Bytes the field cannot hold (the file it is saved to would break its
+  // line there); typing one, ^P included, is refused.
+  std::string refused;
 };
 
 enum class FieldKeyResult {
@@ -25,10 +28,12 @@ enum class FieldKeyResult {
 };
 
 // A fresh editor over a text (cut to the width), cursor at the start.
-FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed);
+FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed,
+                             const std::string& refused = "");
 
 // Carries out one key:
-//   characters 32-255       type (insert or overwrite)
+//   characters 32-255       type (insert or overwrite); a byte of `refused`
+//                           is Refused, typed or after ^P
 //   Left ^S, Right ^D       one character
 //   Ctrl-Left ^A, Ctrl-Right ^F   one word
 //   Home, End               start, just after the last character

@@ -96,7 +96,7 @@ FormEnd RunForm(Kit& kit, Form& form, int startField) {
   for (;;) {
     FormField& f = form.fields[static_cast<size_t>(current)];
     if (form.preEdit) form.preEdit(current);
-    FieldEditor ed = StartFieldEditor(*f.value, f.width, form.insert, form.firstKeyReplaces);
+    FieldEditor ed = StartFieldEditor(*f.value, f.width, form.insert, form.firstKeyReplaces, form.refusedBytes);
     KeyAction leave{0, Action::None, FormEnd::Esc};
     while (leave.action == Action::None) {
       DrawField(kit.screen, f.col, f.row, ed, form.colors.editing, form.colors.control, true);

@@ -48,6 +48,7 @@ struct Form {
   bool firstKeyReplaces = false;  // a character typed first in a field replaces its text
   bool wrap = false;              // moving past the last or first field goes to the other end
   bool insert = true;             // insert state, kept from field to field
+  std::string refusedBytes;       // bytes no field takes, not even after ^P (a beep)
   // Called with the field number before a field is edited and again after a failed check.
   std::function<void(int field)> preEdit;
   // Called with an error code and a message: a failed check, or a fatal form error.

@@ -316,6 +316,44 @@ TEST_F(SetupTest, CorrectedPathIsStored) {
   EXPECT_EQ(term.beeps, 1);
 }
 
+// Every field, every byte that gzt.cnf's lines treat specially (or that
+// could pass for a line end), typed with ^P between two letters: what the
+// form stores comes back whole from the file, and line breakers never reach it.
+TEST_F(SetupTest, BytesTypedWithCtrlPSurviveSaveAndLoadInEveryField) {
+  const uint8_t bytes[] = {10, 12, 13, 26, 27};
+  for (int field = 0; field < 9; ++field) {
+    for (uint8_t b : bytes) {
+      SCOPED_TRACE("field " + std::to_string(field) + " byte " + std::to_string(b));
+      const bool refused = b == 10 || b == 13 || b == 26;
+      const std::string typed = std::string("A") + static_cast<char>(b) + "B";
+      // The output path must name a directory to be stored.
+      if (field == 2) {
+        ::mkdir(typed.c_str(), 0755);
+        ::mkdir("AB", 0755);
+      }
+      config = DefaultConfig();
+      config.outputPath = dir + "/";
+      script.clear();
+      term.beeps = 0;
+      for (int i = 0; i < field; ++i) Keys({key::Down});
+      Keys({K('A'), CtrlKey('P'), KeyOfChar(b), K('B'), key::Enter, key::Esc});
+      Run();
+      const std::string stored = refused ? "AB" : typed;
+      const std::string fields[] = {config.bbsName,         config.sysopName,       config.outputPath,
+                                    config.ansiFileName,    config.asciiFileName,   config.controlCodes[0],
+                                    config.controlCodes[1], config.controlCodes[2], config.controlCodes[3]};
+      EXPECT_EQ(fields[field], field == 2 ? stored + "/" : stored);
+      EXPECT_EQ(term.beeps, refused ? 1 : 0);
+
+      SaveConfig(config);
+      NewsConfig loaded;
+      LoadConfig(loaded);
+      EXPECT_EQ(ConfigFileBytes(loaded), ConfigFileBytes(config));
+      EXPECT_EQ(loaded.controlCodes, config.controlCodes);
+    }
+  }
+}
+
 TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
   config.style = kBanner;
   config.colors.border = 0x5A;
