@@ -123,7 +123,15 @@ void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const N
     DrawGridCell(kit, fg, bg, kCursorChar);
     DrawSample(kit, atEntry, slotNumber, slot);
     kit.screen.GotoXY(w.innerLeft() + fg, w.innerTop() + bg);
-    const KeyWord k = kit.ReadKey();
+    KeyWord k = 0;
+    try {
+      k = kit.ReadKey();
+    } catch (const SessionEnded&) {
+      // The session ended under the picker: the old colour goes back, as on Esc.
+      slot = startValue;
+      kit.CloseWindow();
+      throw;
+    }
     const uint8_t code = KeyChar(k) != 0 ? KeyChar(k) : KeyScan(k);
     DrawGridCell(kit, fg, bg, fg == startFg && bg == startBg ? kStartChar : kGridChar);
     if (code == kEscCode) {

@@ -149,7 +149,16 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   kit.WindowWrite(2, 12, "the control codes that will work with your software. ", 0x13);
   kit.WindowWrite(29, 13, "Current Style = " + StyleName(config.style), 0x13);
 
-  RunForm(kit, form, 0);
+  // A session ending under the form ends it as Esc does: the field in hand
+  // is dropped, those left earlier are kept; then the hang-up goes on up.
+  bool ended = false;
+  SessionEnded why{0};
+  try {
+    RunForm(kit, form, 0);
+  } catch (const SessionEnded& e) {
+    ended = true;
+    why = e;
+  }
 
   std::string cleaned;
   std::string& path = working[kOutputPathField];
@@ -157,6 +166,7 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   for (int i = 0; i < kFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
 
   kit.CloseWindow();
+  if (ended) throw why;
 }
 
 }  // namespace gzt

@@ -6,7 +6,18 @@ namespace gzt {
 
 KeyWord Kit::ReadKey() {
   terminal_->Present(screen);
-  return terminal_->ReadKey();
+  return TakeKey();
+}
+
+KeyWord Kit::TakeKey() {
+  if (sessionOver_) throw SessionEnded{endedBy_};
+  try {
+    return terminal_->ReadKey();
+  } catch (const SessionEnded& e) {
+    sessionOver_ = true;
+    endedBy_ = e.signal;
+    throw;
+  }
 }
 
 bool Kit::KeyPressed() {
@@ -15,7 +26,7 @@ bool Kit::KeyPressed() {
 }
 
 void Kit::FlushKeys() {
-  while (terminal_->KeyPressed()) terminal_->ReadKey();
+  while (terminal_->KeyPressed()) TakeKey();
 }
 
 void Kit::DelayMs(int ms) {

@@ -50,8 +50,12 @@ class Kit {
   // The screen attribute in effect when the program started.
   TextAttr startAttr = 0x07;
 
-  // Presents the screen, then waits for a key.
+  // Presents the screen, then waits for a key. Throws SessionEnded when the
+  // session ends (hang-up, SIGTERM), and again at every later read.
   KeyWord ReadKey();
+  // True once a read has ended the session: questions asked after that
+  // (on the way out) take their answer without waiting.
+  bool SessionOver() const { return sessionOver_; }
   // Presents the screen, then tells whether a key is waiting.
   bool KeyPressed();
   // Reads and drops every key already waiting.
@@ -81,6 +85,9 @@ class Kit {
   Terminal* terminal_;
   Clock* clock_;
   std::vector<Window> windows_;
+  KeyWord TakeKey();  // the terminal's key, noting the end of the session
+  bool sessionOver_ = false;
+  int endedBy_ = 0;
 };
 
 // Draws a frame with the given characters and attribute, and a title centred

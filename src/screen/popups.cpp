@@ -49,6 +49,7 @@ void ClosePopup(Kit& kit) { kit.CloseWindow(); }
 void WaitKey(Kit& kit) { kit.ReadKey(); }
 
 void PressAnyKey(Kit& kit, const std::string& message) {
+  if (kit.SessionOver()) return;
   Screen& s = kit.screen;
   const CursorShape shape = s.cursorShape;
   const int col = s.cursorCol, row = s.cursorRow;
@@ -68,6 +69,7 @@ void PressAnyKey(Kit& kit, const std::string& message) {
 void ClearHelpLine(Kit& kit) { kit.screen.Write(1, 1, std::string(80, ' '), 0x00); }
 
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer) {
+  if (kit.SessionOver()) return false;
   Screen& s = kit.screen;
   const CursorShape shape = s.cursorShape;
   const int oldCol = s.cursorCol, oldRow = s.cursorRow;

@@ -18,11 +18,14 @@ void OpenInfoBox(Kit& kit, const std::string& title, const std::string& line1, c
 void ClosePopup(Kit& kit);
 // Waits for one key and drops it.
 void WaitKey(Kit& kit);
-// A row-1 message with a beep that waits for a key typed after it is shown.
+// A row-1 message with a beep that waits for a key typed after it is shown
+// (not once the session is over).
 void PressAnyKey(Kit& kit, const std::string& message);
 // 80 blanks in black on black on row 1.
 void ClearHelpLine(Kit& kit);
-// A yes/no question; true only for Y.
+// A yes/no question; true only for Y. Once the session is over (a hang-up
+// or SIGTERM on the way out) it is No, whatever the default: no question
+// changes data for a Sysop who is gone.
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer);
 // "-More-" on row 25; stop is set when the answer was Esc.
 void AskMore(Kit& kit, bool& stop);

@@ -20,11 +20,23 @@ int RunGazetron(Kit& kit) {
   kit.screen.Clear(kit.startAttr);
   BuildMainMenu(app.menu);
   int code = 0;
+  size_t menuWindows = 0;
+  bool inCommand = false;
   try {
-    while (!app.exitFlag) DispatchCommand(app, MenuChoose(kit, app.menu));
+    while (!app.exitFlag) {
+      const uint32_t key = MenuChoose(kit, app.menu);
+      menuWindows = kit.WindowCount();
+      inCommand = true;
+      DispatchCommand(app, key);
+      inCommand = false;
+    }
   } catch (const SessionEnded& e) {
     // A hang-up or SIGTERM while waiting for a key ends the run as Exit
     // does, so no configuration change is lost; the exit code tells why.
+    // Dialogs with a value in hand have put it back on the way here; the
+    // boxes still open close as Esc would close them.
+    if (inCommand)
+      while (kit.WindowCount() > menuWindows) kit.CloseWindow();
     code = 128 + e.signal;
   }
   MenuRemove(kit, app.menu);

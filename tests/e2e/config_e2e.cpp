@@ -2,7 +2,10 @@
 // to gzt.cnf at exit and come back at the next start.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "e2e/pty_harness.h"
 #include "support/test_env.h"
@@ -107,6 +110,30 @@ TEST_F(ConfigE2E, StyleColourAndBbsNameSurviveARestart) {
   WaitHelp("Change default ANSI colors used in the Gazetron ANSI file");
   ExitFromConfig();
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), Expected());
+}
+
+// The line drops (or the session is terminated) with the picker moved off
+// the border colour: the run ends as Exit does, with the colour it had.
+TEST_F(ConfigE2E, HangUpInThePickerSavesTheOldColour) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    Start();
+    OpenConfig();
+    pty->Char('a');
+    ASSERT_TRUE(pty->WaitForText("Border Color"));
+    pty->Char('b');
+    ASSERT_TRUE(pty->WaitForText("Select Border Color"));
+    pty->Key(VTERM_KEY_RIGHT);
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->CharAt(13, 6) == U'\u25D8'; })) << pty->ScreenText();
+    pty->Signal(sig);
+    EXPECT_EQ(pty->WaitExit(), 128 + sig);
+    const std::string saved = ReadFile(dir.File("gzt.cnf"));
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = saved.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(saved.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 16u) << saved;
+    EXPECT_EQ(lines[6], "\x04") << "the border colour as it was";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include "support/test_env.h"
 
 namespace gzt {
@@ -111,6 +113,21 @@ TEST_F(PopupsTest, AskYesNoAnswersOnlyYesNoAndEnter) {
     EXPECT_EQ(shown.cursorCol, static_cast<int>(prompt.size()));
     EXPECT_EQ(shown.cursorRow, 1);
   }
+}
+
+// Once a read has ended the session, what is asked on the way out does not
+// wait: a question is No even where its default is Yes, a message goes on.
+TEST_F(PopupsTest, AfterTheSessionEndsQuestionsAreNoAndMessagesDoNotWait) {
+  term.endSessionSignal = SIGHUP;
+  EXPECT_FALSE(kit.SessionOver());
+  EXPECT_THROW(kit.ReadKey(), SessionEnded);
+  EXPECT_TRUE(kit.SessionOver());
+  term.Push({KeyOfChar('y'), KeyOfChar('y')});  // never read
+  EXPECT_FALSE(AskYesNo(kit, "GZT.DAT is in use by another Gazetron. Try again?", 1, 1, 0x0E, 'Y'));
+  PressAnyKey(kit, "GZT.DAT holds 55 messages");
+  EXPECT_EQ(term.keys.size(), 2u);
+  EXPECT_EQ(term.beeps, 0);
+  EXPECT_THROW(kit.ReadKey(), SessionEnded) << "a plain key wait still ends";
 }
 
 TEST_F(PopupsTest, AskMoreSetsStopOnlyOnEscAndPutsBackTheRow) {

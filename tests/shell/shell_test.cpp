@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
+#include "news/news_file.h"
+#include <csignal>
+#include <unistd.h>
 #include "screen/program_exit.h"
 
 #include <algorithm>
@@ -48,6 +51,61 @@ TEST_F(ShellTest, HangUpWhileWaitingSavesTheConfigurationAndTellsWhy) {
   const std::string saved = test::ReadFile("gzt.cnf");
   EXPECT_EQ(saved.substr(0, 9), "Old BBS\r\n");
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 16);
+}
+
+// A hang-up in the middle of a dialog unwinds it as Esc would (the picker's
+// old colour back, Setup's field in hand dropped, a question not answered
+// Yes), then the run ends as Exit does: the configuration saved, 128 + signal.
+TEST_F(ShellTest, HangUpInADialogUnwindsItAsEscThenSavesAsExitDoes) {
+  auto K = [](char c) { return KeyOfChar(static_cast<uint8_t>(c)); };
+  struct Case {
+    const char* name;
+    std::vector<KeyWord> keys;  // the line drops when they run out
+    int line;                   // a line of gzt.cnf and what it must hold
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"PickerMovedRight", {K('c'), K('a'), K('b'), key::Right, key::Right}, 7, "\x04"},
+      {"PickerMovedDown", {K('c'), K('a'), K('h'), key::Down}, 10, "\x1F"},
+      {"SetupFieldLeftEarlierKept", {K('c'), K('s'), K('N'), K('e'), K('w'), key::Enter, K('H')}, 1, "New"},
+      {"SetupFieldInHandDropped", {K('c'), K('s'), K('N'), K('e'), K('w'), key::Enter, K('H')}, 2, "Ansel Quorry"},
+      {"DeleteQuestion", {K('n'), K('d'), key::Enter}, 1, "Corvalis BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    unlink("gzt.cnf");
+    unlink("GZT.DAT");
+    TestTerminal t;
+    TestClock clk;
+    Kit k(t, clk);
+    for (KeyWord key : c.keys) t.Push(key);
+    Screen atDrop;
+    t.onRead = [&](const Screen& shown) {
+      if (t.keys.empty()) atDrop = shown;
+    };
+    t.endSessionSignal = SIGHUP;
+    try {
+      RunGazetron(k);
+      ADD_FAILURE() << "no stop";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 128 + SIGHUP);
+    }
+    EXPECT_TRUE(t.keys.empty()) << "the dialog was open when the line dropped";
+    EXPECT_EQ(k.WindowCount(), 0u);
+    const std::string saved = test::ReadFile("gzt.cnf");
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; (end = saved.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(saved.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 16u);
+    EXPECT_EQ(lines[static_cast<size_t>(c.line - 1)], c.expected);
+    if (std::string(c.name) == "DeleteQuestion") {
+      EXPECT_NE(Row(atDrop, 1).find("Delete ["), std::string::npos) << "asked before the drop";
+      const std::string fresh = test::ReadFile("GZT.DAT");
+      unlink("GZT.DAT");
+      EnsureNewsFile(kNewsFileName);
+      EXPECT_EQ(fresh, test::ReadFile("GZT.DAT")) << "no message deleted";
+    }
+  }
 }
 
 TEST_F(ShellTest, OnlyCommandKeysHaveActionsAndOnlyTheLowSixteenBitsCount) {
