@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "config/config_checks.h"
 #include "config/config_file.h"
 #include "screen/form.h"
 #include "screen/program_exit.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr TextAttr kHelpAttr = 0x0E;
 constexpr const char* kTitle = " SetUp - <Esc> when done ";
 constexpr int kOutputPathField = 2;
+constexpr int kAnsiFileField = 3;
+constexpr int kAsciiFileField = 4;
 
 // Prompts, fields, the field being edited, control characters: on a colour
 // display, and on a monochrome one (a terminal without colours).
@@ -114,6 +117,13 @@ bool ValidateOutputPath(const std::string& text, int& code, std::string& message
   return false;
 }
 
+bool ValidateFileName(const std::string& text, int& code, std::string& message) {
+  if (IsPlainFileName(text)) return true;
+  code = kFileNameErrorCode;
+  message = kFileNameErrorMessage;
+  return false;
+}
+
 void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
                   TextAttr titleAttr) {
   Form form;
@@ -131,6 +141,8 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
     working[i] = *Bound(config, i);
     FieldCheck check;
     if (i == kOutputPathField) check = ValidateOutputPath;
+    // The bulletins are written in the output directory under these names.
+    if (i == kAnsiFileField || i == kAsciiFileField) check = ValidateFileName;
     AddFormField(form, kSetupFields[i].prompt, x + 2, y + 2 + i, x + 19, y + 2 + i,
                  static_cast<int>(kSetupFields[i].width), working[i], check);
   }

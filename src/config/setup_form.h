@@ -10,6 +10,12 @@ namespace gzt {
 
 constexpr int kPathErrorCode = 10;
 constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"\\\" ";
+constexpr int kFileNameErrorCode = 11;
+constexpr const char* kFileNameErrorMessage = "Not a plain file name (no \"/\", not \".\" or \"..\") ";
+
+// The file name fields' check: true for a plain file name (IsPlainFileName);
+// otherwise false with kFileNameErrorCode and kFileNameErrorMessage.
+bool ValidateFileName(const std::string& text, int& code, std::string& message);
 
 // Cleans up an output path: trims codes 0-32 at both ends and gives the
 // directory the output files go to, ending in '/', or empty for the current

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/config_checks.h"
 #include "config/config_file.h"
 #include "screen/find_on_path.h"
 #include "news/news_file.h"
@@ -14,6 +15,7 @@
 #include "screen/kit.h"
 #include "screen/line_reader.h"
 #include "screen/null_terminal.h"
+#include "screen/printable.h"
 #include "screen/program_exit.h"
 #include "screen/system_clock.h"
 
@@ -21,13 +23,15 @@ namespace gzt {
 
 namespace {
 
+// Messages quote names and values from files: their control bytes are
+// escaped, never sent raw to whatever terminal reads the job's stderr.
 int Fail(std::FILE* err, int code, const std::string& message) {
-  std::fprintf(err, "gazetron: %s\n", message.c_str());
+  std::fprintf(err, "gazetron: %s\n", Printable(message).c_str());
   return code;
 }
 
 void Report(std::FILE* err, const ProgramExit& e) {
-  for (const auto& line : e.lines) std::fprintf(err, "gazetron: %s\n", line.c_str());
+  for (const auto& line : e.lines) std::fprintf(err, "gazetron: %s\n", Printable(line).c_str());
 }
 
 bool ReadWhole(const std::string& path, std::string* bytes, int* errorNumber) {
@@ -101,6 +105,16 @@ int RunBatch(const CommandLine& cl, std::FILE* err) {
     Report(err, e);
     return kExitNoInput;
   }
+  // A job has no Sysop to tell: a value it would use unchecked stops it
+  // before anything is written.
+  bool unusable = false;
+  for (const ConfigProblem& p : CheckOutputFiles(config))
+    if (cl.rebuild || p.line != kAsciiFileNameLine) {
+      Fail(err, kExitConfig, ProblemText(p, FindOnPath(kConfigFileName).fullName));
+      unusable = true;
+    }
+  if (unusable) return kExitConfig;
+  config = UsableConfig(config);
   if (cl.rebuild) {
     int code = Rebuild(config, cl.center, err);
     if (code != 0) return code;

@@ -25,5 +25,6 @@ constexpr int kExitDataError = 65;
 constexpr int kExitNoInput = 66;
 constexpr int kExitCannotCreate = 73;
 constexpr int kExitBusy = 75;
+constexpr int kExitConfig = 78;
 
 }  // namespace gzt

@@ -1,6 +1,7 @@
 #include "shell/commands.h"
 
 #include "config/color_picker.h"
+#include "config/config_checks.h"
 #include "config/setup_form.h"
 #include "config/style_select.h"
 #include "news/message_commands.h"
@@ -22,20 +23,20 @@ void PickColorCommand(App& a, int slot, const char* title) {
   PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
 }
 
-void RebuildOutputFilesCommand(App& app) {
-  RebuildOutputFiles(app.kit, app.styleTemplate, app.config, app.centerText);
+void RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
+  RebuildOutputFiles(app.kit, app.styleTemplate, usable, app.centerText);
 }
 
 // The listing needs the whole screen; the menu comes back as it was.
 void ViewAnsiCommand(App& a) {
   MenuTakeOff(a.kit, a.menu);
-  ViewAnsiFile(a.kit, a.config);
+  ViewAnsiFile(a.kit, UsableConfig(a.config));
   MenuDrawAgain(a.kit, a.menu);
 }
 
 void ViewAsciiCommand(App& a) {
   MenuTakeOff(a.kit, a.menu);
-  ViewAsciiFile(a.kit, a.config);
+  ViewAsciiFile(a.kit, UsableConfig(a.config));
   MenuDrawAgain(a.kit, a.menu);
 }
 
@@ -81,9 +82,11 @@ void RebuildCommand(App& app, bool center) {
   app.centerText = center;
   FileLock lock;
   if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return;
-  const NewsConfig& c = app.config;
+  // A value of gzt.cnf that fails its check (shown at start) gives way to its
+  // default, so nothing is written outside the output directory.
+  const NewsConfig c = UsableConfig(app.config);
   OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
-  RebuildOutputFilesCommand(app);
+  RebuildOutputFilesCommand(app, c);
   ClosePopup(app.kit);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/shell.h"
 
+#include "config/config_checks.h"
 #include "config/config_file.h"
 #include "screen/program_exit.h"
 #include "shell/app.h"
@@ -18,6 +19,7 @@ int RunGazetron(Kit& kit) {
   PrepareNewsStore(app);
   app.exitFlag = false;
   kit.screen.Clear(kit.startAttr);
+  ShowConfigProblems(kit, app.config);
   BuildMainMenu(app.menu);
   int code = 0;
   size_t menuWindows = 0;

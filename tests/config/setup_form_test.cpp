@@ -354,6 +354,40 @@ TEST_F(SetupTest, BytesTypedWithCtrlPSurviveSaveAndLoadInEveryField) {
   }
 }
 
+// The bulletins are written under these names inside the output directory:
+// a name that would lead out of it, or none, is refused like a bad path.
+TEST_F(SetupTest, FileNameFieldsTakeOnlyPlainNames) {
+  const std::string kNotPlain = std::string(kFileNameErrorMessage) + " Press any key...";
+  for (int field : {3, 4}) {
+    for (const std::string bad : {"../x", "/etc/x", "..", "."}) {
+      SCOPED_TRACE(std::to_string(field) + " " + bad);
+      config = DefaultConfig();
+      config.outputPath = dir + "/";
+      script.clear();
+      seen.clear();
+      term.beeps = 0;
+      for (int i = 0; i < field; ++i) Keys({key::Down});
+      Type(bad);
+      Keys({key::Enter, KeyOfChar('!')});  // the key after the message
+      Keys({CtrlKey('Y')});
+      Type("NEWS.TXT");
+      Keys({key::Enter, key::Esc});
+      Run();
+      EXPECT_EQ(field == 3 ? config.ansiFileName : config.asciiFileName, "NEWS.TXT");
+      EXPECT_EQ(term.beeps, 1);
+      bool told = false;
+      for (const Screen& s : seen) told = told || Row(s, 1).rfind(kNotPlain, 0) == 0;
+      EXPECT_TRUE(told);
+    }
+  }
+  // Esc leaves a stored name alone, checked or not.
+  config.ansiFileName = "../old";
+  script.clear();
+  Keys({key::Down, key::Down, key::Down, key::Esc});
+  Run();
+  EXPECT_EQ(config.ansiFileName, "../old");
+}
+
 TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
   config.style = kBanner;
   config.colors.border = 0x5A;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "config/config_file.h"
 #include "news/news_file.h"
@@ -137,9 +139,18 @@ TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
   EnsureNewsFile(kNewsFileName);
   config.outputPath = dir + "/missing/";
   SaveConfig(config);
-  EXPECT_EQ(Run("--rebuild left"), 73) << "output directory missing";
+  EXPECT_EQ(Run("--rebuild left"), 78) << "output directory missing";
+  EXPECT_NE(Err().find("gzt.cnf line 3"), std::string::npos) << Err();
+  EXPECT_EQ(Run("--rebuild left --png " + dir + "/missing/x.png"), 78);
+
+  config.outputPath = dir + "/";
+  SaveConfig(config);
+  unlink("GZT.ANS");
+  ASSERT_EQ(::mkdir("GZT.ANS", 0755), 0);
+  EXPECT_EQ(Run("--rebuild left"), 73) << "a directory in the way of the bulletin";
   EXPECT_NE(Err().find("cannot write"), std::string::npos) << Err();
-  EXPECT_EQ(Run("--rebuild left --png " + dir + "/missing/x.png"), 73);
+  ASSERT_EQ(::rmdir("GZT.ANS"), 0);
+  test::WriteFile("GZT.ANS", "old ansi");
 
   config.outputPath = "";
   SaveConfig(config);
@@ -162,6 +173,70 @@ TEST_F(BatchE2E, AnotherWriterHoldingTheNewsFileMakesTheJobReportBusy) {
   EXPECT_FALSE(test::FileExists("GZT.ANS"));
   ::close(fd);
   EXPECT_EQ(Run("--rebuild left"), 0);
+}
+
+// Every file below the test's directory, as path -> bytes.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    if (!e.is_directory()) files[e.path().string()] = ReadFile(e.path().string());
+  return files;
+}
+
+// A hand-edited gzt.cnf whose output path or file names would put a bulletin
+// elsewhere: the job names the line, quotes the value with its control bytes
+// escaped, exits 78 and writes nothing, anywhere.
+TEST_F(BatchE2E, UnusableOutputValuesStopTheJobBeforeItWrites) {
+  ASSERT_EQ(::mkdir("bbs", 0755), 0);
+  ASSERT_EQ(::mkdir("bbs/deeper", 0755), 0);
+  EnsureNewsFile(kNewsFileName);
+  struct Case {
+    const char* name;
+    std::string outputPath, ansi, ascii, args;
+    std::string err;  // after "gazetron: gzt.cnf line "
+  };
+  const std::string plain = "is not a plain file name (no \"/\", not \".\" or \"..\")";
+  const Case cases[] = {
+      {"AnsiUp", "", "../x", "GZT.ASC", "--rebuild center", "4: ANSI file name \"../x\" " + plain},
+      {"AsciiUp", dir + "/bbs/deeper/", "GZT.ANS", "../../../x.as", "--rebuild left",
+       "5: ASCII file name \"../../../x.as\" " + plain},
+      {"Dot", "", ".", "GZT.ASC", "--rebuild left", "4: ANSI file name \".\" " + plain},
+      {"DotDot", "", "GZT.ANS", "..", "--rebuild left", "5: ASCII file name \"..\" " + plain},
+      {"Empty", "", "", "GZT.ASC", "--rebuild left", "4: ANSI file name \"\" " + plain},
+      {"Absolute", "", "/tmp/x.ans", "GZT.ASC", "--png p.png", "4: ANSI file name \"/tmp/x.ans\" " + plain},
+      {"EscapeInPath", "\x1b]0;owned\x07/", "GZT.ANS", "GZT.ASC", "--rebuild left",
+       "3: output path \"\\x1b]0;owned\\x07/\" is not an existing directory"},
+      {"PathToNowhere", "nowhere/", "GZT.ANS", "GZT.ASC", "--rebuild left --png p.png",
+       "3: output path \"nowhere/\" is not an existing directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config.outputPath = c.outputPath;
+    config.ansiFileName = c.ansi;
+    config.asciiFileName = c.ascii;
+    SaveConfig(config);
+    unlink("err.txt");
+    unlink("out.txt");
+    const auto before = Tree(dir);
+    EXPECT_EQ(Run(c.args), 78);
+    EXPECT_EQ(Err(), "gazetron: gzt.cnf line " + c.err + "\n");
+    EXPECT_EQ(ReadFile("out.txt"), "");
+    unlink("err.txt");
+    unlink("out.txt");
+    EXPECT_EQ(Tree(dir), before) << "nothing written";
+    EXPECT_FALSE(test::FileExists("/x.as"));
+  }
+  // The picture needs no ASCII file name.
+  config = DefaultConfig();
+  config.asciiFileName = "../x";
+  SaveConfig(config);
+  ASSERT_EQ(Run("--rebuild left"), 78);
+  config.asciiFileName = "GZT.ASC";
+  SaveConfig(config);
+  ASSERT_EQ(Run("--rebuild left"), 0) << Err();
+  config.asciiFileName = "../x";
+  SaveConfig(config);
+  EXPECT_EQ(Run("--png p.png"), 0) << Err();
 }
 
 }  // namespace

@@ -415,6 +415,9 @@ TEST_F(FaultsE2E, RebuildOverTheFileSizeLimit) {
 }
 
 // The output path names no directory that can take the files.
+// An output path that names no directory fails the Setup form's check where
+// it is used: the job stops before writing anything; the full-screen program
+// says so at start and writes into the current directory until Setup fixes it.
 TEST_F(FaultsE2E, RebuildWhereTheOutputPathCannotBe) {
   WriteFile(dir.File("afile"), "in the way\r\n");
   struct Case {
@@ -428,14 +431,30 @@ TEST_F(FaultsE2E, RebuildWhereTheOutputPathCannotBe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir.File("gzt.cnf"), ConfigBytes(c.outputPath));
-    EXPECT_EQ(RunBatch("left"), 73);
-    EXPECT_NE(stderrText.find("cannot write " + c.outputPath + "GZT.ANS"), std::string::npos) << stderrText;
-    Start();
+    WriteFile(dir.File("GZT.ANS"), kOldAnsi);
+    WriteFile(dir.File("GZT.ASC"), kOldAscii);
+    EXPECT_EQ(RunBatch("left"), 78);
+    EXPECT_EQ(stderrText, "gazetron: gzt.cnf line 3: output path \"" + c.outputPath + "\" is not an existing directory\n");
+    ExpectBulletinsUnchanged(dir.path);
+
+    PtySession::Options o;
+    o.workDir = dir.path;
+    pty = std::make_unique<PtySession>();
+    ASSERT_TRUE(pty->Start(o));
+    ASSERT_TRUE(pty->WaitForText("gzt.cnf line 3, no such directory (the current one is used)")) << pty->ScreenText();
+    pty->Enter();
+    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
+    pty->Key(VTERM_KEY_DOWN);
+    ASSERT_TRUE(pty->WaitForText("Add New Message"));
     Rebuild();
-    ExpectStopped(1, {"ExistOnPath but other error"});
+    ASSERT_TRUE(pty->WaitFor([&] { return ReadFile(dir.File("GZT.ASC")) != kOldAscii; })) << pty->ScreenText();
+    pty->Esc();  // the Rebuild Output box
+    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Center Text"); })) << pty->ScreenText();
+    EXPECT_EQ(ExitFromPullDown(*pty), 0);
+    EXPECT_NE(ReadFile(dir.File("GZT.ANS")), kOldAnsi);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
     EXPECT_EQ(ReadFile(dir.File("afile")), "in the way\r\n");
-    ExpectBulletinsUnchanged(dir.path);
+    EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), ConfigBytes(c.outputPath)) << "kept for the Sysop to mend in Setup";
   }
 }
 

@@ -5,6 +5,7 @@
 #include "config/config_file.h"
 #include "news/news_file.h"
 #include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "screen/program_exit.h"
 
@@ -37,7 +38,8 @@ TEST_F(ShellTest, EscOnNewsOrConfigDoesNothingAndChoosingExitEnds) {
 }
 
 TEST_F(ShellTest, HangUpWhileWaitingSavesTheConfigurationAndTellsWhy) {
-  test::WriteFile("gzt.cnf", "Old BBS\r\n");
+  // Short, but with usable bulletin names (no notice at start).
+  test::WriteFile("gzt.cnf", "Old BBS\r\n\r\n\r\nGZT.ANS\r\nGZT.ASC\r\n");
   term.Push({key::Down, KeyOfChar('r')});  // a box open when the line drops
   term.endSessionSignal = 1;
   try {
@@ -121,14 +123,16 @@ TEST_F(ShellTest, OnlyCommandKeysHaveActionsAndOnlyTheLowSixteenBitsCount) {
 TEST_F(ShellTest, RebuildCommandsSetTheJustificationAndShowPathJoinedToNames) {
   App app(kit);
   app.config = DefaultConfig();
-  app.config.outputPath = dir + "/out";  // no trailing slash: joined as it stands
+  // An existing directory without its '/': used as Setup would store it.
+  ASSERT_EQ(::mkdir("out", 0755), 0);
+  app.config.outputPath = dir + "/out";
   test::WriteFile("GZT.DAT", "");
   const Screen before = kit.screen;
   bool boxShown = false;
   term.onPresent = [&](const Screen& s) {
     boxShown = boxShown || (Row(s, 13).find(" Rebuilding ") != std::string::npos &&
-                            Row(s, 14, 21, 59) == Centre(dir + "/outGZT.ANS", 39) &&
-                            Row(s, 15, 21, 59) == Centre(dir + "/outGZT.ASC", 39));
+                            Row(s, 14, 21, 59) == Centre(dir + "/out/GZT.ANS", 39) &&
+                            Row(s, 15, 21, 59) == Centre(dir + "/out/GZT.ASC", 39));
   };
   RebuildCommand(app, true);
   EXPECT_TRUE(app.centerText);

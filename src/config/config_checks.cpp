@@ -1,0 +1,80 @@
+#include "config/config_checks.h"
+
+#include "config/config_file.h"
+#include "config/setup_form.h"
+#include "screen/popups.h"
+#include "screen/printable.h"
+
+namespace gzt {
+
+namespace {
+
+struct CheckedValue {
+  int line;
+  const char* what;
+  const char* wrong;    // why the value cannot be used
+  const char* onRow1;   // the same, short, and what the full-screen program uses instead
+};
+constexpr CheckedValue kCheckedValues[] = {
+    {kOutputPathLine, "output path", "is not an existing directory", "no such directory (the current one is used)"},
+    {kAnsiFileNameLine, "ANSI file name", "is not a plain file name (no \"/\", not \".\" or \"..\")",
+     "not a plain file name (GZT.ANS is used)"},
+    {kAsciiFileNameLine, "ASCII file name", "is not a plain file name (no \"/\", not \".\" or \"..\")",
+     "not a plain file name (GZT.ASC is used)"},
+};
+
+const CheckedValue& CheckedValueOf(int line) {
+  for (const auto& v : kCheckedValues)
+    if (v.line == line) return v;
+  return kCheckedValues[0];
+}
+
+bool UsablePath(const std::string& path, std::string* cleaned) {
+  int code = 0;
+  std::string message;
+  if (path.find('\0') != std::string::npos || !ValidateOutputPath(path, code, message)) return false;
+  return CleanOutputPath(path, *cleaned);
+}
+
+}  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::vector<ConfigProblem> CheckOutputFiles(const NewsConfig& config) {
+  std::vector<ConfigProblem> problems;
+  std::string cleaned;
+  if (!UsablePath(config.outputPath, &cleaned)) problems.push_back({kOutputPathLine, config.outputPath});
+  if (!IsPlainFileName(config.ansiFileName)) problems.push_back({kAnsiFileNameLine, config.ansiFileName});
+  if (!IsPlainFileName(config.asciiFileName)) problems.push_back({kAsciiFileNameLine, config.asciiFileName});
+  return problems;
+}
+
+NewsConfig UsableConfig(const NewsConfig& config) {
+  NewsConfig usable = config;
+  const NewsConfig defaults = DefaultConfig();
+  std::string cleaned;
+  usable.outputPath = UsablePath(config.outputPath, &cleaned) ? cleaned : defaults.outputPath;
+  if (!IsPlainFileName(config.ansiFileName)) usable.ansiFileName = defaults.ansiFileName;
+  if (!IsPlainFileName(config.asciiFileName)) usable.asciiFileName = defaults.asciiFileName;
+  return usable;
+}
+
+std::string ProblemText(const ConfigProblem& problem, const std::string& fileName) {
+  const CheckedValue& v = CheckedValueOf(problem.line);
+  return Printable(fileName) + " line " + std::to_string(problem.line) + ": " + v.what + " \"" +
+         Printable(problem.value) + "\" " + v.wrong;
+}
+
+void ShowConfigProblems(Kit& kit, const NewsConfig& config) {
+  for (const ConfigProblem& p : CheckOutputFiles(config)) {
+    const CheckedValue& v = CheckedValueOf(p.line);
+    // The value last: a long one is cut at the screen's edge.
+    PressAnyKey(kit, std::string(kConfigFileName) + " line " + std::to_string(p.line) + ", " + v.onRow1 + ": \"" +
+                         Printable(p.value) + "\"");
+  }
+}
+
+}  // namespace gzt
