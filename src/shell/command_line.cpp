@@ -1,6 +1,57 @@
 #include "shell/command_line.h"
 
+#include <getopt.h>
+
+#include <cstring>
+#include <vector>
+
 namespace gzt {
+
+namespace {
+
+constexpr option kLongOptions[] = {
+    {"rebuild", required_argument, nullptr, 'r'},
+    {"png", required_argument, nullptr, 'p'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// '+': options first, the first other word ends them (nothing is permuted);
+// ':': a missing argument is told apart from an unknown option.
+constexpr char kShortOptions[] = "+:r:p:hV";
+
+// The full name of the long option an argument like "--reb=x" stands for
+// (any unambiguous prefix does, as getopt_long takes it), or what was typed.
+std::string LongName(const std::string& word) {
+  const std::string typed = word.substr(2, word.find('=') - 2);
+  for (const option* o = kLongOptions; o->name; ++o)
+    if (!typed.empty() && std::strncmp(o->name, typed.c_str(), typed.size()) == 0) return o->name;
+  return typed;
+}
+
+// The one-line reason for a getopt_long error on the word being parsed.
+std::string OptionError(int result, const std::string& word, int shortOption) {
+  const bool isLong = word.rfind("--", 0) == 0;
+  const std::string shortText(1, static_cast<char>(shortOption));
+  if (result == ':')
+    return isLong ? "option '--" + LongName(word) + "' requires an argument"
+                  : "option requires an argument -- '" + shortText + "'";
+  if (isLong)
+    return shortOption != 0 ? "option '--" + LongName(word) + "' doesn't allow an argument"
+                            : "unrecognized option '" + word.substr(0, word.find('=')) + "'";
+  return "invalid option -- '" + shortText + "'";
+}
+
+// "center" and "left", or a prefix of one of them.
+bool Justification(const std::string& value, bool* center) {
+  if (value.empty()) return false;
+  if (std::string("center").rfind(value, 0) == 0) *center = true;
+  else if (std::string("left").rfind(value, 0) == 0) *center = false;
+  else return false;
+  return true;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine cl;
@@ -9,34 +60,49 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     cl.error = why;
     return cl;
   };
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      cl.mode = RunMode::Help;
-      return cl;
-    }
-    if (arg == "--version") {
-      cl.mode = RunMode::Version;
-      return cl;
-    }
-    if (arg == "--rebuild") {
-      if (i + 1 >= argc) return fail("--rebuild needs center or left");
-      const std::string how = argv[++i];
-      if (how != "center" && how != "left") return fail("--rebuild takes center or left, not '" + how + "'");
-      if (cl.rebuild) return fail("--rebuild given twice");
-      cl.rebuild = true;
-      cl.center = how == "center";
-    } else if (arg == "--png") {
-      if (i + 1 >= argc || std::string(argv[i + 1]).empty()) return fail("--png needs a file name");
-      if (!cl.pngFile.empty()) return fail("--png given twice");
-      cl.pngFile = argv[++i];
-    } else {
-      return fail("unknown argument '" + arg + "'");
+  // getopt_long wants writable words; it keeps its state in globals, reset
+  // here (optind 0 starts it afresh) so the parse can run more than once.
+  std::vector<std::string> words(argv, argv + argc);
+  std::vector<char*> args;
+  for (auto& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  optind = 0;
+  opterr = 0;
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;  // the word being parsed
+    const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        cl.mode = RunMode::Help;
+        return cl;
+      case 'V':
+        cl.mode = RunMode::Version;
+        return cl;
+      case 'r': {
+        bool center = false;
+        if (!Justification(optarg, &center))
+          return fail("--rebuild takes center or left, not '" + std::string(optarg) + "'");
+        if (cl.rebuild) return fail("--rebuild given twice");
+        cl.rebuild = true;
+        cl.center = center;
+        break;
+      }
+      case 'p':
+        if (*optarg == '\0') return fail("--png needs a file name");
+        if (!cl.pngFile.empty()) return fail("--png given twice");
+        cl.pngFile = optarg;
+        break;
+      default:
+        return fail(OptionError(c, at < argc ? words[static_cast<size_t>(at)] : "", optopt));
     }
   }
+  if (optind < argc) return fail("unexpected argument '" + words[static_cast<size_t>(optind)] + "'");
   if (cl.rebuild || !cl.pngFile.empty()) cl.mode = RunMode::Batch;
   return cl;
 }
+
+std::string TryHelpText() { return "Try 'gazetron --help' for more information.\n"; }
 
 std::string UsageText() {
   return "Usage: gazetron                  the full-screen program\n"
@@ -44,13 +110,32 @@ std::string UsageText() {
          "       gazetron --png FILE [--rebuild center|left]\n"
          "       gazetron --help | --version\n"
          "\n"
-         "  --rebuild center|left  write both bulletin files from GZT.DAT and gzt.cnf,\n"
-         "                         message text centred or left-justified; needs no terminal\n"
-         "  --png FILE             render the ANSI bulletin to a PNG picture (after the\n"
-         "                         rebuild, when both are given)\n"
+         "  -r, --rebuild center|left  write both bulletin files from GZT.DAT and gzt.cnf,\n"
+         "                             message text centred or left-justified; needs no\n"
+         "                             terminal\n"
+         "  -p, --png FILE             render the ANSI bulletin to a PNG picture (after\n"
+         "                             the rebuild, when both are given)\n"
+         "  -h, --help                 show this help\n"
+         "  -V, --version              show the version\n"
+         "Long options may be shortened (--reb for --rebuild), and so may center and\n"
+         "left (--reb=c).\n"
          "\n"
-         "Exit codes: 0 done, 64 usage, 65 bad data, 66 missing input,\n"
-         "73 cannot create output, 75 busy (another Gazetron is changing the files).\n";
+         "Exit status:\n"
+         "  0    done\n"
+         "  1    the full-screen program could not start (no terminal, an unusable\n"
+         "       terminal) or stopped on a file it cannot create or open\n"
+         "  64   bad usage\n"
+         "  65   GZT.DAT holds no messages: nothing to rebuild\n"
+         "  66   gzt.cnf, GZT.DAT or the ANSI bulletin (for --png) is missing or\n"
+         "       cannot be read\n"
+         "  70   internal error\n"
+         "  73   a bulletin file or the picture cannot be written\n"
+         "  75   busy: another Gazetron is changing GZT.DAT\n"
+         "  78   a value of gzt.cnf cannot be used (the message names its line)\n"
+         "  128+N  the full-screen program ended by signal N (hang-up, SIGTERM),\n"
+         "       as Exit does\n"
+         "  other  the full-screen program stopped on an I/O error: the system's\n"
+         "       error number (errno), named on its last line\n";
 }
 
 std::string VersionText() { return std::string("gazetron ") + GAZETRON_VERSION + "\n"; }

@@ -9,14 +9,17 @@ enum class RunMode { Interactive, Batch, Help, Version, UsageError };
 
 struct CommandLine {
   RunMode mode = RunMode::Interactive;
-  bool rebuild = false;   // --rebuild center|left
+  bool rebuild = false;   // --rebuild (-r) center|left
   bool center = false;
-  std::string pngFile;    // --png FILE
-  std::string error;      // for UsageError
+  std::string pngFile;    // --png (-p) FILE
+  std::string error;      // for UsageError: one line, without "gazetron: "
 };
 
 CommandLine ParseCommandLine(int argc, const char* const* argv);
+// The help text (--help).
 std::string UsageText();
+// The line after a usage error's one-line reason.
+std::string TryHelpText();
 std::string VersionText();
 
 // Exit codes of the batch jobs (as in sysexits.h).

@@ -6,6 +6,7 @@
 
 #include "screen/kit.h"
 #include "screen/ncurses_terminal.h"
+#include "screen/printable.h"
 #include "screen/program_exit.h"
 #include "screen/system_clock.h"
 #include "shell/batch.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
       std::fputs(VersionText().c_str(), stdout);
       return 0;
     case RunMode::UsageError:
-      std::fprintf(stderr, "gazetron: %s\n%s", cl.error.c_str(), UsageText().c_str());
+      std::fprintf(stderr, "gazetron: %s\n%s", Printable(cl.error).c_str(), TryHelpText().c_str());
       return kExitUsage;
     case RunMode::Batch:
       return RunBatch(cl, stderr);
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     return 70;
   }
   terminal->Stop();
-  for (const auto& l : lines) std::fputs((l + "\r\n").c_str(), stdout);
+  // The lines may name files from gzt.cnf: no control byte goes out raw.
+  for (const auto& l : lines) std::fputs((Printable(l) + "\r\n").c_str(), stdout);
   if (code == 0 && lines.empty()) std::fputs(kFarewell, stdout);
   std::fflush(stdout);
   return code;

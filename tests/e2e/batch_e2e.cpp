@@ -17,6 +17,7 @@
 #include "config/config_file.h"
 #include "news/news_file.h"
 #include "shell/app.h"
+#include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/test_env.h"
@@ -173,6 +174,57 @@ TEST_F(BatchE2E, AnotherWriterHoldingTheNewsFileMakesTheJobReportBusy) {
   EXPECT_FALSE(test::FileExists("GZT.ANS"));
   ::close(fd);
   EXPECT_EQ(Run("--rebuild left"), 0);
+}
+
+// Command lines against the job they start: exit code, standard output and
+// error exactly, and the files the job leaves.
+TEST_F(BatchE2E, CommandLinesStartTheirJobOrSayWhyNotInOneLine) {
+  SaveConfig(config);
+  EnsureNewsFile(kNewsFileName);
+  const std::string tryHelp = "Try 'gazetron --help' for more information.\n";
+  struct Case {
+    std::string args;
+    int code;
+    std::string out, err;              // out "HELP" stands for the help text
+    std::vector<std::string> written;  // of GZT.ANS, GZT.ASC, p.png
+  };
+  const Case cases[] = {
+      {"--rebuild center", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+      {"--rebuild=left", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+      {"-r center", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+      {"-rleft", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+      {"--reb c", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+      {"--rebuild left --png=p.png", 0, "", "", {"GZT.ANS", "GZT.ASC", "p.png"}},
+      {"--pn p.png -r l", 0, "", "", {"GZT.ANS", "GZT.ASC", "p.png"}},
+      {"-p p.png", 66, "", "gazetron: cannot read " + dir + "/GZT.ANS: No such file or directory (rebuild first)\n", {}},
+      {"--help", 0, "HELP", "", {}},
+      {"--he", 0, "HELP", "", {}},
+      {"-h", 0, "HELP", "", {}},
+      {"--version", 0, "gazetron 1.10\n", "", {}},
+      {"-V", 0, "gazetron 1.10\n", "", {}},
+      {"--rebuild", 64, "", "gazetron: option '--rebuild' requires an argument\n" + tryHelp, {}},
+      {"--rebuild sideways", 64, "", "gazetron: --rebuild takes center or left, not 'sideways'\n" + tryHelp, {}},
+      {"--frobnicate", 64, "", "gazetron: unrecognized option '--frobnicate'\n" + tryHelp, {}},
+      {"-x", 64, "", "gazetron: invalid option -- 'x'\n" + tryHelp, {}},
+      {"--png", 64, "", "gazetron: option '--png' requires an argument\n" + tryHelp, {}},
+      {"--png=", 64, "", "gazetron: --png needs a file name\n" + tryHelp, {}},
+      {"--help=1", 64, "", "gazetron: option '--help' doesn't allow an argument\n" + tryHelp, {}},
+      {"-r left -r left", 64, "", "gazetron: --rebuild given twice\n" + tryHelp, {}},
+      {"center", 64, "", "gazetron: unexpected argument 'center'\n" + tryHelp, {}},
+      {"--rebuild left now", 64, "", "gazetron: unexpected argument 'now'\n" + tryHelp, {}},
+      {"\"$(printf '\\055-\\033]0;x\\007')\"", 64, "", "gazetron: unrecognized option '--\\x1b]0;x\\x07'\n" + tryHelp, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    for (const char* f : {"GZT.ANS", "GZT.ASC", "p.png"}) unlink(f);
+    EXPECT_EQ(Run(c.args), c.code);
+    EXPECT_EQ(ReadFile("out.txt"), c.out == "HELP" ? UsageText() : c.out);
+    EXPECT_EQ(Err(), c.err);
+    std::vector<std::string> written;
+    for (const char* f : {"GZT.ANS", "GZT.ASC", "p.png"})
+      if (test::FileExists(f)) written.push_back(f);
+    EXPECT_EQ(written, c.written);
+  }
 }
 
 // Every file below the test's directory, as path -> bytes.

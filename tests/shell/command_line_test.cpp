@@ -1,0 +1,121 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace gzt {
+namespace {
+
+struct ParseCase {
+  std::vector<const char*> args;  // after the program's name
+  RunMode mode;
+  bool rebuild, center;
+  std::string png, error;
+};
+ParseCase Job(std::vector<const char*> args, bool rebuild, bool center, std::string png = "") {
+  return {std::move(args), RunMode::Batch, rebuild, center, std::move(png), ""};
+}
+ParseCase Mode(std::vector<const char*> args, RunMode mode) { return {std::move(args), mode, false, false, "", ""}; }
+ParseCase Usage(std::vector<const char*> args, std::string error) {
+  return {std::move(args), RunMode::UsageError, false, false, "", std::move(error)};
+}
+
+TEST(CommandLine, EachFormParsesToItsJobOrOneLineOfWhyNot) {
+  using M = RunMode;
+  const ParseCase cases[] = {
+      Mode({}, M::Interactive),
+      Job({"--rebuild", "center"}, true, true),
+      Job({"--rebuild=center"}, true, true),
+      Job({"-r", "center"}, true, true),
+      Job({"-rleft"}, true, false),
+      Job({"--reb", "left"}, true, false),
+      Job({"--r=c"}, true, true),
+      Job({"--rebuild", "l"}, true, false),
+      Job({"--png=x.png"}, false, false, "x.png"),
+      Job({"--pn", "x.png", "-r", "cen"}, true, true, "x.png"),
+      Job({"-p", "-r"}, false, false, "-r"),  // an option's argument is taken whole
+      Job({"--rebuild", "left", "--"}, true, false),
+      Mode({"--help"}, M::Help),
+      Mode({"--he"}, M::Help),
+      Mode({"-h", "--frobnicate"}, M::Help),
+      Mode({"--version"}, M::Version),
+      Mode({"--v"}, M::Version),
+      Mode({"-V"}, M::Version),
+      Usage({"--rebuild"}, "option '--rebuild' requires an argument"),
+      Usage({"--re"}, "option '--rebuild' requires an argument"),
+      Usage({"-r"}, "option requires an argument -- 'r'"),
+      Usage({"--png"}, "option '--png' requires an argument"),
+      Usage({"--png="}, "--png needs a file name"),
+      Usage({"--rebuild", "sideways"}, "--rebuild takes center or left, not 'sideways'"),
+      Usage({"--rebuild="}, "--rebuild takes center or left, not ''"),
+      Usage({"--rebuild", "centre"}, "--rebuild takes center or left, not 'centre'"),
+      Usage({"-r", "left", "-r", "left"}, "--rebuild given twice"),
+      Usage({"--png", "a", "--png", "b"}, "--png given twice"),
+      Usage({"--frobnicate"}, "unrecognized option '--frobnicate'"),
+      Usage({"--frob=1"}, "unrecognized option '--frob'"),
+      Usage({"-x"}, "invalid option -- 'x'"),
+      Usage({"-rleft", "-x"}, "invalid option -- 'x'"),
+      Usage({"--help=yes"}, "option '--help' doesn't allow an argument"),
+      Usage({"center"}, "unexpected argument 'center'"),
+      Usage({"--rebuild", "left", "now"}, "unexpected argument 'now'"),
+      Usage({"--", "--help"}, "unexpected argument '--help'"),
+  };
+  for (int round = 0; round < 2; ++round)  // a second parse starts afresh
+    for (const ParseCase& c : cases) {
+      std::vector<const char*> argv{"gazetron"};
+      std::string shown;
+      for (const char* a : c.args) {
+        argv.push_back(a);
+        shown += std::string(" ") + a;
+      }
+      argv.push_back(nullptr);
+      SCOPED_TRACE("gazetron" + shown);
+      const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+      EXPECT_EQ(cl.mode, c.mode);
+      EXPECT_EQ(cl.error, c.error);
+      if (c.mode != RunMode::Batch) continue;
+      EXPECT_EQ(cl.rebuild, c.rebuild);
+      EXPECT_EQ(cl.center, c.center);
+      EXPECT_EQ(cl.pngFile, c.png);
+    }
+}
+
+// --help states every exit code the program uses, each once.
+TEST(CommandLine, HelpListsEveryExitCode) {
+  const std::string help = UsageText();
+  for (int code : {0, 1, 64, kExitDataError, kExitNoInput, 70, kExitCannotCreate, kExitBusy, kExitConfig})
+    EXPECT_NE(help.find("\n  " + std::to_string(code) + " "), std::string::npos) << code;
+  EXPECT_NE(help.find("128+N"), std::string::npos);
+  EXPECT_NE(help.find("65   GZT.DAT holds no messages"), std::string::npos);
+}
+
+// The exit codes a text lists, in order: help's "  65   ..." lines, the
+// README's "| 65 | ..." rows, the man page's ".B 65" (or "other") after .TP.
+std::vector<std::string> ListedCodes(const std::string& text, const std::regex& item) {
+  std::vector<std::string> codes;
+  for (std::sregex_iterator it(text.begin(), text.end(), item), end; it != end; ++it) codes.push_back((*it)[1]);
+  return codes;
+}
+
+TEST(CommandLine, HelpReadmeAndManPageListTheSameExitCodes) {
+  const std::string help = UsageText();
+  const std::string readme = test::ReadFile(std::string(GZT_FIXTURES_DIR) + "/../../README.md");
+  const std::string man = test::ReadFile(std::string(GZT_FIXTURES_DIR) + "/../../doc/gazetron.1");
+  const std::string manStatus = man.substr(man.find(".SH EXIT STATUS"));
+  const auto inHelp = ListedCodes(help.substr(help.find("Exit status:")), std::regex(R"(\n  (\d+|128\+N|other) )"));
+  const auto inReadme = ListedCodes(readme, std::regex(R"(\n\| (\d+|128\+N|other) \|)"));
+  const auto inMan = ListedCodes(manStatus.substr(0, manStatus.find("\n.SH", 1)),
+                                 std::regex(R"(\n\.TP\n(?:\.B )?(\d+|128\+N|other)\n)"));
+  const std::vector<std::string> expected{"0",  "1",  "64", "65",    "66",   "70",
+                                          "73", "75", "78", "128+N", "other"};
+  EXPECT_EQ(inHelp, expected);
+  EXPECT_EQ(inReadme, expected);
+  EXPECT_EQ(inMan, expected);
+}
+
+}  // namespace
+}  // namespace gzt
