@@ -15,16 +15,19 @@ int RunGazetron(Kit& kit) {
   app.messageTable[0] = NewsMessage{};
   app.selectedIndex = 1;
   LoadConfig(app.config);
-  app.newsFilePrepared = false;
-  PrepareNewsStore(app);
-  app.exitFlag = false;
-  kit.screen.Clear(kit.startAttr);
-  ShowConfigProblems(kit, app.config);
-  BuildMainMenu(app.menu);
   int code = 0;
+  // The windows a command has open beyond the menu's boxes, closed when a
+  // hang-up unwinds it; at start-up there are no menu boxes yet.
   size_t menuWindows = 0;
-  bool inCommand = false;
+  bool inCommand = true;
   try {
+    app.newsFilePrepared = false;
+    PrepareNewsStore(app);
+    app.exitFlag = false;
+    kit.screen.Clear(kit.startAttr);
+    ShowConfigProblems(kit, app.config);
+    BuildMainMenu(app.menu);
+    inCommand = false;
     while (!app.exitFlag) {
       const uint32_t key = MenuChoose(kit, app.menu);
       menuWindows = kit.WindowCount();
@@ -33,8 +36,9 @@ int RunGazetron(Kit& kit) {
       inCommand = false;
     }
   } catch (const SessionEnded& e) {
-    // A hang-up or SIGTERM while waiting for a key ends the run as Exit
-    // does, so no configuration change is lost; the exit code tells why.
+    // A hang-up or SIGTERM while waiting for a key (from the first notice
+    // at start on) ends the run as Exit does, so no configuration change is
+    // lost; the exit code tells why.
     // Dialogs with a value in hand have put it back on the way here; the
     // boxes still open close as Esc would close them.
     if (inCommand)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 #include <deque>
 #include <filesystem>
 
@@ -11,6 +13,7 @@
 #include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
+#include "screen/program_exit.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 
@@ -116,6 +119,21 @@ TEST_F(ConfigChecksTest, FullScreenProgramTellsAtStartAndWritesOnlyInTheOutputDi
   NewsConfig saved;
   LoadConfig(saved);
   EXPECT_EQ(saved.ansiFileName, "../x\x1b");
+}
+
+TEST_F(ConfigChecksTest, HangUpDuringTheNoticeAtStartEndsAsExitDoes) {
+  config.outputPath = "/no/such/dir/";
+  SaveConfig(config);
+  const std::string before = test::ReadFile("gzt.cnf");
+  term.endSessionSignal = SIGTERM;
+  try {
+    RunGazetron(kit);
+    ADD_FAILURE() << "no stop";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 128 + SIGTERM);
+  }
+  EXPECT_EQ(term.beeps, 1) << "the notice was up";
+  EXPECT_EQ(test::ReadFile("gzt.cnf"), before) << "saved, the value kept for Setup";
 }
 
 TEST_F(ConfigChecksTest, NoNoticeWhenEverythingIsUsable) {
