@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
   } catch (const ProgramExit& e) {
     code = e.code;
     lines = e.lines;
+  } catch (const SessionEnded& e) {
+    // The shell ends a session as Exit does; one that ends past its reach
+    // still restores the terminal.
+    code = 128 + e.signal;
   } catch (const std::exception& e) {
     // Never leave the terminal in curses mode, whatever went wrong.
     terminal->Stop();
