@@ -100,8 +100,11 @@ struct Builder {
     ascii.EndLine();
   }
 
-  // 79 blocks; each file line holds at most 16 of them, the breaks going up
-  // one row and forward to the next block's column so the row shows unbroken.
+  // 79 blocks; each file line holds at most 16 of them. A break ends the line
+  // first and only then goes up one row and forward to the next block's
+  // column: the cursor then always has the row being drawn above it (on the
+  // bottom row the line end scrolls it up by one, on the top row it cannot be
+  // lost), so the row shows unbroken wherever the listing starts.
   void MarqueeRow(bool startInverse) {
     // A row's bytes depend only on how it starts and on the counter, so each
     // kind is laid out once per rebuild.
@@ -114,7 +117,7 @@ struct Builder {
         row += inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal;
         row += kBlock;
         if (++counter > kBlocksPerPiece) {
-          row += "\x1b[A\r\n\x1b[" + std::to_string(j) + "C";
+          row += "\r\n\x1b[A\x1b[" + std::to_string(j) + "C";
           counter = 0;
         }
       }

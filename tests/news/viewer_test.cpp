@@ -100,6 +100,11 @@ TEST_F(ViewerTest, PagesAfterEvery24CountedLines) {
        Lines(22) + "Line 23" + E + "[A\r\n" + E + "[7C" + E + "[0m tail\r\n" + "Line 24\r\n",
        {x, x},
        {{1, 1, 24, "-More-", 25}, {1, 1, 24, "Hit any key ...", 25}}},
+      // The same with the line ended before the cursor-up, as the rebuild writes it.
+      {"continuation lines, line end first", false,
+       Lines(22) + "Line 23\r\n" + E + "[A" + E + "[7C" + E + "[0m tail\r\n" + "Line 24\r\n",
+       {x, x},
+       {{1, 1, 24, "-More-", 25}, {1, 1, 24, "Hit any key ...", 25}}},
       // A text that merely ends in "C" before a colour code is a line of its own.
       {"C before a colour code", false, Lines(24, " ABC" + E + "[0m"), {x, x},
        {{1, 1, 24, "-More-", 25}, {1, 1, 24, "Hit any key ...", 25}}},
@@ -223,16 +228,17 @@ TEST_F(ViewerTest, MarquisRowsShowAsUnbrokenScreenRows) {
   View(true);
   ASSERT_EQ(shots.size(), 2u);
 
-  // The pause comes after the first piece of the 24th row: below the empty
-  // first line, 23 whole rows, and the piece under "-More-".
+  // The pause comes after the first piece of the 24th row, whose line end
+  // scrolls the empty first line away: 23 whole rows, the piece, "-More-".
   const Screen& page = shots[0];
-  EXPECT_EQ(Row(page, 1), std::string(80, ' '));
-  ExpectMarqueeRow(page, 2, I, N, "opening row 1");
-  ExpectMarqueeRow(page, 3, N, I, "opening row 2");
-  ExpectMarqueeRow(page, 13, N, I, "closing row");
-  ExpectMarqueeRow(page, 14, I, N, "second opening row 1");
-  ExpectMarqueeRow(page, 15, N, I, "second opening row 2");
-  EXPECT_EQ(Row(page, 25), "-More-" + std::string(10, '\xDB') + std::string(64, ' '));
+  ExpectMarqueeRow(page, 1, I, N, "opening row 1");
+  ExpectMarqueeRow(page, 2, N, I, "opening row 2");
+  ExpectMarqueeRow(page, 12, N, I, "closing row");
+  ExpectMarqueeRow(page, 13, I, N, "second opening row 1");
+  ExpectMarqueeRow(page, 14, N, I, "second opening row 2");
+  for (int c = 1; c <= 16; ++c) EXPECT_EQ(page.At(c, 24), (Cell{kBlock, c % 2 ? N : I})) << "piece column " << c;
+  EXPECT_EQ(Row(page, 24, 17, 80), std::string(64, ' '));
+  EXPECT_EQ(Row(page, 25), "-More-" + std::string(74, ' '));
   // Side lines keep their edges and colours.
   struct Line {
     int row;
@@ -241,15 +247,15 @@ TEST_F(ViewerTest, MarquisRowsShowAsUnbrokenScreenRows) {
     bool sideA;
   };
   const Line lines[] = {
-      {4, std::string(73, ' '), 0x1E, true},
-      {5, Centre("Corvalis BBS - Ansel Quorry", 73), 0x1E, false},
-      {6, Centre("12/20/91 at 11:22:01 am", 73), 0x30, true},
-      {10, " Welcome back!" + std::string(59, ' '), 0x47, true},
-      {11, " Enjoy." + std::string(66, ' '), 0x70, false},
-      {12, std::string(73, ' '), 0x47, true},
-      {22, " Line one" + std::string(64, ' '), 0x47, true},
-      {23, " Line two" + std::string(64, ' '), 0x70, false},
-      {24, " Line three" + std::string(62, ' '), 0x47, true},
+      {3, std::string(73, ' '), 0x1E, true},
+      {4, Centre("Corvalis BBS - Ansel Quorry", 73), 0x1E, false},
+      {5, Centre("12/20/91 at 11:22:01 am", 73), 0x30, true},
+      {9, " Welcome back!" + std::string(59, ' '), 0x47, true},
+      {10, " Enjoy." + std::string(66, ' '), 0x70, false},
+      {11, std::string(73, ' '), 0x47, true},
+      {21, " Line one" + std::string(64, ' '), 0x47, true},
+      {22, " Line two" + std::string(64, ' '), 0x70, false},
+      {23, " Line three" + std::string(62, ' '), 0x47, true},
   };
   for (const Line& l : lines) {
     const std::string what = "row " + std::to_string(l.row);
@@ -266,10 +272,10 @@ TEST_F(ViewerTest, MarquisRowsShowAsUnbrokenScreenRows) {
     }
     EXPECT_EQ(page.At(80, l.row).ch, ' ') << what;
   }
-  EXPECT_EQ(Row(page, 8, 1, 79),
+  EXPECT_EQ(Row(page, 7, 1, 79),
             "\xDB\xDB\xDB        \xBA       " + Centre("New Files Online", 41) + "       \xBA        \xDB\xDB\xDB");
-  EXPECT_TRUE(test::AllAttr(page, 4, 8, 76, 8, 0x1F));
-  EXPECT_EQ(int(page.At(77, 8).attr), I | 0x08);
+  EXPECT_TRUE(test::AllAttr(page, 4, 7, 76, 7, 0x1F));
+  EXPECT_EQ(int(page.At(77, 7).attr), I | 0x08);
 
   // After the key the 24th row is completed in place, then the last row,
   // the reset line and the prompt follow, three rows of scrolling.
@@ -291,6 +297,8 @@ TEST(ContinuationLine, IsACursorForwardDirectlyFollowedByAnEscape) {
   };
   const Case cases[] = {
       {E + "[16C" + E + "[0;40m" + E + "[31m\xDB", true},
+      {E + "[A" + E + "[16C" + E + "[0;40m" + E + "[31m\xDB", true},
+      {E + "[0;40m" + E + "[31m\xDB\xDB", false},
       {E + "[5;41m\xDB" + E + "[A", false},
       {E + "[C" + E + "[m", true},
       {"\xDB\xDB" + E + "[7C" + E + "[0m", true},

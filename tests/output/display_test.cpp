@@ -1,5 +1,7 @@
-// The ANSI file as an independent terminal shows it must show the characters
-// of the ASCII file, for every style.
+// The ANSI file as a caller's terminal shows it must show the characters of
+// the ASCII file, for every style, wherever on the screen the listing starts:
+// on the top row of a cleared screen, one row down (as the viewer lists it),
+// and on the bottom row, where every line end scrolls.
 #include <vterm.h>
 
 #include <memory>
@@ -15,7 +17,7 @@ namespace {
 using test::ReadFile;
 using test::SplitCrLf;
 
-constexpr int kRows = 200;  // room for the whole file: nothing scrolls away
+constexpr int kRows = 25, kCols = 80;
 
 // Code page 437 to UTF-8, with the control bytes left as controls.
 std::string TerminalBytes(const std::string& cp437) {
@@ -31,23 +33,41 @@ struct ShownCell {
   char32_t ch;
   bool blink;
 };
+using ShownRow = std::vector<ShownCell>;
 
-std::vector<std::vector<ShownCell>> Show(const std::string& ansiFile) {
-  std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(kRows, 80), vterm_free);
+ShownRow RowOf(const VTermScreenCell* cells, int cols) {
+  ShownRow row;
+  for (int c = 0; c < kCols; ++c) {
+    if (c >= cols) {
+      row.push_back({U' ', false});
+      continue;
+    }
+    row.push_back({cells[c].chars[0] ? static_cast<char32_t>(cells[c].chars[0]) : U' ', cells[c].attrs.blink != 0});
+  }
+  return row;
+}
+
+// Every row the terminal showed, top to bottom: the rows scrolled off the
+// top, then the 80x25 screen as it ends.
+std::vector<ShownRow> Show(const std::string& ansiFile, int startRow) {
+  std::unique_ptr<VTerm, void (*)(VTerm*)> vt(vterm_new(kRows, kCols), vterm_free);
   vterm_set_utf8(vt.get(), 1);
   VTermScreen* screen = vterm_obtain_screen(vt.get());
+  std::vector<ShownRow> rows;
+  VTermScreenCallbacks callbacks{};
+  callbacks.sb_pushline = [](int cols, const VTermScreenCell* cells, void* user) {
+    static_cast<std::vector<ShownRow>*>(user)->push_back(RowOf(cells, cols));
+    return 1;
+  };
+  vterm_screen_set_callbacks(screen, &callbacks, &rows);
   vterm_screen_reset(screen, 1);
-  // As the viewer does, the listing starts one line down, so the first
-  // marquee row's cursor-up has a row above it.
-  const std::string bytes = "\r\n" + TerminalBytes(ansiFile);
+  const std::string bytes = "\x1b[2J\x1b[" + std::to_string(startRow) + ";1H" + TerminalBytes(ansiFile);
   vterm_input_write(vt.get(), bytes.data(), bytes.size());
-  std::vector<std::vector<ShownCell>> rows(kRows);
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < 80; ++c) {
-      VTermScreenCell cell{};
-      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
-      rows[r].push_back({cell.chars[0] ? static_cast<char32_t>(cell.chars[0]) : U' ', cell.attrs.blink != 0});
-    }
+  std::vector<VTermScreenCell> cells(kCols);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kCols; ++c) vterm_screen_get_cell(screen, VTermPos{r, c}, &cells[static_cast<size_t>(c)]);
+    rows.push_back(RowOf(cells.data(), kCols));
+  }
   return rows;
 }
 
@@ -59,26 +79,39 @@ char32_t Visible(const ShownCell& cell, bool marquis) {
   return cell.ch;
 }
 
+std::string Utf8(const std::u32string& s) {
+  std::string out;
+  for (char32_t u : s) AppendUtf8(out, u);
+  return out;
+}
+
 struct DisplayCase {
   uint8_t style;
   const char* name;
+  bool centred;
+  int startRow;
 };
+
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+  *os << c.name << (c.centred ? " centred" : " left") << " from row " << c.startRow;
+}
 
 class DisplayTest : public test::KitTest, public ::testing::WithParamInterface<DisplayCase> {};
 
 TEST_P(DisplayTest, AnsiFileShowsTheCharactersOfTheAsciiFile) {
-  const bool marquis = GetParam().style == kMarquis;
+  const DisplayCase& dc = GetParam();
+  const bool marquis = dc.style == kMarquis;
   NewsConfig c;
   c.bbsName = "Corvalis BBS";
   c.sysopName = "Ansel Quorry";
   c.ansiFileName = "GZT.ANS";
   c.asciiFileName = "GZT.ASC";
-  c.style = GetParam().style;
+  c.style = dc.style;
   c.colors.border = 0x1E;
   c.controlCodes = {"", "", "", ""};
   test::WriteFile("GZT.DAT", test::TextFixture("marquis.dat.txt"));
   StyleTemplate tpl;
-  RebuildOutputFiles(kit, tpl, c, true);
+  RebuildOutputFiles(kit, tpl, c, dc.centred);
 
   std::vector<std::string> expected = SplitCrLf(ReadFile("GZT.ASC"));
   if (marquis) {
@@ -90,28 +123,49 @@ TEST_P(DisplayTest, AnsiFileShowsTheCharactersOfTheAsciiFile) {
           expected[i + 2].empty())
         expected.erase(expected.begin() + static_cast<long>(i) + 1, expected.begin() + static_cast<long>(i) + 3);
   }
-  const auto shown = Show(ReadFile("GZT.ANS"));
-  ASSERT_LT(expected.size() + 2, static_cast<size_t>(kRows));
-  for (size_t r = 0; r < static_cast<size_t>(kRows) - 1; ++r) {
+  const auto shown = Show(ReadFile("GZT.ANS"), dc.startRow);
+  // The rows above the start stay blank; the listing begins on the start row.
+  const size_t first = static_cast<size_t>(dc.startRow) - 1;
+  ASSERT_GE(shown.size(), first + expected.size());
+  int marqueeRows = 0;
+  for (size_t r = 0; r < shown.size(); ++r) {
     std::u32string want;
-    if (r < expected.size())
-      for (unsigned char b : expected[r]) want += Cp437ToUnicode(b);
-    want.resize(80, U' ');
+    const bool listed = r >= first && r - first < expected.size();
+    if (listed)
+      for (unsigned char b : expected[r - first]) want += Cp437ToUnicode(b);
+    want.resize(kCols, U' ');
     std::u32string got;
-    for (const auto& cell : shown[r + 1]) got += Visible(cell, marquis);
-    std::string gotText, wantText;
-    for (char32_t u : got) AppendUtf8(gotText, u);
-    for (char32_t u : want) AppendUtf8(wantText, u);
-    EXPECT_EQ(gotText, wantText) << "screen row " << r + 2;
+    for (const auto& cell : shown[r]) got += Visible(cell, marquis);
+    EXPECT_EQ(Utf8(got), Utf8(want)) << "row " << r + 1 << " of the listing shown from row " << dc.startRow;
+    const std::string& line = listed ? expected[r - first] : std::string();
+    if (marquis && (line == tpl.Ascii.TopLine1 || line == tpl.Ascii.TopLine2)) {
+      // A marquee row: 79 blocks side by side, nothing in column 80.
+      ++marqueeRows;
+      std::u32string blocks;
+      for (const auto& cell : shown[r]) blocks += cell.ch;
+      EXPECT_EQ(Utf8(blocks), Utf8(std::u32string(79, U'\u2588') + U' ')) << "marquee row " << r + 1;
+    }
+  }
+  if (marquis) {
+    EXPECT_EQ(marqueeRows, 3 * 3 + 1) << "three messages and the final closing";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, DisplayTest,
-                         ::testing::Values(DisplayCase{kPrinterPaper, "PrinterPaper"}, DisplayCase{kMarquis, "Marquis"},
-                                           DisplayCase{kNewsPaper, "NewsPaper"}, DisplayCase{kBanner, "Banner"},
-                                           DisplayCase{kDriveIn, "DriveIn"}, DisplayCase{kThreeDee, "ThreeDee"},
-                                           DisplayCase{kSimple, "Simple"}),
-                         [](const auto& param) { return std::string(param.param.name); });
+std::vector<DisplayCase> AllCases() {
+  const std::pair<uint8_t, const char*> styles[] = {
+      {kPrinterPaper, "PrinterPaper"}, {kMarquis, "Marquis"}, {kNewsPaper, "NewsPaper"}, {kBanner, "Banner"},
+      {kDriveIn, "DriveIn"},           {kThreeDee, "ThreeDee"}, {kSimple, "Simple"}};
+  std::vector<DisplayCase> cases;
+  for (const auto& s : styles)
+    for (bool centred : {true, false})
+      for (int startRow : {1, 2, kRows}) cases.push_back({s.first, s.second, centred, startRow});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, DisplayTest, ::testing::ValuesIn(AllCases()), [](const auto& param) {
+  const DisplayCase& c = param.param;
+  return std::string(c.name) + (c.centred ? "Centred" : "Left") + "FromRow" + std::to_string(c.startRow);
+});
 
 }  // namespace
 }  // namespace gzt

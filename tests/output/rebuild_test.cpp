@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -98,10 +99,12 @@ std::vector<std::vector<int>> MarqueeBreaks(const std::vector<std::string>& line
   int blocks = 0;
   bool inRow = false;
   for (const auto& l : lines) {
-    const bool marquee = l.find('\xDB') != std::string::npos && l.find("\x1b[A") == l.size() - 3;
-    const bool rowEnd = !l.empty() && l.find(' ') == std::string::npos && l.find('\xDB') != std::string::npos &&
-                        l.size() >= 4 && l.compare(l.size() - 4, 4, "\x1b[0m") == 0;
+    const bool blocksOnly = l.find('\xDB') != std::string::npos && l.find(' ') == std::string::npos;
+    const bool endsInReset = l.size() >= 4 && l.compare(l.size() - 4, 4, "\x1b[0m") == 0;
+    const bool marquee = blocksOnly && !endsInReset;
+    const bool rowEnd = blocksOnly && endsInReset;
     if (!marquee && !rowEnd) continue;
+    EXPECT_LE(std::count(l.begin(), l.end(), '\xDB'), 16) << "a file line of a row";
     if (!inRow) blocks = 0;
     inRow = true;
     for (char ch : l) blocks += ch == '\xDB';
@@ -126,13 +129,23 @@ TEST_F(RebuildTest, MarqueeRowsBreakAfterTheTabledBlocks) {
   const std::vector<std::vector<int>> expected{opening1, opening2, closing, opening1, opening2,
                                                closing,  opening1, opening2, final,   final};
   EXPECT_EQ(MarqueeBreaks(AnsiLines()), expected);
-  // Every piece after a break moves forward to the column after the block.
-  for (const auto& l : AnsiLines())
-    if (l.rfind("\x1b[", 0) == 0 && l.size() > 4 && l[2] != '0' && l[2] != '5') {
-      size_t cPos = l.find('C');
-      ASSERT_NE(cPos, std::string::npos) << l;
-      EXPECT_EQ(l.compare(cPos + 1, 1, "\x1b"), 0);
+  // A break ends the line; the next piece goes up to the row being drawn and
+  // forward to the column after the last block, directly followed by a colour.
+  const auto lines = AnsiLines();
+  int pieces = 0, blocksInRow = 0;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    if (l.find('\xDB') == std::string::npos || l.find(' ') != std::string::npos) continue;
+    blocksInRow += static_cast<int>(std::count(l.begin(), l.end(), '\xDB'));
+    if (l.compare(l.size() - 4, 4, "\x1b[0m") == 0) {
+      blocksInRow = 0;
+      continue;
     }
+    ++pieces;
+    const std::string forward = "\x1b[A\x1b[" + std::to_string(blocksInRow) + "C\x1b[";
+    EXPECT_EQ(lines[i + 1].compare(0, forward.size(), forward), 0) << "after file line " << i + 1;
+  }
+  EXPECT_EQ(pieces, 3 * (4 + 5) + 2 * 5 + 2 * 4);
 }
 
 TEST_F(RebuildTest, TwoMarquisMessagesGiveThreeRowsBetweenThem) {
