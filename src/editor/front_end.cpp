@@ -122,6 +122,12 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   uint32_t size = 0;
   const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size);
   StopOnLoadResult(kit, result, name);
+  if (result == kLoadBinary) {
+    // Nothing of it would be text worth editing: the command ends unchanged.
+    kit.CloseWindow();
+    PressAnyKey(kit, name + " is not a text file (NUL bytes): not imported.");
+    return;
+  }
 
   EditorSettings& settings = editor.settings;
   const std::string headline = table[entry == kImportEntry ? 0 : static_cast<size_t>(entry)].Headline;

@@ -50,11 +50,13 @@ constexpr int kLoadBadPath = 2;     // a directory of the name does not exist
 constexpr int kLoadReadError = 3;   // fewer bytes than asked for
 constexpr int kLoadTooLarge = 4;    // more than capacity - 3 bytes
 constexpr int kLoadCloseError = 8;
+constexpr int kLoadBinary = 9;      // an import that holds NUL bytes: no text to edit
 
 // Reads the text to edit into buffer, ended by 0x1A: for an entry of the
 // table, its TextSize bytes at TextOffset of the named file; for
-// kImportEntry, the whole file up to its first 0x1A, with bare LF line ends
-// and UTF-8 turned into the editor's form. size is the source's size.
+// kImportEntry, the whole file up to its first 0x1A, with bare LF line ends,
+// tabs and UTF-8 turned into the editor's form (a file holding a NUL byte
+// anywhere is refused with kLoadBinary). size is the source's size.
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
                     int entry, uint32_t& size);
 

@@ -1,68 +1,113 @@
 #include "editor/host_text.h"
 
+#include <iconv.h>
+#include <locale.h>
+
+#include <cerrno>
+
 #include "screen/cp437.h"
+#include "screen/tab_stops.h"
 
 namespace gzt {
 
 namespace {
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-// Length of the well-formed UTF-8 sequence at text[i] (2-4), or 0.
-size_t SequenceLength(const std::string& text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char c = byte(i);
-  size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) lo = 0xA0;       // no overlong forms
-    if (c == 0xED) hi = 0x9F;       // no surrogates
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;       // nothing above U+10FFFF
-  } else {
-    return 0;
+// The C locale for the length of one conversion: glibc's transliteration
+// consults the current locale's tables, and the import is to give the same
+// look-alikes whatever the Sysop's locale is.
+class CLocaleScope {
+ public:
+  CLocaleScope() : c_(newlocale(LC_ALL_MASK, "C", nullptr)), old_(c_ ? uselocale(c_) : nullptr) {}
+  ~CLocaleScope() {
+    if (!c_) return;
+    uselocale(old_);
+    freelocale(c_);
   }
-  if (i + n > text.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
-  for (size_t k = 2; k < n; ++k)
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  return n;
-}
+  CLocaleScope(const CLocaleScope&) = delete;
+  CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+ private:
+  locale_t c_;
+  locale_t old_;
+};
+
+// One converter from UTF-8 to code page 437 with look-alikes.
+class Cp437Converter {
+ public:
+  Cp437Converter() : cd_(iconv_open("CP437//TRANSLIT", "UTF-8")) {}
+  ~Cp437Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Cp437Converter(const Cp437Converter&) = delete;
+  Cp437Converter& operator=(const Cp437Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Appends the code page 437 form of one well-formed sequence; false when
+  // iconv has none (then nothing is appended).
+  bool Append(std::string& out, const char* sequence, size_t length) {
+    char in[4];
+    for (size_t k = 0; k < length; ++k) in[k] = sequence[k];
+    char buffer[32];
+    char* from = in;
+    size_t left = length;
+    char* to = buffer;
+    size_t room = sizeof buffer;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd_, &from, &left, &to, &room) == static_cast<size_t>(-1) || left != 0) return false;
+    out.append(buffer, static_cast<size_t>(to - buffer));
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
 }  // namespace
 
 bool LooksLikeUtf8(const std::string& text) {
   bool beyondAscii = false;
   for (size_t i = 0; i < text.size();) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = SequenceLength(text, i);
+    char32_t u = 0;
+    const size_t n = Utf8SequenceAt(text, i, &u);
     if (n == 0) return false;
-    beyondAscii = true;
+    beyondAscii |= n > 1;
     i += n;
   }
   return beyondAscii;
 }
 
-std::string HostTextToEditorText(const std::string& text) {
-  std::string cp437 = text;
-  if (cp437.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-    cp437.erase(0, kByteOrderMark.size());
-    cp437 = Utf8ToCp437(cp437);
-  } else if (LooksLikeUtf8(cp437)) {
-    cp437 = Utf8ToCp437(cp437);
+bool IsPlainlyBinary(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
+
+std::string Utf8TextToCp437(const std::string& utf8) {
+  CLocaleScope cLocale;
+  Cp437Converter converter;
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t u = 0;
+    const size_t n = Utf8SequenceAt(utf8, i, &u);
+    if (n == 1) {
+      out.push_back(utf8[i]);
+    } else if (n == 0 || !converter.ok() || !converter.Append(out, utf8.data() + i, n)) {
+      out.push_back('?');
+    }
+    i += n == 0 ? 1 : n;
   }
+  return out;
+}
+
+std::string HostTextToEditorText(const std::string& text) {
+  std::string cp437;
+  if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) cp437 = Utf8TextToCp437(text.substr(kByteOrderMark.size()));
+  else if (LooksLikeUtf8(text)) cp437 = Utf8TextToCp437(text);
+  else cp437 = text;
   std::string out;
   out.reserve(cp437.size() + cp437.size() / 16);
   for (size_t i = 0; i < cp437.size(); ++i) {
     if (cp437[i] == '\n' && (i == 0 || cp437[i - 1] != '\r')) out.push_back('\r');
     out.push_back(cp437[i]);
   }
+  ExpandTabs(out);
   return out;
 }
 

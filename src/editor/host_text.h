@@ -1,6 +1,7 @@
 // Text files the Sysop brings from the host system into the editor (Import
-// Text): they may end lines in LF alone and may be written in UTF-8, while the
-// editor and the news file hold code page 437 with CR LF line ends.
+// Text): they may end lines in LF alone, be written in UTF-8 and hold tabs,
+// while the editor and the news file hold code page 437 with CR LF line ends
+// and the bulletins have no tab stops.
 #pragma once
 #include <string>
 
@@ -10,10 +11,20 @@ namespace gzt {
 // beyond ASCII (so plain ASCII and code page 437 texts are not UTF-8 here).
 bool LooksLikeUtf8(const std::string& text);
 
+// A file that no text editor wrote: it holds a NUL byte.
+bool IsPlainlyBinary(const std::string& bytes);
+
+// One UTF-8 text as code page 437, by iconv's UTF-8 to CP437//TRANSLIT in
+// the C locale (so the result does not depend on the Sysop's locale):
+// characters code page 437 lacks become their look-alikes (typographic
+// quotes plain quotes, dashes hyphens, an ellipsis three dots) and "?" where
+// even that has nothing; a byte that is not well-formed UTF-8 becomes "?".
+std::string Utf8TextToCp437(const std::string& utf8);
+
 // The editor's form of a host text: a UTF-8 text (with or without a byte
-// order mark) becomes code page 437, characters without a code page 437 form
-// becoming "?"; every LF not preceded by CR gets a CR before it. Other
-// bytes, a lone CR included, stay as they are.
+// order mark) becomes code page 437 as above; every LF not preceded by CR
+// gets a CR before it; every tab becomes blanks to the next multiple of 8
+// columns. Other bytes, a lone CR included, stay as they are.
 std::string HostTextToEditorText(const std::string& text);
 
 }  // namespace gzt

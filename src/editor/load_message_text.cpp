@@ -75,6 +75,7 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
   if (::close(fd) != 0) return kLoadCloseError;
   size_t length = size;
   if (import) {
+    if (std::memchr(buffer, 0, size)) return kLoadBinary;
     // A host file: only the text before its first 0x1A, in the editor's form.
     const void* eot = std::memchr(buffer, kEndOfText, size);
     const size_t raw = eot ? static_cast<size_t>(static_cast<const uint8_t*>(eot) - buffer) : size;

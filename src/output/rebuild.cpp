@@ -11,6 +11,7 @@
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
 #include "screen/replacement_file.h"
+#include "screen/tab_stops.h"
 #include "screen/popups.h"
 
 namespace gzt {
@@ -245,6 +246,9 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
   std::string line;
   while (!in.AtEnd()) {
     in.ReadLine(line);
+    // A tab stored in the news file would put every terminal's tab stop
+    // into the frame: it is laid out as blanks before the cut.
+    ExpandTabs(line);
     if (line.size() > kLineWidth) line.resize(kLineWidth);
     if (line != kMessageMarker) {
       b.TextLine(line);
@@ -259,8 +263,10 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
       b.Closing();
     }
     first = false;
-    const std::string stamp = in.ReadLine();
-    const std::string headline = in.ReadLine();
+    std::string stamp = in.ReadLine();
+    std::string headline = in.ReadLine();
+    ExpandTabs(stamp);
+    ExpandTabs(headline);
     b.Opening(stamp, headline);
   }
   b.FinalClosing();

@@ -91,41 +91,52 @@ std::string Cp437ToUtf8(const std::string& bytes) {
   return out;
 }
 
+size_t Utf8SequenceAt(const std::string& s, size_t i, char32_t* u) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = byte(i);
+  if (c < 0x80) {
+    *u = c;
+    return 1;
+  }
+  size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;  // no overlong forms
+    if (c == 0xED) hi = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (i + n > s.size() || byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  char32_t v = c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (byte(i + k) & 0x3F);
+  }
+  *u = v;
+  return n;
+}
+
 std::string Utf8ToCp437(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+  for (size_t i = 0; i < s.size();) {
+    char32_t u = 0;
+    const size_t n = Utf8SequenceAt(s, i, &u);
+    if (n == 0) {
+      out.push_back(s[i]);
       ++i;
       continue;
     }
-    int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size()) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    char32_t u = c & (0x3F >> extra);
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      u = (u << 6) | (cc & 0x3F);
-    }
-    if (!valid) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    int b = UnicodeToCp437(u);
+    const int b = UnicodeToCp437(u);
     out.push_back(b < 0 ? '?' : static_cast<char>(b));
-    i += static_cast<size_t>(extra) + 1;
+    i += n;
   }
   return out;
 }

@@ -124,6 +124,19 @@ TEST_F(LoadMessageTextTest, ImportConvertsHostText) {
   EXPECT_EQ(Text(), "caf\x82\r\nsecond\r\n");
 }
 
+TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
+  // Even after the 0x1A that ends the text (a PNG header has one early).
+  for (const std::string& bytes : {std::string("ab\0cd", 5), std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 15)}) {
+    test::WriteFile("bin.dat", bytes);
+    EXPECT_EQ(Load("bin.dat", kImportEntry), kLoadBinary);
+  }
+  // A message of the news file is not a host file: its bytes are taken as stored.
+  test::WriteFile("GZT.DAT", std::string("ab\0cd", 5));
+  table[1].TextOffset = 0;
+  table[1].TextSize = 5;
+  EXPECT_EQ(Load("GZT.DAT", 1), kLoadOk);
+}
+
 TEST_F(LoadMessageTextTest, SizeLimitIsCapacityLessThree) {
   test::WriteFile("fits.txt", std::string(65518, 'a'));
   EXPECT_EQ(Load("fits.txt", kImportEntry), kLoadOk);

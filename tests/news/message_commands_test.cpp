@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "news/news_file.h"
+#include "output/rebuild.h"
 #include "screen/keys.h"
 #include "shell/startup.h"
+#include "support/bulletin_checks.h"
 #include "support/test_env.h"
 
 namespace gzt {
@@ -212,9 +214,40 @@ TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
   test::WriteFile("note.txt", "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");
   Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Imported"), {key::Enter, key::F2, key::Esc}}));
   EXPECT_EQ(ReadFile("GZT.DAT"),
-            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 ?", longLine.substr(0, 73)}) + samples);
+            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73)}) + samples);
   EXPECT_EQ(ReadFile("note.txt"), "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");  // only read
   EXPECT_EQ(app.importFileName, "note.txt");
+}
+
+// Tabs become blanks before the 73-column cut and typographic punctuation
+// its look-alikes, so no bulletin of any style gets a tab or a wide line.
+TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksAndLookAlikes) {
+  test::WriteFile("tabs_import.txt", test::Fixture("tabs_import.txt"));
+  Run(ImportText, Cat({Typed("t"), {key::Enter}, Typed("Tabs"), {key::Enter, key::CtrlF2}}));
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Tabs",
+                                         {"Menu:   Files   Doors", "        \"Quoted\" -- dash ...",
+                                          std::string(73, ' ')}) +
+                                     samples);
+  app.config.outputPath = "";
+  app.config.ansiFileName = "GZT.ANS";
+  app.config.asciiFileName = "GZT.ASC";
+  for (int style = 0; style < kStyleCount; ++style)
+    for (bool centred : {true, false}) {
+      app.config.style = static_cast<uint8_t>(style);
+      RebuildOutputFiles(kit, app.styleTemplate, app.config, centred);
+      const std::string what = StyleName(style) + (centred ? " centred" : " left");
+      test::ExpectBulletinColumns(ReadFile("GZT.ANS"), what + " GZT.ANS");
+      test::ExpectBulletinColumns(ReadFile("GZT.ASC"), what + " GZT.ASC");
+    }
+}
+
+TEST_F(MessageCommandsTest, ImportRefusesAFileWithNulBytes) {
+  test::WriteFile("blob.bin", std::string("PK\x03\x04\0\0text\n", 11));
+  Run(ImportText, Cat({Typed("b"), {key::Enter}, Typed("Blob"), {key::Enter}}), {{key::Space}});
+  EXPECT_TRUE(EverShown("blob.bin is not a text file (NUL bytes): not imported. Press any key...", 1));
+  EXPECT_FALSE(EverShown("Edit News", 6)) << "the editor showed it";
+  EXPECT_EQ(ReadFile("GZT.DAT"), samples);
+  EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
 }
 
 TEST_F(MessageCommandsTest, EmptyNewsFileGivesTheNotice) {

@@ -10,6 +10,7 @@
 
 #include "news/news_file.h"
 #include "screen/program_exit.h"
+#include "support/bulletin_checks.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 
@@ -386,6 +387,28 @@ TEST(JustifyLineTest, LaysLinesOutIn73Columns) {
       {std::string(73, 'b'), true, std::string(73, 'b')},
   };
   for (const auto& c : cases) EXPECT_EQ(JustifyLine(c.line, c.centred), c.expected) << c.line;
+}
+
+// A tab in the news file is laid out as blanks to the next multiple of 8
+// columns before the 73-column cut, in the text, the headline and the stamp.
+TEST_F(RebuildTest, StoredTabsBecomeBlanksInEveryStyle) {
+  WriteFile("GZT.DAT", TextFixture("tabs.dat.txt"));
+  for (int style = 0; style < kStyleCount; ++style)
+    for (bool centred : {true, false}) {
+      Rebuild(BaseConfig(static_cast<uint8_t>(style)), centred);
+      const std::string what = StyleName(style) + (centred ? " centred" : " left");
+      test::ExpectBulletinColumns(ReadFile("GZT.ANS"), what + " GZT.ANS");
+      test::ExpectBulletinColumns(ReadFile("GZT.ASC"), what + " GZT.ASC");
+    }
+  Rebuild(BaseConfig(kPrinterPaper), false);
+  const auto asc = AsciiLines();
+  ASSERT_GE(asc.size(), 13u);
+  const std::string left = "\xB3\xF8|", right = "|\xF8\xB3";
+  EXPECT_EQ(asc[6], tpl.Ascii.HeadLeft + Centre("Tab     Headline", 41) + tpl.Ascii.HeadRight);
+  EXPECT_EQ(asc[8], left + JustifyLine("        Indented by one tab.", false) + right);
+  EXPECT_EQ(asc[9], left + JustifyLine("Name:   Value   More", false) + right);
+  EXPECT_EQ(asc[10], left + std::string(72, ' ') + "F" + right);
+  EXPECT_EQ(asc[11], left + JustifyLine("1234567 8       end", false) + right);
 }
 
 }  // namespace

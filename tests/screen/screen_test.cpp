@@ -141,5 +141,37 @@ TEST(Cp437Test, EveryByteRoundTripsThroughUnicode) {
   EXPECT_EQ(Utf8ToCp437("x\xE2\x96"), "x\xE2\x96");
 }
 
+// The one UTF-8 rule: each row a byte string and the sequence found at its start.
+TEST(Utf8Test, SequencesAreWellFormedOrNothing) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t length;
+    char32_t u;
+  } cases[] = {
+      {"ASCII", "A", 1, U'A'},
+      {"two bytes", "\xC3\xA9", 2, U'\u00E9'},
+      {"three bytes", "\xE2\x80\x9C", 3, U'\u201C'},
+      {"four bytes", "\xF0\x9F\x98\x80", 4, U'\U0001F600'},
+      {"last character", "\xF4\x8F\xBF\xBF", 4, U'\U0010FFFF'},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", 0, 0},
+      {"overlong two bytes", "\xC1\xBF", 0, 0},
+      {"overlong three bytes", "\xE0\x9F\xBF", 0, 0},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", 0, 0},
+      {"surrogate", "\xED\xA0\x80", 0, 0},
+      {"stray continuation byte", "\x80", 0, 0},
+      {"cut off", "\xE2\x80", 0, 0},
+      {"second byte not a continuation", "\xC3(", 0, 0},
+      {"no lead byte beyond F4", "\xF8\x88\x80\x80\x80", 0, 0},
+  };
+  for (const auto& c : cases) {
+    char32_t u = 0;
+    EXPECT_EQ(Utf8SequenceAt(c.bytes, 0, &u), c.length) << c.what;
+    if (c.length) {
+      EXPECT_EQ(u, c.u) << c.what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gzt
