@@ -8,6 +8,7 @@
 #include "news/news_file.h"
 #include "news/news_lock.h"
 #include "news/viewer.h"
+#include "output/bulletin_state.h"
 #include "output/rebuild.h"
 #include "shell/menu_tree.h"
 #include "screen/popups.h"
@@ -15,6 +16,8 @@
 namespace gzt {
 
 namespace {
+
+constexpr TextAttr kQuestionAttr = 0x0E;  // as the other row-1 questions
 
 void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
 void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
@@ -41,7 +44,7 @@ void ViewAsciiCommand(App& a) {
 }
 
 constexpr CommandEntry kCommands[] = {
-    {kCmdExit, [](App& a) { a.exitFlag = true; }},
+    {kCmdExit, ExitCommand},
     {kCmdAddMessage, AddNewMessage},
     {kCmdEdit, EditMessage},
     {kCmdDelete, DeleteMessage},
@@ -88,6 +91,22 @@ void RebuildCommand(App& app, bool center) {
   OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
   RebuildOutputFilesCommand(app, c);
   ClosePopup(app.kit);
+}
+
+void ExitCommand(App& app) {
+  if (BulletinsOutOfDate(app.config)) {
+    ClearHelpLine(app.kit);
+    const bool rebuild =
+        AskYesNo(app.kit, "The bulletins are out of date. Rebuild them now?", 1, 1, kQuestionAttr, 'Y');
+    ClearHelpLine(app.kit);
+    if (rebuild) RebuildCommand(app, app.centerText);
+  }
+  app.exitFlag = true;
+}
+
+void PrepareMenu(App& app) {
+  SetRebuildHelp(app.menu, BulletinsOutOfDate(app.config));
+  HighlightStyle(app.menu, app.config.style);
 }
 
 }  // namespace gzt

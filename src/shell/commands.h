@@ -21,4 +21,13 @@ void DispatchCommand(App& app, uint32_t key);
 // The two rebuild commands: set centerText, show the " Rebuilding " box, rebuild.
 void RebuildCommand(App& app, bool center);
 
+// Exit: when the bulletins are out of date, first asks on row 1 whether to
+// rebuild them (Y, the default, rebuilds with the justification last used).
+void ExitCommand(App& app);
+
+// Before the menu is asked for a choice: the help line of "Rebuild Output"
+// says whether the bulletins are out of date, and the Output Style box opens
+// on the configured style.
+void PrepareMenu(App& app);
+
 }  // namespace gzt

@@ -38,6 +38,14 @@ struct ItemRow {
   const char* opens;  // name of the box the item opens, or nullptr
 };
 
+constexpr const char* kRebuildHelp = "(Re)Build the ANSI and ASCII Gazetron output files";
+constexpr const char* kRebuildHelpOutOfDate =
+    "(Re)Build the ANSI and ASCII Gazetron output files: they are OUT OF DATE";
+
+// The Output Style items by style code.
+constexpr uint32_t kStyleItemKeys[] = {kCmdPrinterPaper, kCmdMarquis, kCmdNewsPaper, kCmdBanner,
+                                       kCmdDriveIn,      kCmdThreeDee, kCmdSimple};
+
 // In the order the items are added; a box's items follow the item that opens it.
 constexpr ItemRow kItems[] = {
     {"bar", " News ", 8, 2, kCmdNews, "Gazetron Menu", "News"},
@@ -47,8 +55,7 @@ constexpr ItemRow kItems[] = {
      nullptr},
     {"News", "Import Text", 4, 1, kCmdImportText, "Read a text file from disk into a new Gazetron message",
      nullptr},
-    {"News", "Rebuild Output", 5, 1, kCmdRebuildBox, "(Re)Build the ANSI and ASCII Gazetron output files",
-     "Rebuild"},
+    {"News", "Rebuild Output", 5, 1, kCmdRebuildBox, kRebuildHelp, "Rebuild"},
     {"Rebuild", "Center Text", 1, 1, kCmdCenterText, "Center the message text in the Gazetron output files",
      nullptr},
     {"Rebuild", "Left Justify", 2, 1, kCmdLeftJustify,
@@ -115,6 +122,36 @@ void BuildMainMenu(Menu& menu) {
     AddMenuItem(menu, BoxIndex(r.box), it);
   }
   ResetMenuHighlights(menu);
+}
+
+namespace {
+// The box holding the item with the key, and the item's place in it.
+bool FindItem(Menu& menu, uint32_t key, int& box, int& item) {
+  for (size_t b = 0; b < menu.boxes.size(); ++b)
+    for (size_t i = 0; i < menu.boxes[b].items.size(); ++i)
+      if (menu.boxes[b].items[i].key == key) {
+        box = static_cast<int>(b);
+        item = static_cast<int>(i);
+        return true;
+      }
+  return false;
+}
+}  // namespace
+
+void SetRebuildHelp(Menu& menu, bool outOfDate) {
+  int box = 0, item = 0;
+  if (FindItem(menu, kCmdRebuildBox, box, item))
+    menu.boxes[static_cast<size_t>(box)].items[static_cast<size_t>(item)].help =
+        outOfDate ? kRebuildHelpOutOfDate : kRebuildHelp;
+}
+
+void HighlightStyle(Menu& menu, int style) {
+  if (style < 0 || style >= static_cast<int>(sizeof kStyleItemKeys / sizeof kStyleItemKeys[0])) return;
+  int box = 0, item = 0;
+  if (!FindItem(menu, kStyleItemKeys[style], box, item)) return;
+  for (int open : menu.open)
+    if (open == box) return;
+  menu.boxes[static_cast<size_t>(box)].highlighted = item;
 }
 
 }  // namespace gzt

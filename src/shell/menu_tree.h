@@ -16,4 +16,11 @@ enum MenuCommand : uint32_t {
 // Builds the whole main menu tree with its colours, help row and shadow.
 void BuildMainMenu(Menu& menu);
 
+// The help line of "Rebuild Output": its usual text, or the same saying that
+// the bulletins are out of date.
+void SetRebuildHelp(Menu& menu, bool outOfDate);
+// Highlights the given style (code 0-6) in the Output Style box unless that
+// box is on screen; another code leaves the highlight where it is.
+void HighlightStyle(Menu& menu, int style);
+
 }  // namespace gzt

@@ -29,6 +29,7 @@ int RunGazetron(Kit& kit) {
     BuildMainMenu(app.menu);
     inCommand = false;
     while (!app.exitFlag) {
+      PrepareMenu(app);
       const uint32_t key = MenuChoose(kit, app.menu);
       menuWindows = kit.WindowCount();
       inCommand = true;

@@ -384,8 +384,8 @@ TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
   EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello again\x1A");
   pty->Key(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty->WaitForText("Add New Message"));
-  Exit();
-  EXPECT_EQ(pty->WaitExit(), 0);
+  // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
+  EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
   EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
 }
 

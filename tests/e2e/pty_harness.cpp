@@ -274,7 +274,7 @@ void PtySession::Kill() {
   }
 }
 
-int ExitFromPullDown(PtySession& pty) {
+int ExitFromPullDown(PtySession& pty, char rebuildAnswer) {
   pty.Esc();
   // Back on the bar: the help line is the bar item's again.
   auto onBar = [&] {
@@ -285,6 +285,10 @@ int ExitFromPullDown(PtySession& pty) {
   pty.Key(VTERM_KEY_END);
   if (!pty.WaitForText("Exit to DOS")) return -1;
   pty.Esc();
+  if (rebuildAnswer != 0) {
+    if (!pty.WaitForText("The bulletins are out of date. Rebuild them now? [Y]")) return -1;
+    pty.Char(static_cast<uint32_t>(rebuildAnswer));
+  }
   return pty.WaitExit();
 }
 

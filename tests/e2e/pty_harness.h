@@ -83,7 +83,9 @@ class PtySession {
 
 // From a pull-down hanging from the menu bar: closes it, walks to " Exit ",
 // leaves the program and returns its exit code (-1 when it does not end).
-int ExitFromPullDown(PtySession& pty);
+// With an answer, the question whether to rebuild out-of-date bulletins must
+// come and gets it.
+int ExitFromPullDown(PtySession& pty, char rebuildAnswer = 0);
 
 // A fresh temporary directory, removed by the destructor.
 struct TempDir {

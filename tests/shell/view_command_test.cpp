@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "news/news_file.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 
@@ -28,6 +29,8 @@ TEST_F(ViewCommandTest, TheMenuIsTakenOffForTheListingAndComesBackAsItWas) {
       {"View ASCII", key::Down, "GZT.ASC", true, 1},  // Down wraps round and back: stays put
       {"View ANSI, no file", key::Up, "GZT.ANS", false, 0},
   };
+  // The news file before the bulletins, so they are current and Exit asks nothing.
+  EnsureNewsFile(kNewsFileName);
   for (const Case& c : cases) {
     ::unlink("GZT.ANS");
     ::unlink("GZT.ASC");

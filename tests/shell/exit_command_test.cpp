@@ -1,0 +1,118 @@
+// Exit and the menu tell the Sysop when the bulletins no longer show the news file.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "output/rebuild.h"
+#include "shell/app.h"
+#include "shell/commands.h"
+#include "shell/menu_tree.h"
+#include "support/fixture_text.h"
+#include "support/test_env.h"
+
+namespace gzt {
+namespace {
+
+const std::string kQuestion = "The bulletins are out of date. Rebuild them now? [Y]  ";
+
+void SetTime(const std::string& name, long t) {
+  const timespec times[2] = {{1000000000 + t, 0}, {1000000000 + t, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, name.c_str(), times, 0), 0) << name;
+}
+
+class ExitCommandTest : public test::KitTest {
+ protected:
+  void SetUp() override {
+    test::KitTest::SetUp();
+    app.config.bbsName = "Corvalis BBS";
+    app.config.sysopName = "Ansel Quorry";
+    app.config.outputPath = dir + "/";
+    app.config.ansiFileName = "GZT.ANS";
+    app.config.asciiFileName = "GZT.ASC";
+    app.config.style = kPrinterPaper;
+    BuildMainMenu(app.menu);
+    term.onRead = [this](const Screen& s) { shown.push_back(s); };
+  }
+  // Bulletins written, then the news file changed after them.
+  void MakeStale() {
+    test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
+    test::WriteFile("GZT.ANS", "old\r\n");
+    test::WriteFile("GZT.ASC", "old\r\n");
+    SetTime("GZT.ANS", 10);
+    SetTime("GZT.ASC", 10);
+    SetTime("GZT.DAT", 20);
+  }
+  const MenuItem& RebuildItem() const { return app.menu.boxes[1].items[4]; }
+  App app{kit};
+  std::vector<Screen> shown;
+};
+
+TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustification) {
+  for (KeyWord answer : {KeyOfChar('y'), key::Enter}) {
+    for (bool centred : {true, false}) {
+      MakeStale();
+      shown.clear();
+      app.exitFlag = false;
+      app.centerText = centred;
+      term.Push(answer);
+      DispatchCommand(app, kCmdExit);
+      EXPECT_TRUE(app.exitFlag);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(test::Row(shown[0], 1), kQuestion + std::string(80 - kQuestion.size(), ' '));
+      EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, static_cast<int>(kQuestion.size()), 1, 0x0E));
+      const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));
+      ASSERT_EQ(lines.size(), 12u);
+      EXPECT_EQ(lines[8].substr(3, 73), JustifyLine("Welcome back!", centred));
+      EXPECT_NE(test::ReadFile("GZT.ANS"), "old\r\n");
+      EXPECT_EQ(test::Row(kit.screen, 1), std::string(80, ' ')) << "the question is gone";
+    }
+  }
+}
+
+TEST_F(ExitCommandTest, NLeavesTheBulletinsAndCurrentBulletinsAskNothing) {
+  MakeStale();
+  term.Push(KeyOfChar('N'));
+  DispatchCommand(app, kCmdExit);
+  EXPECT_TRUE(app.exitFlag);
+  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_EQ(test::ReadFile("GZT.ASC"), "old\r\n");
+  EXPECT_EQ(test::ReadFile("GZT.ANS"), "old\r\n");
+
+  SetTime("GZT.DAT", 5);
+  shown.clear();
+  app.exitFlag = false;
+  DispatchCommand(app, kCmdExit);
+  EXPECT_TRUE(app.exitFlag);
+  EXPECT_TRUE(shown.empty()) << "no key was waited for";
+}
+
+TEST_F(ExitCommandTest, RebuildOutputSaysWhenTheBulletinsAreOutOfDate) {
+  ASSERT_EQ(RebuildItem().text, "Rebuild Output");
+  const std::string usual = RebuildItem().help;
+  EXPECT_EQ(usual, "(Re)Build the ANSI and ASCII Gazetron output files");
+  MakeStale();
+  PrepareMenu(app);
+  EXPECT_EQ(RebuildItem().help, usual + ": they are OUT OF DATE");
+  EXPECT_LE(RebuildItem().help.size(), 80u);
+  DispatchCommand(app, kCmdLeftJustify);
+  PrepareMenu(app);
+  EXPECT_EQ(RebuildItem().help, usual);
+}
+
+TEST_F(ExitCommandTest, OutputStyleBoxOpensOnTheConfiguredStyle) {
+  const MenuBox& styles = app.menu.boxes[4];
+  ASSERT_EQ(styles.items[0].text, "PrinterPaper");
+  const char* names[] = {"PrinterPaper", "Marquis", "NewsPaper", "Banner", "DriveIn", "ThreeDee", "Simple"};
+  for (int style = 0; style < kStyleCount; ++style) {
+    app.config.style = static_cast<uint8_t>(style);
+
+    PrepareMenu(app);
+    EXPECT_EQ(styles.items[static_cast<size_t>(styles.highlighted)].text, names[style]);
+  }
+  // A code no item has leaves the highlight alone.
+  app.config.style = 9;
+  PrepareMenu(app);
+  EXPECT_EQ(styles.highlighted, 6);
+}
+
+}  // namespace
+}  // namespace gzt
