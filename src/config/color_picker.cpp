@@ -1,5 +1,6 @@
 #include "config/color_picker.h"
 
+#include "output/style_template.h"
 #include "screen/cp437.h"
 #include "screen/popups.h"
 
@@ -12,6 +13,7 @@ constexpr uint8_t kCursorChar = 8;     // ◘
 constexpr uint8_t kStartChar = 254;    // ■
 constexpr uint8_t kMarquisChar = 219;  // █
 constexpr TextAttr kInstructionAttr = 0x1E;
+constexpr TextAttr kPickerWindowAttr = 0x13;
 
 // The sample's text rows (inner row, slot whose colour they take), from column 24.
 struct SampleRow {
@@ -67,8 +69,8 @@ TextAttr MarquisPartner(TextAttr c) {
   return static_cast<TextAttr>(((c & 0x07) << 4) | ((c >> 4) & 0x07) | 0x80);
 }
 
-void DrawBorder(Kit& kit, uint8_t style, TextAttr c) {
-  const bool marquis = style == kMarquis;
+// The chequered frame of Marquis, or the asterisks of a style without frame strings.
+void DrawPatternBorder(Kit& kit, bool marquis, TextAttr c) {
   const uint8_t ch = marquis ? kMarquisChar : '*';
   const TextAttr c1 = c, c2 = marquis ? MarquisPartner(c) : c;
   for (int col = 21; col <= 61; ++col) {
@@ -83,16 +85,62 @@ void DrawBorder(Kit& kit, uint8_t style, TextAttr c) {
   }
 }
 
+constexpr int kSampleWidth = 41;  // columns 21-61
+
+// A 79-column frame line in the sample's 41 columns: its first 21 and its last
+// 20 characters, so both ends show as in the bulletin.
+std::string Miniature(const std::string& line) {
+  if (line.size() <= static_cast<size_t>(kSampleWidth)) return line;
+  return line.substr(0, 21) + line.substr(line.size() - 20);
+}
+
+// A frame line across the sample; a style without that line leaves the
+// window's own colour there.
+void DrawFrameLine(Kit& kit, int row, const std::string& line, TextAttr c) {
+  std::string mini = Miniature(line);
+  const TextAttr attr = mini.empty() ? kPickerWindowAttr : c;
+  mini.resize(kSampleWidth, ' ');
+  kit.WindowWrite(21, row, mini, attr);
+}
+
+void DrawEdges(Kit& kit, int row, const std::string& left, const std::string& right, TextAttr c) {
+  kit.WindowWrite(21, row, left.substr(0, 3), c);
+  kit.WindowWrite(59, row, right.size() >= 3 ? right.substr(right.size() - 3) : right, c);
+}
+
+// The sample's frame in the configured style's characters (its ASCII half,
+// which has the same visible characters as the ANSI file), in colour c.
+void DrawBorder(Kit& kit, const NewsConfig& config, TextAttr c) {
+  if (config.style == kMarquis || config.style >= kStyleCount) {
+    DrawPatternBorder(kit, config.style == kMarquis, c);
+    return;
+  }
+  StyleTemplate tpl;
+  BuildStyleTemplate(tpl, config);
+  const FrameSet& f = tpl.Ascii;
+  DrawFrameLine(kit, 2, f.TopLine1, c);
+  DrawFrameLine(kit, 3, f.TopLine2, c);
+  DrawEdges(kit, 4, f.BbsLine, f.BbsLine, c);
+  DrawEdges(kit, 5, f.TextLeft, f.TextRight, c);
+  DrawEdges(kit, 6, f.HeadTop, f.HeadTop, c);
+  DrawEdges(kit, 7, f.HeadLeft, f.HeadRight, c);
+  DrawEdges(kit, 8, f.HeadBottom, f.HeadBottom, c);
+  DrawEdges(kit, 9, f.TextLeft, f.TextRight, c);
+  DrawEdges(kit, 10, f.TextLeft, f.TextRight, c);
+  DrawFrameLine(kit, 11, f.BottomLine1, c);
+  DrawFrameLine(kit, 12, f.BottomLine2, c);
+}
+
 void DrawSampleRows(Kit& kit, int slot, TextAttr attr) {
   for (const auto& r : kSampleRows)
     if (r.slot == slot) kit.WindowWrite(kSampleCol, r.row, Utf8ToCp437(r.text), attr);
 }
 
 void DrawSample(Kit& kit, const NewsConfig& atEntry, int slotNumber, TextAttr candidate) {
-  DrawBorder(kit, atEntry.style, atEntry.colors.border);
+  DrawBorder(kit, atEntry, atEntry.colors.border);
   for (int slot = 2; slot <= 6; ++slot) DrawSampleRows(kit, slot, ColorSlot(atEntry.colors, slot));
   for (const auto& in : kInstructions) kit.WindowWrite(in.col, in.row, Utf8ToCp437(in.text), kInstructionAttr);
-  if (slotNumber == 1) DrawBorder(kit, atEntry.style, candidate);
+  if (slotNumber == 1) DrawBorder(kit, atEntry, candidate);
   else DrawSampleRows(kit, slotNumber, candidate);
 }
 

@@ -168,14 +168,92 @@ TEST_F(PickerTest, SampleShowsTheCandidateOnlyOnTheChosenElement) {
       EXPECT_TRUE(test::AllAttr(s, 31, 5 + r.row, 65, 5 + r.row, want)) << "slot " << slotNumber << " row " << r.row;
     }
     const TextAttr border = slotNumber == 1 ? candidate : before.border;
-    EXPECT_EQ(InnerCell(s, 21, 2), (Cell{'*', border})) << slotNumber;
-    EXPECT_EQ(InnerCell(s, 61, 12), (Cell{'*', border})) << slotNumber;
-    EXPECT_EQ(InnerCell(s, 22, 7), (Cell{'*', border})) << slotNumber;
+    // ThreeDee's frame: "▓" in its corners and edges.
+    EXPECT_EQ(InnerCell(s, 21, 2), (Cell{0xB2, border})) << slotNumber;
+    EXPECT_EQ(InnerCell(s, 61, 12), (Cell{0xB2, border})) << slotNumber;
+    EXPECT_EQ(InnerCell(s, 22, 7), (Cell{0xB2, border})) << slotNumber;
     EXPECT_EQ(InnerCell(s, 24, 7).attr, ColorSlot(before, 4) + (slotNumber == 4 ? 0x10 : 0));
   }
 }
 
-TEST_F(PickerTest, PlainBorderIsAsterisksInOneColour) {
+// The frame of the sample is the configured style's, its 79-column lines shown
+// by their first 21 and last 20 characters (UTF-8 here; empty where the style
+// has no such line), the side rows by their left and right edges.
+struct FrameCase {
+  uint8_t style;
+  const char* name;
+  std::string lines[4];  // inner rows 2, 3, 11, 12
+  std::pair<std::string, std::string> edges[7];  // inner rows 4-10
+};
+
+std::string Times(int n, const std::string& s) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(PickerTest, BorderIsTheConfiguredStylesFrameInTheBorderColour) {
+  using E = std::pair<std::string, std::string>;
+  const E pp{"│°|", "|°│"}, np{" │ ", " │ "}, npHead{" ├─", "─┤ "}, blank{"   ", "   "};
+  const FrameCase cases[] = {
+      {kThreeDee, "ThreeDee",
+       {Times(41, "▓"), Times(41, "▓"), Times(5, "▓") + Times(35, "░") + "▓", Times(41, "▓")},
+       {E{"▓▓▓", "▓▓▓"}, E{"▓▓▓", "░░▓"}, E{"▓▓▓", "░░▓"}, E{"▓▓▓", "░░▓"}, E{"▓▓▓", "░░▓"}, E{"▓▓▓", "░░▓"},
+        E{"▓▓▓", "░░▓"}}},
+      {kPrinterPaper, "PrinterPaper",
+       {"│°|" + Times(35, "·") + "|°│", "│°|" + std::string(35, ' ') + "|°│", "│°|" + std::string(35, ' ') + "|°│",
+        "│°|" + Times(35, "·") + "|°│"},
+       {pp, pp, pp, pp, pp, pp, pp}},
+      {kNewsPaper, "NewsPaper",
+       {"", " ┌" + Times(37, "─") + "┐ ", " └" + Times(37, "─") + "┘ ", ""},
+       {np, np, npHead, np, npHead, np, np}},
+      {kBanner, "Banner",
+       {Times(41, "▒"), Times(41, "░"), Times(41, "░"), Times(41, "▒")},
+       {blank, blank, blank, blank, blank, blank, blank}},
+      {kDriveIn, "DriveIn",
+       // P1 and P2 by their first 21 and last 20 columns; the bottom line is solid.
+       {"·  · ·   · ·    ·   · · ·  · ·  ·    ·  ·", "  ·   · ·    · ·  ·    ·  ·  ·     ·  ·  ", Times(41, "█"),
+        "      · ·    ·    ·    ·  ·  ·     ·     "},
+       {E{"  ▓", "▓  "}, E{"▓▒░", "░▒▓"}, E{"▓▒░", "░▒▓"}, E{"▓▒░", "░▒▓"}, E{"▓▒░", "░▒▓"}, E{"▓▒░", "░▒▓"},
+        E{"▓▒░", "░▒▓"}}},
+      {kSimple, "Simple",
+       {"", std::string(41, ' '), std::string(41, ' '), ""},
+       {blank, blank, blank, blank, blank, blank, blank}},
+  };
+  const int lineRows[4] = {2, 3, 11, 12};
+  for (const FrameCase& fc : cases) {
+    config.style = fc.style;
+    seen.clear();
+    Pick(1, {key::Enter});
+    const Screen& s = seen.at(0);
+    for (int i = 0; i < 4; ++i) {
+      const int row = 5 + lineRows[i];
+      const std::string what = std::string(fc.name) + " inner row " + std::to_string(lineRows[i]);
+      if (fc.lines[i].empty()) {
+        // No such line in this style: the window shows through.
+        EXPECT_EQ(test::Row(s, row, 28, 68), std::string(41, ' ')) << what;
+        EXPECT_TRUE(test::AllAttr(s, 28, row, 68, row, 0x13)) << what;
+      } else {
+        EXPECT_EQ(Cp437ToUtf8(test::Row(s, row, 28, 68)), fc.lines[i]) << what;
+        EXPECT_TRUE(test::AllAttr(s, 28, row, 68, row, 0x04)) << what;
+      }
+    }
+    for (int i = 0; i < 7; ++i) {
+      const int row = 5 + 4 + i;
+      const std::string what = std::string(fc.name) + " inner row " + std::to_string(4 + i);
+      EXPECT_EQ(Cp437ToUtf8(test::Row(s, row, 28, 30)), fc.edges[i].first) << what;
+      EXPECT_EQ(Cp437ToUtf8(test::Row(s, row, 66, 68)), fc.edges[i].second) << what;
+      EXPECT_TRUE(test::AllAttr(s, 28, row, 30, row, 0x04)) << what;
+      EXPECT_TRUE(test::AllAttr(s, 66, row, 68, row, 0x04)) << what;
+    }
+    EXPECT_EQ(InnerCell(s, 20, 2), (Cell{' ', 0x13})) << fc.name;
+    EXPECT_EQ(InnerCell(s, 62, 2), (Cell{' ', 0x13})) << fc.name;
+    EXPECT_EQ(InnerCell(s, 21, 13), (Cell{' ', 0x13})) << fc.name;
+  }
+}
+
+TEST_F(PickerTest, StyleWithoutFrameStringsGetsAsterisksInOneColour) {
+  config.style = 9;  // a code of no style, from a configuration edited by hand
   Pick(1, {key::Enter});
   const Screen& s = seen.at(0);
   int cells = 0;
