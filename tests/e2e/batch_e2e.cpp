@@ -16,10 +16,13 @@
 
 #include "config/config_file.h"
 #include "news/news_file.h"
+#include "output/png_preview.h"
+#include "output/style_template.h"
 #include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
+#include "support/fixture_text.h"
 #include "support/test_env.h"
 
 namespace gzt {
@@ -115,6 +118,97 @@ TEST_F(BatchE2E, PngHasEightBySixteenPixelsACellForEveryStyle) {
   unlink("preview.png");
   ASSERT_EQ(Run("--png preview.png"), 0) << Err();
   EXPECT_TRUE(test::FileExists("preview.png"));
+}
+
+// A decoded PNG, cut into 8x16 cells.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<png_byte> rgb;
+  bool Load(const std::string& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    width = image.width;
+    height = image.height;
+    return true;
+  }
+  uint32_t Rows() const { return height / 16; }
+  uint32_t Pixel(uint32_t x, uint32_t y) const {
+    const png_byte* p = &rgb[3 * (static_cast<size_t>(y) * width + x)];
+    return (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
+  // The cell's glyph as the pixels that differ from its top left pixel: the
+  // same for the same character whatever its two colours are.
+  std::vector<bool> Shape(uint32_t col, uint32_t row) const {
+    std::vector<bool> shape;
+    const uint32_t first = Pixel(col * 8, row * 16);
+    for (uint32_t y = 0; y < 16; ++y)
+      for (uint32_t x = 0; x < 8; ++x) shape.push_back(Pixel(col * 8 + x, row * 16 + y) != first);
+    return shape;
+  }
+  // The colour of a cell of one colour only, or -1.
+  long Solid(uint32_t col, uint32_t row) const {
+    const std::vector<bool> shape = Shape(col, row);
+    if (std::find(shape.begin(), shape.end(), true) != shape.end()) return -1;
+    return Pixel(col * 8, row * 16);
+  }
+};
+
+// The PNG shows the picture of the ASCII file (where its ASCII form is the
+// same picture), every marquee row 79 blocks side by side in two colours.
+TEST_F(BatchE2E, PngShowsTheAsciiPictureAndWholeMarqueeRows) {
+  EnsureNewsFile(kNewsFileName);
+  config.colors.border = 0x1E;  // marquee blocks yellow and blue, neither black
+  config.controlCodes[0] = "";  // the first message's opening on the picture's top row
+  for (int style = 0; style < kStyleCount; ++style)
+    for (bool centred : {true, false}) {
+      const std::string what = StyleName(style) + (centred ? " centred" : " left");
+      config.style = static_cast<uint8_t>(style);
+      SaveConfig(config);
+      ASSERT_EQ(Run(centred ? "--rebuild center --png ansi.png" : "--rebuild left --png ansi.png"), 0) << Err();
+      std::vector<std::string> ascii = test::SplitCrLf(ReadFile("GZT.ASC"));
+      StyleTemplate tpl;
+      BuildStyleTemplate(tpl, config);
+      if (style == kMarquis) {
+        // The ASCII file closes a message with two more lines than the ANSI
+        // file's single closing row: the second block line and an empty one.
+        for (size_t i = 0; i + 2 < ascii.size(); ++i)
+          if (ascii[i] == tpl.Ascii.BottomLine1 && ascii[i + 1] == tpl.Ascii.BottomLine2 && ascii[i + 2].empty())
+            ascii.erase(ascii.begin() + static_cast<long>(i) + 1, ascii.begin() + static_cast<long>(i) + 3);
+      }
+      std::string why;
+      ASSERT_TRUE(RenderAnsiToPng(test::JoinCrLf(ascii), "ascii.png", &why)) << why;
+      Picture shown, wanted;
+      ASSERT_TRUE(shown.Load("ansi.png")) << what;
+      ASSERT_TRUE(wanted.Load("ascii.png")) << what;
+      ASSERT_EQ(shown.Rows(), wanted.Rows()) << what;
+      ASSERT_LE(shown.Rows(), ascii.size()) << what;  // a picture ends at its last row that shows something
+      int marqueeRows = 0;
+      for (uint32_t r = 0; r < shown.Rows(); ++r) {
+        for (uint32_t c = 0; c < 80; ++c)
+          EXPECT_EQ(shown.Shape(c, r), wanted.Shape(c, r)) << what << " row " << r + 1 << " column " << c + 1;
+        if (style != kMarquis || (ascii[r] != tpl.Ascii.TopLine1 && ascii[r] != tpl.Ascii.TopLine2)) continue;
+        ++marqueeRows;
+        // Solid blocks in columns 1-79, each unlike its neighbour and unlike
+        // the empty column 80. (A bright border lends its intensity to the
+        // inverse block after it, so the inverse blocks need not all match.)
+        const long beyond = shown.Solid(79, r);
+        EXPECT_EQ(beyond, wanted.Solid(79, r)) << what << " row " << r + 1 << ": nothing in column 80";
+        for (uint32_t c = 0; c < 79; ++c) {
+          const long cell = shown.Solid(c, r);
+          EXPECT_TRUE(cell != -1 && cell != beyond) << what << " row " << r + 1 << " column " << c + 1;
+          if (c > 0) {
+            EXPECT_NE(cell, shown.Solid(c - 1, r)) << what << " row " << r + 1 << " column " << c + 1;
+          }
+        }
+      }
+      if (style == kMarquis) {
+        EXPECT_EQ(marqueeRows, 3 * 3 + 1) << what;
+      }
+    }
 }
 
 TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
