@@ -2,7 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <unordered_set>
+
 #include "news/news_file.h"
+#include "output/rebuild.h"
+#include "screen/line_reader.h"
+#include "screen/tab_stops.h"
 
 namespace gzt {
 
@@ -20,6 +25,44 @@ bool BulletinsOutOfDate(const NewsConfig& config) {
   const bool staleAscii = ::stat((config.outputPath + config.asciiFileName).c_str(), &ascii) == 0 &&
                           Older(ascii.st_mtim, news.st_mtim);
   return staleAnsi || staleAscii;
+}
+
+std::optional<bool> BulletinJustification(const NewsConfig& config) {
+  constexpr size_t kEdge = 3, kText = 73;
+  // The 73 columns between the edges of every bulletin line that has them,
+  // whatever the style's edges are.
+  std::unordered_set<std::string> shown;
+  LineReader bulletin;
+  int err = 0;
+  if (!bulletin.Open(config.outputPath + config.asciiFileName, &err)) return std::nullopt;
+  std::string line;
+  while (!bulletin.AtEnd()) {
+    bulletin.ReadLine(line);
+    if (line.size() >= 2 * kEdge + kText) shown.insert(line.substr(kEdge, kText));
+  }
+  bulletin.Close(&err);
+
+  LineReader news;
+  if (!news.Open(LocateNewsFile(), &err)) return std::nullopt;
+  int centred = 0, left = 0;
+  while (!news.AtEnd()) {
+    news.ReadLine(line);
+    if (line == kMessageMarker) {
+      // The stamp is always centred and the headline has a field of its own.
+      news.ReadLine(line);
+      news.ReadLine(line);
+      continue;
+    }
+    ExpandTabs(line);
+    if (line.size() > kText) line.resize(kText);
+    const std::string asCentred = JustifyLine(line, true), asLeft = JustifyLine(line, false);
+    if (asCentred == asLeft) continue;
+    centred += shown.count(asCentred) ? 1 : 0;
+    left += shown.count(asLeft) ? 1 : 0;
+  }
+  news.Close(&err);
+  if (centred == left) return std::nullopt;
+  return centred > left;
 }
 
 }  // namespace gzt

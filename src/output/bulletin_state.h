@@ -1,5 +1,7 @@
 // Whether the bulletins show what the news file holds.
 #pragma once
+#include <optional>
+
 #include "config/news_config.h"
 
 namespace gzt {
@@ -10,5 +12,11 @@ namespace gzt {
 // not exist shows nothing stale (the viewer already says to rebuild), so it
 // does not count.
 bool BulletinsOutOfDate(const NewsConfig& config);
+
+// How the ASCII bulletin as it stands lays out the message text, read back
+// from the text lines of the news file it shows: true centred, false
+// left-justified; nothing when the bulletin is missing or tells neither
+// (no line whose two layouts differ is found in it, or as many of each).
+std::optional<bool> BulletinJustification(const NewsConfig& config);
 
 }  // namespace gzt

@@ -17,6 +17,8 @@ struct App {
   Kit& kit;
   NewsConfig config;
   bool centerText = false;
+  // A rebuild command ran: centerText is the justification last used.
+  bool rebuiltThisSession = false;
   MessageTable messageTable;
   HeadlineList headlineList;
   uint16_t selectedIndex = 1;

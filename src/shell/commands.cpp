@@ -83,6 +83,7 @@ void DispatchCommand(App& app, uint32_t key) {
 
 void RebuildCommand(App& app, bool center) {
   app.centerText = center;
+  app.rebuiltThisSession = true;
   FileLock lock;
   if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return;
   // A value of gzt.cnf that fails its check (shown at start) gives way to its
@@ -94,18 +95,22 @@ void RebuildCommand(App& app, bool center) {
 }
 
 void ExitCommand(App& app) {
-  if (BulletinsOutOfDate(app.config)) {
+  const NewsConfig c = UsableConfig(app.config);
+  if (BulletinsOutOfDate(c)) {
     ClearHelpLine(app.kit);
     const bool rebuild =
         AskYesNo(app.kit, "The bulletins are out of date. Rebuild them now?", 1, 1, kQuestionAttr, 'Y');
     ClearHelpLine(app.kit);
-    if (rebuild) RebuildCommand(app, app.centerText);
+    // Without a rebuild in this session, the last one is the one the
+    // bulletin shows, perhaps from a scheduled job.
+    const bool centred = app.rebuiltThisSession ? app.centerText : BulletinJustification(c).value_or(app.centerText);
+    if (rebuild) RebuildCommand(app, centred);
   }
   app.exitFlag = true;
 }
 
 void PrepareMenu(App& app) {
-  SetRebuildHelp(app.menu, BulletinsOutOfDate(app.config));
+  SetRebuildHelp(app.menu, BulletinsOutOfDate(UsableConfig(app.config)));
   HighlightStyle(app.menu, app.config.style);
 }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output/rebuild.h"
+#include "screen/test_terminal.h"
 #include "support/test_env.h"
 
 namespace gzt {
@@ -17,6 +19,8 @@ void SetTime(const std::string& name, long t, long ns = 0) {
 
 class BulletinStateTest : public test::TempDirTest {
  protected:
+  TestTerminal term;
+  TestClock clock;
   NewsConfig config;
   void SetUp() override {
     TempDirTest::SetUp();
@@ -80,6 +84,35 @@ TEST_F(BulletinStateTest, TheNewsFileIsTheOneTheRebuildFinds) {
   SetTime("out/NEWS.ASC", 9);
   ::setenv("PATH", (dir + "/elsewhere").c_str(), 1);
   EXPECT_TRUE(BulletinsOutOfDate(config));
+}
+
+// The justification a bulletin shows, read back through the news file.
+TEST_F(BulletinStateTest, JustificationIsReadBackFromTheAsciiBulletin) {
+  Kit kit{term, clock};
+  StyleTemplate tpl;
+  config.bbsName = "Corvalis BBS";
+  config.sysopName = "Ansel Quorry";
+  const std::string marker = "\xFE\xFD\xFE\xFD\r\n";
+  const std::string news = marker + "12/20/91 at 11:22:01 am\r\nHeadline\r\nWelcome back!\r\nEnjoy.\r\n";
+  for (int style = 0; style < kStyleCount; ++style)
+    for (bool centred : {true, false}) {
+      config.style = static_cast<uint8_t>(style);
+      test::WriteFile("GZT.DAT", news);
+      RebuildOutputFiles(kit, tpl, config, centred);
+      EXPECT_EQ(BulletinJustification(config), std::optional<bool>(centred)) << StyleName(style) << centred;
+      // A change since: the lines still there tell it all the same.
+      test::WriteFile("GZT.DAT", news + "\tA line added\r\n");
+      EXPECT_EQ(BulletinJustification(config), std::optional<bool>(centred)) << StyleName(style) << centred;
+    }
+  // Lines laid out alike either way (empty, or of 73 characters) tell nothing.
+  test::WriteFile("GZT.DAT", marker + "s\r\nh\r\n\r\n" + std::string(73, 'x') + "\r\n");
+  RebuildOutputFiles(kit, tpl, config, true);
+  EXPECT_EQ(BulletinJustification(config), std::nullopt);
+  // Nor does a bulletin that shows none of the text lines any more.
+  test::WriteFile("GZT.DAT", marker + "s\r\nh\r\nsomething else\r\n");
+  EXPECT_EQ(BulletinJustification(config), std::nullopt);
+  ::unlink("out/NEWS.ASC");
+  EXPECT_EQ(BulletinJustification(config), std::nullopt);
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustifi
       shown.clear();
       app.exitFlag = false;
       app.centerText = centred;
+      app.rebuiltThisSession = true;
       term.Push(answer);
       DispatchCommand(app, kCmdExit);
       EXPECT_TRUE(app.exitFlag);
@@ -65,6 +66,27 @@ TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustifi
       EXPECT_NE(test::ReadFile("GZT.ANS"), "old\r\n");
       EXPECT_EQ(test::Row(kit.screen, 1), std::string(80, ' ')) << "the question is gone";
     }
+  }
+}
+
+TEST_F(ExitCommandTest, WithoutARebuildInThisSessionYKeepsTheJustificationTheBulletinShows) {
+  for (bool centred : {true, false}) {
+    // Built earlier, by another session or a scheduled job; this one has
+    // rebuilt nothing and holds the start value of centerText.
+    test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
+    RebuildOutputFiles(kit, app.styleTemplate, app.config, centred);
+    SetTime("GZT.ANS", 10);
+    SetTime("GZT.ASC", 10);
+    SetTime("GZT.DAT", 20);
+    App later{kit};
+    later.config = app.config;
+    BuildMainMenu(later.menu);
+    ASSERT_FALSE(later.centerText);
+    term.Push(KeyOfChar('Y'));
+    DispatchCommand(later, kCmdExit);
+    const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[8].substr(3, 73), JustifyLine("Welcome back!", centred)) << centred;
   }
 }
 
