@@ -37,6 +37,18 @@ bool ReadAll(int fd, uint8_t* to, size_t n) {
   return true;
 }
 
+// True when the first n bytes of the file (or as many as it has) hold a NUL.
+bool PrefixHoldsNul(int fd, uint8_t* scratch, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(fd, scratch + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return std::memchr(scratch, 0, got) != nullptr;
+}
+
 }  // namespace
 
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
@@ -61,8 +73,10 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
   }
   const uint32_t room = capacity >= 3 ? capacity - 3u : 0u;
   if (size > room) {
+    // A binary file is refused as one whatever its size, not as too large.
+    const bool binary = import && PrefixHoldsNul(fd, buffer, room);
     ::close(fd);
-    return kLoadTooLarge;
+    return binary ? kLoadBinary : kLoadTooLarge;
   }
   if (!import && ::lseek(fd, table[static_cast<size_t>(entry)].TextOffset, SEEK_SET) < 0) {
     ::close(fd);

@@ -130,6 +130,11 @@ TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
     test::WriteFile("bin.dat", bytes);
     EXPECT_EQ(Load("bin.dat", kImportEntry), kLoadBinary);
   }
+  // Too large to edit and binary: refused as binary, which does not end the program.
+  test::WriteFile("big.bin", std::string(70000, 'a') + std::string(1, '\0'));
+  EXPECT_EQ(Load("big.bin", kImportEntry), kLoadTooLarge) << "the NUL lies beyond what is read";
+  test::WriteFile("big.bin", std::string("MZ\0\0", 4) + std::string(70000, 'a'));
+  EXPECT_EQ(Load("big.bin", kImportEntry), kLoadBinary);
   // A message of the news file is not a host file: its bytes are taken as stored.
   test::WriteFile("GZT.DAT", std::string("ab\0cd", 5));
   table[1].TextOffset = 0;
