@@ -101,10 +101,12 @@ void ExitCommand(App& app) {
     const bool rebuild =
         AskYesNo(app.kit, "The bulletins are out of date. Rebuild them now?", 1, 1, kQuestionAttr, 'Y');
     ClearHelpLine(app.kit);
-    // Without a rebuild in this session, the last one is the one the
-    // bulletin shows, perhaps from a scheduled job.
-    const bool centred = app.rebuiltThisSession ? app.centerText : BulletinJustification(c).value_or(app.centerText);
-    if (rebuild) RebuildCommand(app, centred);
+    if (rebuild) {
+      // Without a rebuild in this session, the last one is the one the
+      // bulletin shows, perhaps written by a scheduled job.
+      RebuildCommand(app, app.rebuiltThisSession ? app.centerText
+                                                 : BulletinJustification(c).value_or(app.centerText));
+    }
   }
   app.exitFlag = true;
 }
