@@ -1,9 +1,12 @@
 #include "editor/front_end.h"
 
 #include <cctype>
+#include <cstring>
 
+#include "editor/commands.h"
 #include "editor/engine.h"
-#include "news/news_file.h"
+#include "editor/key_table.h"
+#include "editor/line_ops.h"
 #include "screen/program_exit.h"
 #include "screen/popups.h"
 
@@ -51,6 +54,41 @@ void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
   }
 }
 
+// The engine's editing loop, run here one command at a time so that a session
+// ending in the middle of it still finds the line being typed in the buffer.
+EditCommand RunEditorKeepingLine(Kit& kit, const EditorSettings& settings, EditorState& state) {
+  EditorRun run(kit, settings, state);
+  try {
+    BeginRun(run);
+    for (;;) {
+      PrepareCommand(run);
+      const ReadResult command = ReadCommand(kit, settings.keyTable);
+      if (CarryOut(run, command)) {
+        EndRun(run);
+        return command.command;
+      }
+    }
+  } catch (const SessionEnded&) {
+    StoreLine(run, true);
+    throw;
+  }
+}
+
+// A row-1 message that waits for a key with the cursor showing after it.
+void ShowAndWait(Kit& kit, const std::string& text) {
+  Screen& s = kit.screen;
+  const CursorShape shape = s.cursorShape;
+  const int col = s.cursorCol, row = s.cursorRow;
+  ShowEditorMessage(kit, text);
+  s.cursorShape = CursorShape::Normal;
+  kit.Beep();
+  kit.FlushKeys();
+  kit.ReadKey();
+  ClearHelpLine(kit);
+  s.cursorShape = shape;
+  s.GotoXY(col, row);
+}
+
 // A number in a three-character field: left-aligned, its first 3 digits.
 std::string Field3(long n) {
   std::string s = std::to_string(n).substr(0, 3);
@@ -78,10 +116,14 @@ void ShowEditorMessage(Kit& kit, const std::string& text) {
 }
 
 bool ConfirmYesNo(Kit& kit, const std::string& question) {
+  Screen& s = kit.screen;
+  const CursorShape shape = s.cursorShape;
   ShowEditorMessage(kit, question);
+  s.cursorShape = CursorShape::Normal;
   int answer = 0;
   while (answer != 'Y' && answer != 'N') answer = std::toupper(KeyChar(kit.ReadKey()));
   ClearHelpLine(kit);
+  s.cursorShape = shape;
   return answer == 'Y';
 }
 
@@ -98,18 +140,26 @@ void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& hea
                    0x4F);
 }
 
-void SaveMessageText(Kit& kit, EditorState& state) {
+std::string EditorText(const EditorState& state) {
+  const size_t length = state.textLength > 0 ? state.textLength - 1u : 0u;
+  return std::string(reinterpret_cast<const char*>(state.buffer), length);
+}
+
+bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::string& headline) {
   ShowEditorMessage(kit, "Saving message...");
-  switch (WriteTextFile(state, kEditTempName)) {
-    case 0: ClearHelpLine(kit); break;
-    case 6: StopWithMessage(kit, std::string("Error creating ") + kEditTempName);
-    case 7: StopWithMessage(kit, std::string("Error writing to ") + kEditTempName);
-    default: StopWithMessage(kit, std::string("Error closing ") + kEditTempName);
+  const int err = file.Write(headline, EditorText(state));
+  if (err != 0) {
+    // The text stays in the buffer: the Sysop can make room and save again.
+    ShowAndWait(kit, std::string("Cannot save: ") + std::strerror(err) + ". Press any key...");
+    return false;
   }
+  state.modified = false;
+  ClearHelpLine(kit);
+  return true;
 }
 
 void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
-                     int entry, bool& saved) {
+                     int entry, EditFile& file, bool& saved) {
   saved = false;
   if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {}};
   if (!editor.bufferAllocated) {
@@ -130,7 +180,8 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   }
 
   EditorSettings& settings = editor.settings;
-  const std::string headline = table[entry == kImportEntry ? 0 : static_cast<size_t>(entry)].Headline;
+  const bool wholeFile = entry == kImportEntry || entry == kSavedTextEntry;
+  const std::string headline = table[wholeFile ? 0 : static_cast<size_t>(entry)].Headline;
   settings.statusHook = [headline](Kit& k, const EditorState& st) { ShowEditorStatus(k, st, headline); };
   settings.errorHook = ShowEditorError;
   settings.messageAttr = 0x0E;
@@ -140,27 +191,38 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   ClearHelpLine(kit);
   settings.maxLineLength = 127;
 
-  for (bool done = false; !done;) {
-    const EditCommand cmd = RunEditor(kit, settings, editor.state);
-    if (cmd == kSaveCommand) {
-      SaveMessageText(kit, editor.state);
-      saved = true;
-    } else if (cmd == kSaveAndLeaveCommand) {
-      SaveMessageText(kit, editor.state);
-      saved = true;
-      done = true;
-    } else if (cmd == kHelpCommand) {
-      if (ShowEditorHelp(kit)) {
-        WaitKey(kit);
-        kit.CloseWindow();
+  // What the file holds (or, before the first save, what the text was when
+  // loaded): a session that ends keeps the text only when it differs.
+  std::string written = EditorText(editor.state);
+  const auto save = [&] {
+    if (!SaveMessageText(kit, editor.state, file, headline)) return false;
+    saved = true;
+    written = EditorText(editor.state);
+    return true;
+  };
+  try {
+    for (bool done = false; !done;) {
+      const EditCommand cmd = RunEditorKeepingLine(kit, settings, editor.state);
+      if (cmd == kSaveCommand) {
+        save();
+      } else if (cmd == kSaveAndLeaveCommand) {
+        done = save();
+      } else if (cmd == kHelpCommand) {
+        if (ShowEditorHelp(kit)) {
+          WaitKey(kit);
+          kit.CloseWindow();
+        }
+      } else if (cmd == EditCommand::Quit || cmd == kQuitCommand) {
+        // A save that fails keeps the Sysop editing, the text unchanged.
+        done = !editor.state.modified || !ConfirmYesNo(kit, "Keep changes? [Y/N]") || save();
       }
-    } else if (cmd == EditCommand::Quit || cmd == kQuitCommand) {
-      if (editor.state.modified && ConfirmYesNo(kit, "Keep changes? [Y/N]")) {
-        saved = true;
-        SaveMessageText(kit, editor.state);
-      }
-      done = true;
     }
+  } catch (const SessionEnded&) {
+    // A hang-up or SIGTERM: the text as it stands goes to the session's own
+    // file, flushed, for the next start to offer; then the program ends.
+    const std::string now = EditorText(editor.state);
+    if (now != written) file.Write(headline, now);
+    throw;
   }
   kit.CloseWindow();
 }

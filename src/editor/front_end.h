@@ -1,11 +1,13 @@
 // The message editor as the message commands see it: the "Edit News"
 // window around the memo editing engine, the editing buffer, loading a
-// message's text, saving it to GZT{E}.$$$, the status line and help pages.
+// message's text, saving it to the session's own file (EditFile), the status
+// line and help pages.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "editor/edit_file.h"
 #include "editor/editor_state.h"
 #include "news/news_message.h"
 #include "screen/kit.h"
@@ -14,6 +16,9 @@ namespace gzt {
 
 // The entry number that names an imported file rather than a table entry.
 constexpr int kImportEntry = 100;
+// The entry number that names a saved text left by an earlier session: the
+// named file's text as it is (no host-text conversion).
+constexpr int kSavedTextEntry = 101;
 // The editing buffer's size.
 constexpr uint16_t kEditCapacity = 65521;
 
@@ -29,16 +34,24 @@ struct MessageEditor {
 };
 
 // Edits the text of a table entry (0 a new message, 1-55 a message of the
-// named news file) or, for kImportEntry, of the whole named file, in the
-// "Edit News" window. saved is true when GZT{E}.$$$ was written during the
-// call. The status line shows the headline of the entry (entry 0 for an
-// import). Load and save failures end the program with a message.
+// named news file) or, for kImportEntry and kSavedTextEntry, of the whole
+// named file, in the "Edit News" window. Each save writes the text to file;
+// saved is true when that happened during the call. The status line shows the
+// headline of the entry (entry 0 for an import or a saved text). Load
+// failures end the program with a message; a failed save is shown and the
+// Sysop goes on editing. When the session ends under the editor (hang-up,
+// SIGTERM), the text as it stands is written to file before SessionEnded
+// goes on to end the program.
 void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
-                     int entry, bool& saved);
+                     int entry, EditFile& file, bool& saved);
 
-// Writes the buffer to GZT{E}.$$$ with "Saving message..." on row 1; a
-// failure ends the program with a message.
-void SaveMessageText(Kit& kit, EditorState& state);
+// Writes the buffer to file with "Saving message..." on row 1. On a failure
+// row 1 says "Cannot save: <reason>. Press any key...", the buffer stays as
+// it is and false is returned.
+bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::string& headline);
+
+// The text of the buffer in the editor's form, without the closing 0x1A.
+std::string EditorText(const EditorState& state);
 
 // The status hook: the status line at row 24, column 7, in 0x4F.
 void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline);
@@ -72,7 +85,8 @@ bool ShowEditorHelp(Kit& kit);
 
 // Row 1: cleared, the text in yellow on black, the cursor two columns after it.
 void ShowEditorMessage(Kit& kit, const std::string& text);
-// Asks on row 1 until Y or N (either case); no default. True for Y.
+// Asks on row 1 until Y or N (either case); no default. True for Y. The
+// cursor shows two columns after the question while it waits.
 bool ConfirmYesNo(Kit& kit, const std::string& question);
 // Clears the edit window's inner area, writes text there and ends the
 // program with exit status 1; the text also goes to standard output, since

@@ -64,7 +64,7 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
     buffer[0] = kEndOfText;
     return kLoadEmpty;
   }
-  const bool import = entry == kImportEntry;
+  const bool import = entry == kImportEntry || entry == kSavedTextEntry;
   if (import) {
     struct stat st{};
     size = ::fstat(fd, &st) == 0 ? static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX)) : 0;
@@ -72,9 +72,13 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
     size = table[static_cast<size_t>(entry)].TextSize;
   }
   const uint32_t room = capacity >= 3 ? capacity - 3u : 0u;
-  if (size > room) {
+  // A saved text carries its description after the text's 0x1A: only the
+  // text has to fit, and its 0x1A may stand just past the room.
+  const bool savedText = entry == kSavedTextEntry;
+  if (savedText && size > room) size = room + 1;
+  if (size > room + (savedText ? 1u : 0u)) {
     // A binary file is refused as one whatever its size, not as too large.
-    const bool binary = import && PrefixHoldsNul(fd, buffer, room);
+    const bool binary = entry == kImportEntry && PrefixHoldsNul(fd, buffer, room);
     ::close(fd);
     return binary ? kLoadBinary : kLoadTooLarge;
   }
@@ -89,12 +93,15 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
   if (::close(fd) != 0) return kLoadCloseError;
   size_t length = size;
   if (import) {
-    if (std::memchr(buffer, 0, size)) return kLoadBinary;
+    // A saved text is the editor's own, whatever bytes ^P put in it.
+    if (!savedText && std::memchr(buffer, 0, size)) return kLoadBinary;
     // A host file: only the text before its first 0x1A, in the editor's form.
     const void* eot = std::memchr(buffer, kEndOfText, size);
     const size_t raw = eot ? static_cast<size_t>(static_cast<const uint8_t*>(eot) - buffer) : size;
-    const std::string text =
-        HostTextToEditorText(std::string(reinterpret_cast<const char*>(buffer), raw));
+    if (!eot && savedText && size > room) return kLoadTooLarge;
+    // A saved text is in the editor's form already.
+    const std::string rawText(reinterpret_cast<const char*>(buffer), raw);
+    const std::string text = savedText ? rawText : HostTextToEditorText(rawText);
     if (text.size() > room) return kLoadTooLarge;
     std::memcpy(buffer, text.data(), text.size());
     length = text.size();

@@ -1,5 +1,7 @@
 #include "news/message_commands.h"
 
+#include <cstring>
+
 #include "editor/front_end.h"
 #include "news/news_file.h"
 #include "news/news_limits.h"
@@ -26,8 +28,8 @@ bool NewsFileEmpty() {
 
 void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
 
-// A new message needs a place among the 55 and room for at least its head
-// lines; checked before the Sysop types anything.
+}  // namespace
+
 bool RoomForNewMessage(Kit& kit) {
   EnsureNewsFile(kNewsFileName);
   const NewsFileFacts facts = ReadNewsFileFacts();
@@ -42,21 +44,50 @@ bool RoomForNewMessage(Kit& kit) {
   return true;
 }
 
+namespace {
+
 // The saved text may still make the file too large for the index to reach
 // every message. A change that does not grow the file is always taken.
-bool NewSizeFits(Kit& kit, uint64_t removedBytes, uint64_t addedHeadBytes) {
+bool NewSizeFits(uint64_t removedBytes, uint64_t addedHeadBytes, const EditFile& file) {
   const uint64_t size = ReadNewsFileFacts().size;
-  const uint64_t added = addedHeadBytes + StoredTextBytes();
+  const uint64_t added = addedHeadBytes + StoredTextBytes(file.path());
   const uint64_t after = size > removedBytes ? size - removedBytes + added : added;
-  if (after <= kNewsFileMaxBytes || after <= size) return true;
-  PressAnyKey(kit, "No room in GZT.DAT (64 KiB): the text is kept in GZT{E}.$$$");
-  return false;
+  return after <= kNewsFileMaxBytes || after <= size;
 }
 
-// A new message: its head lines with a fresh 23-character stamp, and its text.
-bool NewMessageFits(App& app) {
-  return NewSizeFits(app.kit, 0, MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline));
+// --- The edited text once the editor is done with it --------------------
+// Its file goes only when the message is stored; otherwise it stays, for the
+// next start to offer, and row 1 says so.
+
+void StoredOrKept(Kit& kit, EditFile& file, bool stored, const std::string& why) {
+  if (stored) {
+    const int err = file.Remove();
+    if (err != 0) PressAnyKey(kit, "Stored, but " + file.path() + " cannot be removed: " + std::strerror(err));
+    return;
+  }
+  file.Release();
+  PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
+
+}  // namespace
+
+void StoreNewMessage(App& app, EditFile& file) {
+  // A new message: its head lines with a fresh 23-character stamp, and its text.
+  const uint64_t head = MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline);
+  if (!NewSizeFits(0, head, file))
+    return StoredOrKept(app.kit, file, false, "No room in GZT.DAT (64 KiB): ");
+  StoredOrKept(app.kit, file, InsertMessage(app.kit, app.messageTable, file.path()), "Not stored: ");
+}
+
+void StoreEditedMessage(App& app, int index, const NewsMessage& before, EditFile& file) {
+  const NewsMessage& after = app.messageTable[static_cast<size_t>(index)];
+  if (!NewSizeFits(MessageHeadBytes(before.Stamp, before.Headline) + before.TextSize,
+                   MessageHeadBytes(after.Stamp, after.Headline), file))
+    return StoredOrKept(app.kit, file, false, "No room in GZT.DAT (64 KiB): ");
+  StoredOrKept(app.kit, file, RewriteMessage(app.kit, app.messageTable, index, true, file.path()), "Not stored: ");
+}
+
+namespace {
 
 }  // namespace
 
@@ -99,7 +130,7 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
   }
 }
 
-void EnterHeadline(App& app, const std::string& sourceName, int index, bool& saved) {
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved) {
   saved = false;
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
   std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
@@ -114,25 +145,23 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, bool& sav
   app.kit.CloseWindow();
   if (end == LineInputEnd::Esc) return;
   app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
-  EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, saved);
+  EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, file, saved);
 }
 
 void AddNewMessage(App& app) {
   if (!RoomForNewMessage(app.kit)) return;
-  EnterHeadline(app, kNewsFileName, kNewMessageIndex, app.saved);
-  if (app.saved && NewMessageFits(app)) InsertMessage(app.kit, app.messageTable);
+  EditFile file;
+  EnterHeadline(app, kNewsFileName, kNewMessageIndex, file, app.saved);
+  if (app.saved) StoreNewMessage(app, file);
 }
 
 void EditMessage(App& app) {
   SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
   if (!app.chosen) return;
   const NewsMessage before = app.messageTable[app.selectedIndex];
-  EnterHeadline(app, kNewsFileName, app.selectedIndex, app.saved);
-  if (!app.saved) return;
-  const NewsMessage& after = app.messageTable[app.selectedIndex];
-  if (NewSizeFits(app.kit, MessageHeadBytes(before.Stamp, before.Headline) + before.TextSize,
-                  MessageHeadBytes(after.Stamp, after.Headline)))
-    RewriteMessage(app.kit, app.messageTable, app.selectedIndex, true);
+  EditFile file(TextPurpose{true, before.Stamp, before.Headline});
+  EnterHeadline(app, kNewsFileName, app.selectedIndex, file, app.saved);
+  if (app.saved) StoreEditedMessage(app, app.selectedIndex, before, file);
 }
 
 void DeleteMessage(App& app) {
@@ -157,8 +186,9 @@ void ImportText(App& app) {
   params.columns = 3;
   const int status = PickFile(app.kit, params, app.importFileName);
   if (status != kPickFileOk || app.importFileName.empty()) return;
-  EnterHeadline(app, app.importFileName, kImportIndex, app.saved);
-  if (app.saved && NewMessageFits(app)) InsertMessage(app.kit, app.messageTable);
+  EditFile file;
+  EnterHeadline(app, app.importFileName, kImportIndex, file, app.saved);
+  if (app.saved) StoreNewMessage(app, file);
 }
 
 }  // namespace gzt

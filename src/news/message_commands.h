@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/edit_file.h"
 #include "shell/app.h"
 
 namespace gzt {
@@ -25,8 +26,19 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
 // Asks for the headline (starting from the message's own for 1-55, empty
 // for a new or imported message), stores it in the table entry (entry 0 for
 // an import) and runs the editor on sourceName. saved tells whether the
-// editor wrote GZT{E}.$$$. Esc at the prompt stores nothing.
-void EnterHeadline(App& app, const std::string& sourceName, int index, bool& saved);
+// editor wrote the text to file. Esc at the prompt stores nothing.
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved);
+
+// A new message needs a place among the 55 and room for at least its head
+// lines; checked before the Sysop types anything. Row 1 says why not.
+bool RoomForNewMessage(Kit& kit);
+
+// Store the text saved in file: as a new message with the headline of table
+// entry 0, or in place of message index (before: the entry as it was picked).
+// The file is removed once the message is stored; otherwise it is kept for
+// the next start to offer, and row 1 says so.
+void StoreNewMessage(App& app, EditFile& file);
+void StoreEditedMessage(App& app, int index, const NewsMessage& before, EditFile& file);
 
 void AddNewMessage(App& app);
 void EditMessage(App& app);

@@ -116,12 +116,12 @@ struct RemovedUnlessComplete {
 // A stop while the edited text waits in GZT{E}.$$$ tells the Sysop where it
 // is, so the new text can be imported again rather than typed again.
 template <typename Update>
-void NoteEditedTextOnStop(bool usesEditedText, Update update) {
+void NoteEditedTextOnStop(const std::string& editedText, Update update) {
   try {
     update();
   } catch (ProgramExit& e) {
-    if (usesEditedText && ::access(kEditTempName, F_OK) == 0)
-      e.lines.push_back(std::string("The new message text is kept in ") + kEditTempName);
+    if (!editedText.empty() && ::access(editedText.c_str(), F_OK) == 0)
+      e.lines.push_back("The new message text is kept in " + editedText);
     throw;
   }
 }
@@ -209,24 +209,23 @@ int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
 // GZT.$$$ and copies it back, and the temporaries removed afterwards.
 namespace {
 template <typename Body>
-bool UpdateNewsFile(Kit& kit, bool usesEditedText, Body body) {
+bool UpdateNewsFile(Kit& kit, const std::string& editedText, Body body) {
   const std::string name = LocateNewsFile();
   FileLock lock;
   if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  NoteEditedTextOnStop(usesEditedText, [&] { body(name); });
-  if (usesEditedText) RemoveOrStop(kEditTempName);
+  NoteEditedTextOnStop(editedText, [&] { body(name); });
   RemoveOrStop(kNewsTempName);
   ClosePopup(kit);
   return true;
 }
 }  // namespace
 
-bool InsertMessage(Kit& kit, MessageTable& table) {
-  return UpdateNewsFile(kit, true, [&](const std::string& name) {
+bool InsertMessage(Kit& kit, MessageTable& table, const std::string& editedText) {
+  return UpdateNewsFile(kit, editedText, [&](const std::string& name) {
     LineReader dat, edit;
     FileWriter out;
-    if (!dat.Open(name, nullptr) || !edit.Open(kEditTempName, nullptr) || !out.Create(kNewsTempName, nullptr))
+    if (!dat.Open(name, nullptr) || !edit.Open(editedText, nullptr) || !out.Create(kNewsTempName, nullptr))
       StopOpenFileError();
     RemovedUnlessComplete partial{kNewsTempName};
     // Lines ahead of the first marker belong to no message; they stay ahead of
@@ -255,11 +254,11 @@ bool InsertMessage(Kit& kit, MessageTable& table) {
   });
 }
 
-bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace) {
-  return UpdateNewsFile(kit, replace, [&](const std::string& name) {
+bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace, const std::string& editedText) {
+  return UpdateNewsFile(kit, replace ? editedText : std::string(), [&](const std::string& name) {
     LineReader dat, edit;
     FileWriter out;
-    if (!dat.Open(name, nullptr) || (replace && !edit.Open(kEditTempName, nullptr)) ||
+    if (!dat.Open(name, nullptr) || (replace && !edit.Open(editedText, nullptr)) ||
         !out.Create(kNewsTempName, nullptr))
       StopOpenFileError();
     RemovedUnlessComplete partial{kNewsTempName};

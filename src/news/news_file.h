@@ -28,16 +28,19 @@ void EnsureNewsFile(const std::string& fileName);
 // TextSize are indexed, at most 55; the rest stay in the file untouched.
 int LoadMessageIndex(MessageTable& table, HeadlineList& headlines);
 
-// Writes a new message (headline of entry 0, a fresh stamp, the text of
-// GZT{E}.$$$) ahead of all messages of the file, under the " Updating " box.
-// Holds the news file's lock meanwhile; false (nothing changed, GZT{E}.$$$
-// kept) when another process holds it and the Sysop gives up waiting.
-bool InsertMessage(Kit& kit, MessageTable& table);
+// Writes a new message (headline of entry 0, a fresh stamp, the text of the
+// file editedText in the editor's save form) ahead of all messages of the
+// file, under the " Updating " box. Holds the news file's lock meanwhile;
+// false (nothing changed) when another process holds it and the Sysop gives
+// up waiting. editedText is never removed here: its owner removes it once
+// the message is stored.
+bool InsertMessage(Kit& kit, MessageTable& table, const std::string& editedText = kEditTempName);
 
 // Copies the news file with message number index (1-based, file order)
-// replaced (stamp and headline of its entry, text of GZT{E}.$$$) or left out.
+// replaced (stamp and headline of its entry, text of editedText) or left out.
 // Locks like InsertMessage; false when the Sysop gave up waiting.
-bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace);
+bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace,
+                    const std::string& editedText = kEditTempName);
 
 // Copies a file over another byte for byte, in place (the destination keeps
 // its directory entry).

@@ -30,13 +30,13 @@ NewsFileFacts ReadNewsFileFacts() {
   return facts;
 }
 
-uint64_t StoredTextBytes() {
+uint64_t StoredTextBytes(const std::string& editedText) {
   LineReader in;
   int err = 0;
-  if (!in.Open(kEditTempName, &err)) return 0;
+  if (!in.Open(editedText, &err)) return 0;
   uint64_t bytes = 0;
   while (!in.AtEnd()) bytes += StoredLineBytes(in.ReadLine(), kTextLineMax);
-  if (!in.Close(&err)) StopOnIoError("closing", kEditTempName, err);
+  if (!in.Close(&err)) StopOnIoError("closing", editedText, err);
   return bytes;
 }
 

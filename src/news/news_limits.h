@@ -20,9 +20,9 @@ struct NewsFileFacts {
 // Size and message count of the news file (located on the search path).
 NewsFileFacts ReadNewsFileFacts();
 
-// Bytes the text in GZT{E}.$$$ takes once stored in the news file: each line
-// cut to 73 characters, plus CR LF.
-uint64_t StoredTextBytes();
+// Bytes the edited text in the file editedText takes once stored in the news
+// file: each line cut to 73 characters, plus CR LF.
+uint64_t StoredTextBytes(const std::string& editedText);
 
 // Bytes of a stored message's marker, stamp and headline lines.
 uint64_t MessageHeadBytes(const std::string& stamp, const std::string& headline);

@@ -2,6 +2,7 @@
 
 #include "config/config_checks.h"
 #include "config/config_file.h"
+#include "news/kept_texts.h"
 #include "screen/program_exit.h"
 #include "shell/app.h"
 #include "shell/commands.h"
@@ -26,6 +27,7 @@ int RunGazetron(Kit& kit) {
     app.exitFlag = false;
     kit.screen.Clear(kit.startAttr);
     ShowConfigProblems(kit, app.config);
+    OfferSavedTexts(app);
     BuildMainMenu(app.menu);
     inCommand = false;
     while (!app.exitFlag) {

@@ -1,0 +1,141 @@
+#include "news/kept_texts.h"
+
+#include <cctype>
+#include <algorithm>
+#include <cstring>
+
+#include "editor/front_end.h"
+#include "news/message_commands.h"
+#include "news/news_file.h"
+#include "screen/popups.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr int kLeft = 6, kTop = 6, kRight = 75, kBottom = 20;
+constexpr int kPreviewLines = 6;
+constexpr TextAttr kTextAttr = 0x1F;
+constexpr TextAttr kInfoAttr = 0x13;
+constexpr TextAttr kChoiceAttr = 0x1E;
+constexpr TextAttr kMessageAttr = 0x0E;
+
+enum class Choice { Store, Edit, Discard, Later };
+
+struct ChoiceKey {
+  char key;
+  Choice choice;
+};
+const ChoiceKey kChoiceKeys[] = {
+    {'Y', Choice::Store}, {'E', Choice::Edit}, {'N', Choice::Discard}, {'\x1B', Choice::Later}};
+
+std::string Purpose(const SavedText& t) {
+  if (!t.purpose.edit) return "For:      a new message";
+  return "For:      the message of " + t.purpose.stamp + ", \"" + t.purpose.oldHeadline + "\"";
+}
+
+// The text's first lines, as the editor shows them.
+std::vector<std::string> Preview(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (lines.size() < static_cast<size_t>(kPreviewLines) && at <= text.size()) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  return lines;
+}
+
+Choice AskWhatToDo(Kit& kit, const SavedText& t) {
+  if (!kit.OpenWindow(PopupWindow(kLeft, kTop, kRight, kBottom, " Text Kept From An Earlier Session ")))
+    return Choice::Later;
+  kit.WindowWrite(2, 1, "HeadLine: " + t.headline, kInfoAttr);
+  kit.WindowWrite(2, 2, Purpose(t), kInfoAttr);
+  const int width = kRight - kLeft - 3;
+  int row = 4;
+  for (const std::string& line : Preview(t.text)) {
+    std::string shown = line.substr(0, static_cast<size_t>(width));
+    shown.resize(static_cast<size_t>(width), ' ');
+    kit.WindowWrite(2, row++, shown, kTextAttr);
+  }
+  const std::string question = "Y store it   E go on editing   N discard it   Esc later";
+  kit.WindowWrite(2, kBottom - kTop - 1, question, kChoiceAttr);
+  Screen& s = kit.screen;
+  const CursorShape shape = s.cursorShape;
+  s.cursorShape = CursorShape::Normal;
+  s.GotoXY(kLeft + 2 + static_cast<int>(question.size()) + 2, kBottom - 1);
+  Choice choice = Choice::Later;
+  for (bool chosen = false; !chosen;) {
+    const int c = std::toupper(KeyChar(kit.ReadKey()));
+    for (const ChoiceKey& k : kChoiceKeys)
+      if (c == k.key) {
+        choice = k.choice;
+        chosen = true;
+      }
+  }
+  s.cursorShape = shape;
+  kit.CloseWindow();
+  return choice;
+}
+
+void Kept(Kit& kit, EditFile& file) {
+  file.Release();
+  PressAnyKey(kit, "Not stored: the text is kept in " + file.path());
+}
+
+void EditAgain(App& app, EditFile& file, SavedText& t) {
+  app.messageTable[0].Headline = t.headline;
+  bool saved = false;
+  EditMessageText(app.kit, app.editor, app.messageTable, file.path(), kSavedTextEntry, file, saved);
+  if (!saved) return Kept(app.kit, file);
+  StoreSavedText(app, file, t);
+}
+
+void Discard(Kit& kit, EditFile& file, const SavedText& t) {
+  ClearHelpLine(kit);
+  if (!AskYesNo(kit, "Discard the kept text [" + t.headline + "] for good? Y/N", 1, 1, kMessageAttr, 'N')) {
+    ClearHelpLine(kit);
+    return Kept(kit, file);
+  }
+  ClearHelpLine(kit);
+  const int err = file.Remove();
+  if (err != 0) PressAnyKey(kit, file.path() + " cannot be removed: " + std::strerror(err));
+}
+
+}  // namespace
+
+void StoreSavedText(App& app, EditFile& file, const SavedText& text) {
+  if (text.purpose.edit) {
+    const int count = LoadMessageIndex(app.messageTable, app.headlineList);
+    for (int i = 1; i <= count; ++i) {
+      NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
+      if (m.Stamp != text.purpose.stamp || m.Headline != text.purpose.oldHeadline) continue;
+      const NewsMessage before = m;
+      m.Headline = text.headline;
+      return StoreEditedMessage(app, i, before, file);
+    }
+    PressAnyKey(app.kit, "The message it edits is no longer in GZT.DAT: it is stored as a new message.");
+  }
+  if (!RoomForNewMessage(app.kit)) return Kept(app.kit, file);
+  app.messageTable[0].Headline = text.headline;
+  StoreNewMessage(app, file);
+}
+
+void OfferSavedTexts(App& app) {
+  std::vector<std::string> names = SavedTextNames();
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    EditFile file;
+    SavedText text;
+    if (!file.Adopt(name, text)) continue;
+    switch (AskWhatToDo(app.kit, text)) {
+      case Choice::Store: StoreSavedText(app, file, text); break;
+      case Choice::Edit: EditAgain(app, file, text); break;
+      case Choice::Discard: Discard(app.kit, file, text); break;
+      case Choice::Later: file.Release(); break;
+    }
+  }
+}
+
+}  // namespace gzt
