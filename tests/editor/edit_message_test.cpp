@@ -1,7 +1,11 @@
 // The "Edit News" window as the message commands use it: loading, the key
-// bindings, saving to GZT{E}.$$$, quitting with and without changes.
+// bindings, saving to the session's own file, quitting with and without
+// changes, a failed save, the session ending under the editor.
+#include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <vector>
 
 #include "editor/engine.h"
@@ -15,12 +19,21 @@ namespace {
 
 using test::Row;
 
-const std::string kEdited = "GZT{E}.$$$";
+// Names of the saved-text files in the working directory.
+std::vector<std::string> SavedFiles() {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(".");
+  while (const dirent* e = d ? ::readdir(d) : nullptr)
+    if (std::string(e->d_name).rfind("GZT{E}.", 0) == 0) names.emplace_back(e->d_name);
+  if (d) ::closedir(d);
+  return names;
+}
 
 class EditMessageTest : public test::KitTest {
  protected:
   MessageEditor editor;
   MessageTable table{};
+  EditFile file;
   std::vector<Screen> shown;  // the screen at every key read
 
   void SetUp() override {
@@ -30,9 +43,16 @@ class EditMessageTest : public test::KitTest {
   void Keys(const std::vector<KeyWord>& ks) { term.keys.assign(ks.begin(), ks.end()); }
   bool Edit(const std::string& name, int entry) {
     bool saved = true;
-    EditMessageText(kit, editor, table, name, entry, saved);
+    EditMessageText(kit, editor, table, name, entry, file, saved);
     EXPECT_TRUE(term.keys.empty()) << term.keys.size() << " keys left";
     return saved;
+  }
+  // The saved file up to and with its 0x1A: the text as the news file
+  // takes it. Empty when nothing was written.
+  std::string Saved() const {
+    if (!file.written() || !test::FileExists(file.path())) return "";
+    const std::string bytes = test::ReadFile(file.path());
+    return bytes.substr(0, bytes.find('\x1A') + 1);
   }
   bool Asked() const {
     for (const auto& s : shown)
@@ -71,7 +91,7 @@ TEST_F(EditMessageTest, WindowTitleTextAndRestoredScreen) {
   EXPECT_TRUE(test::AllAttr(s, 5, 7, 5, 23, 0x13));  // the window's own margin
   EXPECT_EQ(Row(s, 1), std::string(80, ' '));
   EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
-  EXPECT_FALSE(test::FileExists(kEdited));
+  EXPECT_TRUE(SavedFiles().empty());
 }
 
 TEST_F(EditMessageTest, StatusLineOfANewText) {
@@ -123,15 +143,17 @@ TEST_F(EditMessageTest, QuittingAndSaving) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    ::unlink(kEdited.c_str());
+    file.Remove();
     shown.clear();
     Keys(c.keys);
     EXPECT_EQ(Edit("GZT.DAT", 0), c.saved);
     EXPECT_EQ(Asked(), c.asked);
     if (c.file)
-      EXPECT_EQ(test::ReadFile(kEdited), c.file);
+      EXPECT_EQ(Saved(), c.file);
     else
-      EXPECT_FALSE(test::FileExists(kEdited));
+      EXPECT_TRUE(SavedFiles().empty());
+    // One file however often the text was saved.
+    EXPECT_EQ(SavedFiles().size(), c.file ? 1u : 0u);
     EXPECT_FALSE(kit.HasWindow());
   }
 }
@@ -147,7 +169,7 @@ TEST_F(EditMessageTest, EditOfAStoredMessageSavesItsLinesWithLineEnds) {
   ThreeLineMessage();
   Keys({key::F2, key::Esc});
   EXPECT_TRUE(Edit("GZT.DAT", 1));
-  EXPECT_EQ(test::ReadFile(kEdited), "one\r\ntwo\r\nthree\r\n\x1A");
+  EXPECT_EQ(Saved(), "one\r\ntwo\r\nthree\r\n\x1A");
 }
 
 TEST_F(EditMessageTest, ImportShowsTextUpToThe1A) {
@@ -156,13 +178,13 @@ TEST_F(EditMessageTest, ImportShowsTextUpToThe1A) {
   EXPECT_TRUE(Edit("in.txt", kImportEntry));
   EXPECT_EQ(Row(shown.at(0), 7, 6, 75), "abc" + std::string(67, ' '));
   EXPECT_EQ(Row(shown.at(0), 8, 6, 75), std::string(70, ' '));
-  EXPECT_EQ(test::ReadFile(kEdited), "abc\x1A");
+  EXPECT_EQ(Saved(), "abc\x1A");
 }
 
 TEST_F(EditMessageTest, ImportOfAFileThatCannotBeOpenedStartsEmpty) {
   Keys({key::F2, key::Esc});
   EXPECT_TRUE(Edit("missing.txt", kImportEntry));
-  EXPECT_EQ(test::ReadFile(kEdited), "\x1A");
+  EXPECT_EQ(Saved(), "\x1A");
 }
 
 TEST_F(EditMessageTest, LargestTextIsAcceptedAtOneHundredPercent) {
@@ -206,17 +228,88 @@ TEST_F(EditMessageTest, LoadFailuresStopWithTheirMessage) {
   EXPECT_EQ(term.reads, 0);
 }
 
-TEST_F(EditMessageTest, SaveFailureStopsWithItsMessage) {
-  ::mkdir(kEdited.c_str(), 0755);  // cannot be created as a file
-  Keys({KeyOfChar('a'), key::F2});
-  try {
-    Edit("GZT.DAT", 0);
-    ADD_FAILURE() << "did not stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"Error creating GZT{E}.$$$"});
+// Over the file size limit every save fails; the Sysop stays in the editor
+// with the text as it was, nothing is left on disk, and once the limit is
+// lifted F2 saves. Asked "Keep changes?", Y after a failure also stays.
+TEST_F(EditMessageTest, AFailedSaveKeepsTheSysopEditing) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_FSIZE, &limit); }
+  } restore{old};
+  rlimit low = old;
+  low.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  // The message drops keys typed ahead of it: each answer comes once it shows.
+  std::vector<std::vector<KeyWord>> after = {
+      {key::Space, CtrlKey('K'), KeyOfChar('x')}, {key::Space, key::Esc, KeyOfChar('y')}, {key::Space, key::F2, key::Esc}};
+  int failures = 0;
+  std::vector<std::string> onDisk;
+  term.onRead = [&](const Screen& s) {
+    shown.push_back(s);
+    if (Row(s, 1).rfind("Cannot save: File too large. Press any key...", 0) != 0) return;
+    EXPECT_EQ(s.cursorShape, CursorShape::Normal);
+    EXPECT_EQ(s.cursorCol, 47);
+    EXPECT_EQ(s.cursorRow, 1);
+    const auto files = SavedFiles();
+    onDisk.insert(onDisk.end(), files.begin(), files.end());
+    if (++failures == 3) ::setrlimit(RLIMIT_FSIZE, &old);
+    if (term.keys.empty() && !after.empty()) {
+      Keys(after.front());
+      after.erase(after.begin());
+    }
+  };
+  Keys({KeyOfChar('a'), key::Enter, KeyOfChar('b'), key::F2});
+  const bool saved = Edit("GZT.DAT", 0);
+  EXPECT_EQ(failures, 3);
+  EXPECT_TRUE(onDisk.empty()) << onDisk.front();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Saved(), "a\r\nb\x1A");
+  // The buffer was left alone by every failure.
+  const Screen& last = shown.at(shown.size() - 2);
+  EXPECT_EQ(Row(last, 7, 6, 7), "a ");
+  EXPECT_EQ(Row(last, 8, 6, 7), "b ");
+}
+
+// The session ends (hang-up or SIGTERM) while the editor waits for a key:
+// the text as it stands, the line being typed included, is in the file with
+// its headline and what it is for, whether or not F2 came before.
+TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
+  struct Case {
+    const char* what;
+    std::vector<KeyWord> keys;
+    std::string text;
+  } cases[] = {
+      {"typed, never saved", {KeyOfChar('h'), KeyOfChar('i')}, "hi"},
+      {"saved, then more typed", {KeyOfChar('h'), key::F2, key::Enter, KeyOfChar('x')}, "h\r\nx"},
+      {"saved, nothing more", {KeyOfChar('h'), key::F2}, "h"},
+      {"at the question", {KeyOfChar('q'), key::Esc}, "q"},
+  };
+  table[0].Headline = "Hello";
+  term.endSessionSignal = SIGHUP;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file.Remove();
+    file.purpose = TextPurpose{true, "01/27/92 at 12:00:00 am", "Old"};
+    Keys(c.keys);
+    EXPECT_THROW(Edit("GZT.DAT", 0), SessionEnded);
+    SavedText t;
+    ASSERT_EQ(SavedFiles().size(), 1u);
+    ASSERT_TRUE(ParseSavedText(test::ReadFile(file.path()), t));
+    EXPECT_EQ(t.text, c.text);
+    EXPECT_EQ(t.headline, "Hello");
+    EXPECT_TRUE(t.purpose.edit);
+    EXPECT_EQ(t.purpose.stamp, "01/27/92 at 12:00:00 am");
+    EXPECT_EQ(t.purpose.oldHeadline, "Old");
+    while (kit.HasWindow()) kit.CloseWindow();
   }
-  EXPECT_EQ(Row(term.lastPresented, 7, 5, 29), "Error creating GZT{E}.$$$");
+  // Nothing typed: nothing to keep.
+  file.Remove();
+  Keys({key::Down});
+  EXPECT_THROW(Edit("GZT.DAT", 0), SessionEnded);
+  EXPECT_TRUE(SavedFiles().empty());
 }
 
 TEST_F(EditMessageTest, HelpShowsTwoPagesAndReturnsToTheSamePlace) {
@@ -244,7 +337,7 @@ TEST_F(EditMessageTest, LaterEditsReuseTheBufferAndDoNotGrowTheKeyTable) {
   EXPECT_EQ(editor.buffer.data(), buffer);
   EXPECT_EQ(editor.settings.keyTable, afterFirst);
   // The new text started empty, not with what the first edit left.
-  EXPECT_EQ(test::ReadFile(kEdited), "x\x1A");
+  EXPECT_EQ(Saved(), "x\x1A");
   // F1 now belongs to the editor's help, not the engine's.
   shown.clear();
   Keys({key::F1, key::Space, key::Space, key::Esc});

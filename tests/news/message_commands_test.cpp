@@ -81,6 +81,17 @@ class MessageCommandsTest : public test::KitTest {
     for (char c : s) ks.push_back(KeyOfChar(static_cast<uint8_t>(c)));
     return ks;
   }
+  // The one saved text in the directory (its name in keptName).
+  SavedText OnlySavedText() {
+    const std::vector<std::string> names = SavedTextNames();
+    SavedText t;
+    EXPECT_EQ(names.size(), 1u);
+    if (names.empty()) return t;
+    keptName = names[0];
+    EXPECT_TRUE(ParseSavedText(ReadFile(keptName), t));
+    return t;
+  }
+  std::string keptName;
   static std::vector<KeyWord> Cat(std::initializer_list<std::vector<KeyWord>> parts) {
     std::vector<KeyWord> out;
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
@@ -319,7 +330,8 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
   test::WriteFile("GZT.DAT", f);
   const uint64_t room = 65535 - f.size();
 
-  // A new message that would pass the limit is not stored; its text stays in GZT{E}.$$$.
+  // A new message that would pass the limit is not stored; its text is kept
+  // in the session's file, with its headline, for the next start.
   std::vector<KeyWord> bigText;
   for (uint64_t i = 0; i < room / 60 + 2; ++i) {
     auto line = Typed(std::string(58, 'b'));
@@ -327,10 +339,13 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
     bigText.push_back(key::Enter);
   }
   Run(AddNewMessage, Cat({Typed("Too big"), {key::Enter}, bigText, {key::CtrlF2}}), {{key::Space}});
-  EXPECT_TRUE(EverShown("No room in GZT.DAT (64 KiB): the text is kept in GZT{E}.$$$", 1));
+  SavedText kept = OnlySavedText();
+  EXPECT_TRUE(EverShown("No room in GZT.DAT (64 KiB): the text is kept in " + keptName, 1));
   EXPECT_EQ(ReadFile("GZT.DAT"), f);
-  EXPECT_TRUE(test::FileExists("GZT{E}.$$$"));
-  ::unlink("GZT{E}.$$$");
+  EXPECT_EQ(kept.headline, "Too big");
+  EXPECT_FALSE(kept.purpose.edit);
+  EXPECT_EQ(kept.text.substr(0, 60), std::string(58, 'b') + "\r\n");
+  ::unlink(keptName.c_str());
 
   // A small one still fits.
   Run(AddNewMessage, Cat({Typed("Small"), {key::Enter}, Typed("fits"), {key::CtrlF2}}));
@@ -340,7 +355,12 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
   const std::string now = ReadFile("GZT.DAT");
   Run(EditMessage, Cat({{key::Enter, key::Enter}, bigText, {key::CtrlF2}}), {{key::Space}});
   EXPECT_EQ(ReadFile("GZT.DAT"), now);
-  ::unlink("GZT{E}.$$$");
+  kept = OnlySavedText();
+  EXPECT_EQ(kept.headline, "Small");
+  EXPECT_TRUE(kept.purpose.edit);
+  EXPECT_EQ(kept.purpose.stamp, " 3/07/93 at  8:04:09 pm");
+  EXPECT_EQ(kept.purpose.oldHeadline, "Small");
+  ::unlink(keptName.c_str());
   Run(EditMessage, {key::Down, key::Enter, key::Enter, CtrlKey('Y'), key::CtrlF2});
   std::vector<std::string> after = SplitMessages(ReadFile("GZT.DAT"));
   EXPECT_EQ(after[1], Message("01/01/92 at 12:00:00 am", "M1", std::vector<std::string>(24, std::string(62, 'b'))));

@@ -190,7 +190,8 @@ TEST_F(NewsFileTest, InsertPutsTheNewMessageFirst) {
   EXPECT_EQ(ReadFile("GZT.DAT"), "stray line\r\n" +
                                      Message(" 3/07/93 at  8:04:09 pm", "New", {"first", std::string(73, 'n'), "third"}) +
                                      Message("old stamp", "Old", {std::string(73, 'o')}));
-  EXPECT_FALSE(FileExists(kEditTempName));
+  // The edited text is its owner's to remove once it is stored.
+  EXPECT_TRUE(FileExists(kEditTempName));
   EXPECT_FALSE(FileExists(kNewsTempName));
   EXPECT_NE(test::Row(term.lastPresented, 13).find(" Updating "), std::string::npos);
   EXPECT_NE(test::Row(term.lastPresented, 14).find("GZT.DAT"), std::string::npos);
@@ -225,7 +226,7 @@ TEST_F(NewsFileTest, RewriteReplacesOrRemovesOneMessage) {
   WriteFile(kEditTempName, "new c\r\n\x1a");
   RewriteMessage(kit, table, 2, true);
   EXPECT_EQ(ReadFile("GZT.DAT"), m1 + Message("s2", "Two, edited", {"new c"}) + m3);
-  EXPECT_FALSE(FileExists(kEditTempName));
+  EXPECT_EQ(ReadFile(kEditTempName), "new c\r\n\x1a");
   EXPECT_FALSE(FileExists(kNewsTempName));
 
   WriteFile(kEditTempName, "left alone");
