@@ -13,8 +13,8 @@ namespace gzt {
 
 namespace {
 
-constexpr int kLeft = 6, kTop = 6, kRight = 75, kBottom = 20;
-constexpr int kPreviewLines = 6;
+constexpr int kLeft = 6, kTop = 6, kRight = 75, kBottom = 18;
+constexpr int kPreviewLines = 5;
 constexpr TextAttr kTextAttr = 0x1F;
 constexpr TextAttr kInfoAttr = 0x13;
 constexpr TextAttr kChoiceAttr = 0x1E;
@@ -29,9 +29,11 @@ struct ChoiceKey {
 const ChoiceKey kChoiceKeys[] = {
     {'Y', Choice::Store}, {'E', Choice::Edit}, {'N', Choice::Discard}, {'\x1B', Choice::Later}};
 
-std::string Purpose(const SavedText& t) {
-  if (!t.purpose.edit) return "For:      a new message";
-  return "For:      the message of " + t.purpose.stamp + ", \"" + t.purpose.oldHeadline + "\"";
+// What the text is for, on two lines.
+void ShowPurpose(Kit& kit, const SavedText& t) {
+  if (!t.purpose.edit) return kit.WindowWrite(2, 2, "For:      a new message", kInfoAttr);
+  kit.WindowWrite(2, 2, "For:      an edit of \"" + t.purpose.oldHeadline + "\"", kInfoAttr);
+  kit.WindowWrite(2, 3, "          of " + t.purpose.stamp, kInfoAttr);
 }
 
 // The text's first lines, as the editor shows them.
@@ -51,9 +53,9 @@ Choice AskWhatToDo(Kit& kit, const SavedText& t) {
   if (!kit.OpenWindow(PopupWindow(kLeft, kTop, kRight, kBottom, " Text Kept From An Earlier Session ")))
     return Choice::Later;
   kit.WindowWrite(2, 1, "HeadLine: " + t.headline, kInfoAttr);
-  kit.WindowWrite(2, 2, Purpose(t), kInfoAttr);
+  ShowPurpose(kit, t);
   const int width = kRight - kLeft - 3;
-  int row = 4;
+  int row = 5;
   for (const std::string& line : Preview(t.text)) {
     std::string shown = line.substr(0, static_cast<size_t>(width));
     shown.resize(static_cast<size_t>(width), ' ');

@@ -61,6 +61,7 @@ class PtySession {
   // Everything the program wrote to the terminal, raw.
   const std::string& Output() const { return output_; }
   void Signal(int sig);
+  pid_t pid() const { return pid_; }
   // Changes the terminal's size; the program gets SIGWINCH.
   void Resize(int rows, int cols);
   void Kill();
