@@ -124,6 +124,7 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
   EXPECT_EQ(incomplete.load(), 0) << "of " << reads.load() << " reads";
   EXPECT_FALSE(test::FileExists(dir.File("GZT.$$$")));
   EXPECT_FALSE(test::FileExists(dir.File("GZT{E}.$$$")));
+  EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "e2e/pty_harness.h"
+#include "editor/edit_file.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 
@@ -74,16 +76,73 @@ class FaultsE2E : public ::testing::Test {
     return true;
   }
 
-  void Start(long long fileSizeLimit = -1, std::vector<std::string> env = {}) {
+  // keptTexts: texts kept by an earlier run, each offered at the start and
+  // left for later (Esc).
+  void Start(long long fileSizeLimit = -1, std::vector<std::string> env = {}, int keptTexts = 0,
+             const std::string& workDir = "") {
     PtySession::Options o;
-    o.workDir = dir.path;
+    o.workDir = workDir.empty() ? dir.path : workDir;
     o.fileSizeLimit = fileSizeLimit;
     o.env = std::move(env);
     pty = std::make_unique<PtySession>();
     ASSERT_TRUE(pty->Start(o));
+    for (int i = 0; i < keptTexts; ++i) {
+      ASSERT_TRUE(pty->WaitForText("Text Kept From An Earlier Session")) << pty->ScreenText();
+      pty->Esc();
+      ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Text Kept From"); })) << pty->ScreenText();
+    }
     ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
     pty->Key(VTERM_KEY_DOWN);
     ASSERT_TRUE(pty->WaitForText("Add New Message"));
+  }
+
+  // The one text kept in the working directory (or in dir/at), parsed.
+  SavedText OnlySavedText(const std::string& at = "") {
+    const std::string where = at.empty() ? dir.path : dir.File(at);
+    const std::vector<std::string> names = test::SavedTextFiles(where);
+    SavedText t;
+    EXPECT_EQ(names.size(), 1u);
+    if (!names.empty()) EXPECT_TRUE(ParseSavedText(ReadFile(where + "/" + names[0]), t));
+    return t;
+  }
+  void RemoveSavedTexts() {
+    for (const std::string& name : test::SavedTextFiles(dir.path)) std::filesystem::remove(dir.File(name));
+  }
+  // The editor says why it cannot save, with the cursor after the message;
+  // nothing is left on disk, the news file is unchanged; a key goes back to
+  // the text as it was.
+  void ExpectCannotSave(const std::string& reason, const std::string& at, const std::string& text) {
+    const std::string message = "Cannot save: " + reason + ". Press any key...";
+    ASSERT_TRUE(pty->WaitForText(message)) << pty->ScreenText();
+    EXPECT_EQ(pty->CursorRow(), 1);
+    EXPECT_EQ(pty->CursorCol(), static_cast<int>(message.size()) + 2);
+    EXPECT_TRUE(test::SavedTextFiles(at).empty());
+    EXPECT_EQ(ReadFile(at + "/GZT.DAT"), news);
+    pty->Char(' ');
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).find("Cannot save") == std::string::npos; }));
+    EXPECT_TRUE(pty->ScreenContains("Edit News"));
+    EXPECT_NE(pty->RowText(7).find(text), std::string::npos) << pty->ScreenText();
+  }
+  // Stored: the file of the edited text goes once the message is in the
+  // news file at `at`; then the News pull-down is back.
+  void WaitStored(const std::string& at) {
+    ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(at).empty(); })) << pty->ScreenText();
+    BackInMenu();
+  }
+  // Back in the News pull-down once the editor is gone.
+  void BackInMenu() {
+    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News") && pty->ScreenContains("Add New Message"); }))
+        << pty->ScreenText();
+  }
+  // The first message of the news file at `at` is headline and text, the rest the old file.
+  void ExpectStoredFirst(const std::string& at, const std::string& headline, const std::vector<std::string>& text) {
+    const std::string dat = ReadFile(at + "/GZT.DAT");
+    const std::vector<std::string> lines = test::SplitCrLf(dat);
+    ASSERT_GE(lines.size(), 3 + text.size());
+    EXPECT_EQ(lines[0], kMarker);
+    EXPECT_EQ(lines[2], headline);
+    for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(lines[3 + i], text[i]);
+    EXPECT_EQ(dat.substr(dat.size() - std::min(dat.size(), news.size())), news);
   }
 
   // Add: headline, typed text, ^K X.
@@ -204,10 +263,16 @@ class FaultsE2E : public ::testing::Test {
 
 // --- GZT{E}.$$$ at the editor's save ---------------------------------------
 
-TEST_F(FaultsE2E, EditorSaveOverTheFileSizeLimit) {
+// Over the file size limit the save fails: the Sysop stays in the editor
+// with the text; once the limit is lifted, the same session stores it.
+TEST_F(FaultsE2E, EditorSaveOverTheFileSizeLimitKeepsTheSysopEditing) {
   // The file to import is larger than the limit; everything else is smaller.
   std::string text;
-  for (int i = 0; i < 30; ++i) text += std::string(60, static_cast<char>('a' + i % 26)) + "\r\n";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 30; ++i) {
+    lines.push_back(std::string(60, static_cast<char>('a' + i % 26)));
+    text += lines.back() + "\r\n";
+  }
   WriteFile(dir.File("long.txt"), text);
   Start(1024);
   pty->Char('i');
@@ -220,39 +285,73 @@ TEST_F(FaultsE2E, EditorSaveOverTheFileSizeLimit) {
   ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
   pty->Ctrl('k');
   pty->Char('x');
-  ExpectStopped(1, {"Error writing to GZT{E}.$$$"});
-  EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
-  EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
+  ExpectCannotSave("File too large", dir.path, lines[0]);
+  rlimit lifted{};
+  ASSERT_EQ(::prlimit(pty->pid(), RLIMIT_FSIZE, nullptr, &lifted), 0) << std::strerror(errno);
+  lifted.rlim_cur = lifted.rlim_max;
+  ASSERT_EQ(::prlimit(pty->pid(), RLIMIT_FSIZE, &lifted, nullptr), 0) << std::strerror(errno);
+  pty->Ctrl('k');
+  pty->Char('x');
+  WaitStored(dir.path);
+  ExpectStoredFirst(dir.path, "Long", lines);
+  EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
   EXPECT_EQ(ReadFile(dir.File("long.txt")), text);
+  Exit();
+  EXPECT_EQ(pty->WaitExit(), 0);
 }
 
-TEST_F(FaultsE2E, EditorSaveOnAFullDiskOrWhereNoFileCanBe) {
-  struct Case {
-    const char* name;
-    std::function<void(const std::string&)> arrange;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"full disk", [](const std::string& p) { std::filesystem::create_symlink("/dev/full", p); },
-       "Error writing to GZT{E}.$$$"},
-      {"a directory in the way", [](const std::string& p) { std::filesystem::create_directory(p); },
-       "Error creating GZT{E}.$$$"},
-      {"a link into a missing directory",
-       [](const std::string& p) { std::filesystem::create_symlink("missing/GZT{E}.$$$", p); },
-       "Error creating GZT{E}.$$$"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string temp = dir.File("GZT{E}.$$$");
-    c.arrange(temp);
-    Start();
-    AddMessage("Hello", "Hello there");
-    ExpectStopped(1, {c.message});
-    EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
-    EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
-    EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
-    std::filesystem::remove(temp);
+// A full disk: the save fails and leaves nothing behind; once space is
+// freed, F2 saves and leaving stores the message.
+TEST_F(FaultsE2E, EditorSaveOnAFullDiskKeepsTheSysopEditing) {
+  if (!SmallFileSystem("full", "16k")) GTEST_SKIP() << "no small file system can be mounted here";
+  WriteFile(dir.File("full/gzt.cnf"), ConfigBytes(dir.File("full") + "/"));
+  WriteFile(dir.File("full/GZT.DAT"), news);
+  // The rest of the file system, to the last block.
+  const int filler = ::open(dir.File("full/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'f');
+  while (::write(filler, block.data(), block.size()) > 0) {
   }
+  ::close(filler);
+  Start(-1, {}, 0, dir.File("full"));
+  AddMessage("Hello", "Hello there");
+  ExpectCannotSave("No space left on device", dir.File("full"), "Hello there");
+  std::filesystem::remove(dir.File("full/filler"));
+  pty->Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
+  ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(dir.File("full")).size() == 1; }));
+  pty->Esc();
+  WaitStored(dir.File("full"));
+  ExpectStoredFirst(dir.File("full"), "Hello", {"Hello there"});
+  EXPECT_TRUE(test::SavedTextFiles(dir.File("full")).empty());
+  Exit();
+  EXPECT_EQ(pty->WaitExit(), 0);
+}
+
+// In a read-only directory no save can be made: the Sysop stays in the
+// editor, asked "Keep changes?" as usual when leaving (Y tries again); once
+// the directory can be written, F2 saves and the message is stored.
+TEST_F(FaultsE2E, EditorSaveInAReadOnlyDirectoryKeepsTheSysopEditing) {
+  const std::string cnf = ConfigBytes(dir.File("ro") + "/");
+  if (!ReadOnlyDirectory("ro", {{"gzt.cnf", cnf}, {"GZT.DAT", news}}))
+    GTEST_SKIP() << "no read-only file system can be mounted here";
+  Start(-1, {}, 0, dir.File("ro"));
+  AddMessage("Hello", "Hello there");
+  ExpectCannotSave("Read-only file system", dir.File("ro"), "Hello there");
+  pty->Esc();
+  ASSERT_TRUE(pty->WaitForText("Keep changes? [Y/N]")) << pty->ScreenText();
+  EXPECT_EQ(pty->CursorRow(), 1);
+  EXPECT_EQ(pty->CursorCol(), 21);
+  pty->Char('y');
+  ExpectCannotSave("Read-only file system", dir.File("ro"), "Hello there");
+  ASSERT_EQ(::mount(nullptr, dir.File("ro").c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+  pty->Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
+  ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(dir.File("ro")).size() == 1; }));
+  pty->Esc();
+  WaitStored(dir.File("ro"));
+  ExpectStoredFirst(dir.File("ro"), "Hello", {"Hello there"});
+  EXPECT_TRUE(test::SavedTextFiles(dir.File("ro")).empty());
+  Exit();
+  EXPECT_EQ(pty->WaitExit(), 0);
 }
 
 // --- GZT.DAT made at the first start ---------------------------------------
@@ -283,11 +382,13 @@ TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
   // Room for the editor's file, not for the news file grown by a message.
   Start(static_cast<long long>(news.size()) + 20);
   AddMessage("Hello", "Hello there");
-  ExpectStopped(27, {"I/O error 27 writing GZT.$$$: File too large", "The new message text is kept in GZT{E}.$$$"});
+  ExpectStopped(27, {"I/O error 27 writing GZT.$$$: File too large", "The new message text is kept in GZT{E}."});
   EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
   EXPECT_FALSE(FileExists(dir.File("GZT.$$$"))) << "the cut-off file is left";
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
-  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+  const SavedText kept = OnlySavedText();
+  EXPECT_EQ(kept.headline, "Hello");
+  EXPECT_EQ(kept.text, "Hello there");
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
 }
 
@@ -318,20 +419,21 @@ TEST_F(FaultsE2E, UpdatesWhereGztTempCannotBeWritten) {
     if (c.update == Delete) DeleteFirstMessage();
     std::vector<std::string> lines{c.fullDisk ? "I/O error 28 writing GZT.$$$: No space left on device"
                                               : "Open File Error"};
-    if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.$$$");
+    if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.");
     ExpectStopped(c.fullDisk ? 28 : 1, lines);
     EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
     if (c.update == Add) {
-      EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+      EXPECT_EQ(OnlySavedText().text, "Hello there");
     } else if (c.update == Edit) {
-      EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")).rfind("Mended Attention SYSOPs", 0), 0u);
+      EXPECT_EQ(OnlySavedText().text.rfind("Mended Attention SYSOPs", 0), 0u);
     } else {
-      EXPECT_FALSE(FileExists(dir.File("GZT{E}.$$$")));
+      EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
       EXPECT_FALSE(PrintedAfterRestore("kept in"));
     }
+    EXPECT_FALSE(FileExists(dir.File("GZT{E}.$$$")));
     EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
     std::filesystem::remove(temp);
-    std::filesystem::remove(dir.File("GZT{E}.$$$"));
+    RemoveSavedTexts();
   }
 }
 
@@ -359,7 +461,7 @@ TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
   ExpectStopped(28, {"I/O error 28 writing " + dir.File("news/GZT.DAT") + ": No space left on device",
-                     "The complete news file is kept in GZT.$$$", "The new message text is kept in GZT{E}.$$$"});
+                     "The complete news file is kept in GZT.$$$", "The new message text is kept in GZT{E}."});
   const std::string complete = ReadFile(dir.File("GZT.$$$"));
   const std::vector<std::string> lines = test::SplitCrLf(complete);
   ASSERT_GE(lines.size(), 4u);
@@ -368,20 +470,31 @@ TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
   EXPECT_EQ(lines[2], "Hello");
   EXPECT_EQ(lines[3], "Hello there");
   EXPECT_EQ(complete.substr(complete.size() - std::min(complete.size(), big.size())), big);
-  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello there\x1A");
+  EXPECT_EQ(OnlySavedText().text, "Hello there");
   const std::string left = ReadFile(dir.File("news/GZT.DAT"));
   EXPECT_EQ(left, complete.substr(0, left.size())) << "what reached GZT.DAT is the start of the new content";
 
   // Started again before the Sysop saw to it, the next update leaves the
   // complete copy alone and says why.
-  Start(-1, Env());
+  // The text kept by the first run is offered first, and left for later.
+  Start(-1, Env(), 1);
   AddMessage("Again", "Hello again");
   ASSERT_TRUE(pty->WaitForText("GZT.$$$ is left from an unfinished update: rescue or delete it first."))
       << pty->ScreenText();
   pty->Char(' ');
   ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("unfinished update"); }));
+  ASSERT_TRUE(pty->WaitForText("Not stored: the text is kept in GZT{E}.")) << pty->ScreenText();
+  pty->Char(' ');
+  ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Not stored"); }));
   EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
-  EXPECT_EQ(ReadFile(dir.File("GZT{E}.$$$")), "Hello again\x1A");
+  std::vector<std::string> texts;
+  for (const std::string& name : test::SavedTextFiles(dir.path)) {
+    SavedText t;
+    EXPECT_TRUE(ParseSavedText(ReadFile(dir.File(name)), t));
+    texts.push_back(t.headline + ":" + t.text);
+  }
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Again:Hello again", "Hello:Hello there"}));
   pty->Key(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty->WaitForText("Add New Message"));
   // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
@@ -394,7 +507,7 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
   ExpectStopped(1, {"Open File Error", "The complete news file is kept in GZT.$$$",
-                    "The new message text is kept in GZT{E}.$$$"});
+                    "The new message text is kept in GZT{E}."});
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
   EXPECT_EQ(test::SplitCrLf(ReadFile(dir.File("GZT.$$$")))[2], "Hello");
 }
@@ -538,14 +651,14 @@ TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
     GTEST_SKIP() << "no read-only file system can be mounted here";
   PtySession::Options o;
   o.workDir = dir.File("ro");
-  enum Action { AddOne, RebuildBoth, JustExit };
+  // The editor's save there: EditorSaveInAReadOnlyDirectoryKeepsTheSysopEditing.
+  enum Action { RebuildBoth, JustExit };
   struct Case {
     const char* name;
     Action action;
     const char* message;
   };
   const Case cases[] = {
-      {"add: the editor's save", AddOne, "Error creating GZT{E}.$$$"},
       {"rebuild", RebuildBoth, "ExistOnPath but other error"},
       {"exit: the configuration", JustExit, "Error writing to file"},
   };
@@ -556,7 +669,6 @@ TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
     ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
     pty->Key(VTERM_KEY_DOWN);
     ASSERT_TRUE(pty->WaitForText("Add New Message"));
-    if (c.action == AddOne) AddMessage("Hello", "Hello there");
     if (c.action == RebuildBoth) Rebuild();
     if (c.action == JustExit) Exit();
     ExpectStopped(1, {c.message});

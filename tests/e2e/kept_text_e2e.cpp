@@ -29,15 +29,7 @@ const std::string kConfig =
     "Corvalis BBS\r\nAnsel Quorry\r\n\r\nGZT.ANS\r\nGZT.ASC\r\nTHREEDEE\r\n"
     "\x04\r\n\x1E\r\n\x30\r\n\x1F\r\n\x47\r\n\x70\r\n\r\n\r\n\r\n\r\n";
 
-// Saved-text files (GZT{E}.XXXXXX) in a directory.
-std::vector<std::string> SavedFiles(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    const std::string name = e.path().filename().string();
-    if (name.rfind("GZT{E}.", 0) == 0 && name != "GZT{E}.$$$") names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> SavedFiles(const std::string& dir) { return test::SavedTextFiles(dir); }
 
 size_t Count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
@@ -227,8 +219,10 @@ TEST_F(KeptTextE2E, TwoSessionsAddingAtOnceNeverShareAFile) {
   std::sort(texts.begin(), texts.end());
   EXPECT_EQ(texts, (std::vector<std::string>{"AAA:text of A", "BBB:text of B"}));
   a->Esc();
+  ASSERT_TRUE(a->WaitFor([&] { return SavedFiles(dir.path).size() == 1; })) << a->ScreenText();
   BackInMenu(*a);
   b->Esc();
+  ASSERT_TRUE(b->WaitFor([&] { return SavedFiles(dir.path).empty(); })) << b->ScreenText();
   BackInMenu(*b);
   const std::string dat = ReadFile(dir.File("GZT.DAT"));
   EXPECT_EQ(Count(dat, "\r\nAAA\r\ntext of A\r\n"), 1u);
@@ -264,6 +258,7 @@ TEST_F(KeptTextE2E, NothingPlantedAtTheOldNameIsFollowed) {
     StartAdd(*p, "Hello", "Hello there");
     p->Ctrl('k');
     p->Char('x');
+    ASSERT_TRUE(p->WaitFor([&] { return ReadFile(dir.File("GZT.DAT")) != news; })) << p->ScreenText();
     BackInMenu(*p);
     ExpectStoredFirst("Hello", "Hello there");
     EXPECT_EQ(ReadFile(dir.File("victim")), "victim bytes\r\n");

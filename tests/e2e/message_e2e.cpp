@@ -63,11 +63,11 @@ TEST(MessageE2E, EditSaveRebuildAndView) {
   pty.Char('.');
   ASSERT_TRUE(pty.WaitForText(" Line: 1   Column: 18 "));
   pty.Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
-  ASSERT_TRUE(pty.WaitFor([&] { return test::FileExists(dir.File("GZT{E}.$$$")); }));
+  ASSERT_TRUE(pty.WaitFor([&] { return test::SavedTextFiles(dir.path).size() == 1; }));
   pty.Esc();
   // No question: nothing changed since F2. The news file is rewritten.
   ASSERT_TRUE(pty.WaitFor(
-      [&] { return !test::FileExists(dir.File("GZT{E}.$$$")) && !pty.ScreenContains("Edit News"); }))
+      [&] { return test::SavedTextFiles(dir.path).empty() && !pty.ScreenContains("Edit News"); }))
       << pty.ScreenText();
   ASSERT_TRUE(pty.WaitFor([&] { return ReadFile(dir.File("GZT.DAT")) == wanted; }));
   EXPECT_FALSE(test::FileExists(dir.File("GZT.$$$")));
@@ -123,6 +123,7 @@ TEST(MessageE2E, ImportOfATooLargeFileStopsWithItsMessage) {
   EXPECT_LT(restored, message);
   EXPECT_EQ(ReadFile(dir.File("big.txt")), std::string(65519, 'a'));
   EXPECT_FALSE(test::FileExists(dir.File("GZT{E}.$$$")));
+  EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
 }
 
 }  // namespace

@@ -68,7 +68,11 @@ bool PtySession::Start(const Options& o) {
       if (!replaced) env.push_back(e);
     }
     if (o.fileSizeLimit >= 0) {
-      const rlimit limit{static_cast<rlim_t>(o.fileSizeLimit), static_cast<rlim_t>(o.fileSizeLimit)};
+      // The hard limit stays, so a test can lift the limit again (prlimit)
+      // as a Sysop would after making room.
+      rlimit limit{};
+      if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+      limit.rlim_cur = static_cast<rlim_t>(o.fileSizeLimit);
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
     std::vector<char*> envp;

@@ -18,7 +18,7 @@ class PtySession {
     std::vector<std::string> args;       // after the program name
     std::string workDir;                 // the child's current directory
     std::vector<std::string> env;        // NAME=value, over a small fixed environment
-    long long fileSizeLimit = -1;        // bytes, as `ulimit -f` sets it; -1 leaves it alone
+    long long fileSizeLimit = -1;        // bytes, as `ulimit -S -f` sets it; -1 leaves it alone
     int rows = 25, cols = 80;
   };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "screen/kit.h"
 #include "screen/test_terminal.h"
@@ -35,6 +36,8 @@ class KitTest : public TempDirTest {
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Names of the files of edited text (GZT{E}. and six letters) in a directory.
+std::vector<std::string> SavedTextFiles(const std::string& dir = ".");
 // The bytes of a file under tests/fixtures.
 std::string Fixture(const std::string& name);
 
