@@ -168,6 +168,7 @@ TEST_F(MessageCommandsTest, EscAtEveryStageChangesNothing) {
     Run(c.command, c.keys);
     EXPECT_EQ(ReadFile("GZT.DAT"), samples);
     EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
+    EXPECT_TRUE(test::SavedTextFiles().empty());
     EXPECT_FALSE(test::FileExists("GZT.$$$"));
   }
 }
@@ -187,6 +188,7 @@ TEST_F(MessageCommandsTest, EditWithoutChangesRewritesTheSameBytes) {
   Run(EditMessage, {key::Down, key::Enter, key::Enter, key::F2, key::Esc});
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
   EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
+  EXPECT_TRUE(test::SavedTextFiles().empty());  // stored: its file is gone
 }
 
 TEST_F(MessageCommandsTest, EditChangesHeadlineAndTextAndKeepsTheStamp) {
