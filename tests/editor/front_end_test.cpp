@@ -186,12 +186,22 @@ TEST_F(EditorMessagesTest, ConfirmYesNoWaitsForYOrN) {
       {{key::Esc, key::Enter, key::F1, KeyOfChar('x'), KeyOfChar('N')}, false},
       {{key::Esc, key::Enter, KeyOfChar('y')}, true},
   };
+  // The editor hides the cursor outside its text; the question shows it.
+  kit.screen.cursorShape = CursorShape::Hidden;
   for (const auto& c : cases) {
     term.keys.assign(c.keys.begin(), c.keys.end());
     std::string shown;
-    term.onRead = [&](const Screen& s) { shown = Row(s, 1, 1, 19); };
+    Screen asked;
+    term.onRead = [&](const Screen& s) {
+      shown = Row(s, 1, 1, 19);
+      asked = s;
+    };
     EXPECT_EQ(ConfirmYesNo(kit, "Keep changes? [Y/N]"), c.answer);
     EXPECT_EQ(shown, "Keep changes? [Y/N]");
+    EXPECT_EQ(asked.cursorShape, CursorShape::Normal);
+    EXPECT_EQ(asked.cursorCol, 21);
+    EXPECT_EQ(asked.cursorRow, 1);
+    EXPECT_EQ(kit.screen.cursorShape, CursorShape::Hidden);
     EXPECT_TRUE(term.keys.empty());
     EXPECT_EQ(Row(kit.screen, 1), std::string(80, ' '));
   }
