@@ -7,6 +7,7 @@
 #include "editor/front_end.h"
 #include "news/message_commands.h"
 #include "news/news_file.h"
+#include "news/store_edited_text.h"
 #include "screen/popups.h"
 
 namespace gzt {

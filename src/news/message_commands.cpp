@@ -1,10 +1,9 @@
 #include "news/message_commands.h"
 
-#include <cstring>
-
 #include "editor/front_end.h"
 #include "news/news_file.h"
 #include "news/news_limits.h"
+#include "news/store_edited_text.h"
 #include "screen/dir_pick.h"
 #include "screen/line_input.h"
 #include "screen/line_reader.h"
@@ -30,6 +29,7 @@ void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New 
 
 }  // namespace
 
+// Checked before the Sysop types anything.
 bool RoomForNewMessage(Kit& kit) {
   EnsureNewsFile(kNewsFileName);
   const NewsFileFacts facts = ReadNewsFileFacts();
@@ -43,53 +43,6 @@ bool RoomForNewMessage(Kit& kit) {
   }
   return true;
 }
-
-namespace {
-
-// The saved text may still make the file too large for the index to reach
-// every message. A change that does not grow the file is always taken.
-bool NewSizeFits(uint64_t removedBytes, uint64_t addedHeadBytes, const EditFile& file) {
-  const uint64_t size = ReadNewsFileFacts().size;
-  const uint64_t added = addedHeadBytes + StoredTextBytes(file.path());
-  const uint64_t after = size > removedBytes ? size - removedBytes + added : added;
-  return after <= kNewsFileMaxBytes || after <= size;
-}
-
-// --- The edited text once the editor is done with it --------------------
-// Its file goes only when the message is stored; otherwise it stays, for the
-// next start to offer, and row 1 says so.
-
-void StoredOrKept(Kit& kit, EditFile& file, bool stored, const std::string& why) {
-  if (stored) {
-    const int err = file.Remove();
-    if (err != 0) PressAnyKey(kit, "Stored, but " + file.path() + " cannot be removed: " + std::strerror(err));
-    return;
-  }
-  file.Release();
-  PressAnyKey(kit, why + "the text is kept in " + file.path());
-}
-
-}  // namespace
-
-void StoreNewMessage(App& app, EditFile& file) {
-  // A new message: its head lines with a fresh 23-character stamp, and its text.
-  const uint64_t head = MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline);
-  if (!NewSizeFits(0, head, file))
-    return StoredOrKept(app.kit, file, false, "No room in GZT.DAT (64 KiB): ");
-  StoredOrKept(app.kit, file, InsertMessage(app.kit, app.messageTable, file.path()), "Not stored: ");
-}
-
-void StoreEditedMessage(App& app, int index, const NewsMessage& before, EditFile& file) {
-  const NewsMessage& after = app.messageTable[static_cast<size_t>(index)];
-  if (!NewSizeFits(MessageHeadBytes(before.Stamp, before.Headline) + before.TextSize,
-                   MessageHeadBytes(after.Stamp, after.Headline), file))
-    return StoredOrKept(app.kit, file, false, "No room in GZT.DAT (64 KiB): ");
-  StoredOrKept(app.kit, file, RewriteMessage(app.kit, app.messageTable, index, true, file.path()), "Not stored: ");
-}
-
-namespace {
-
-}  // namespace
 
 std::string HeadlineItem(const HeadlineList& headlines, int n) {
   return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();

@@ -30,15 +30,8 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
 void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved);
 
 // A new message needs a place among the 55 and room for at least its head
-// lines; checked before the Sysop types anything. Row 1 says why not.
+// lines; row 1 says why not.
 bool RoomForNewMessage(Kit& kit);
-
-// Store the text saved in file: as a new message with the headline of table
-// entry 0, or in place of message index (before: the entry as it was picked).
-// The file is removed once the message is stored; otherwise it is kept for
-// the next start to offer, and row 1 says so.
-void StoreNewMessage(App& app, EditFile& file);
-void StoreEditedMessage(App& app, int index, const NewsMessage& before, EditFile& file);
 
 void AddNewMessage(App& app);
 void EditMessage(App& app);
