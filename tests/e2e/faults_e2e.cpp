@@ -102,7 +102,9 @@ class FaultsE2E : public ::testing::Test {
     const std::vector<std::string> names = test::SavedTextFiles(where);
     SavedText t;
     EXPECT_EQ(names.size(), 1u);
-    if (!names.empty()) EXPECT_TRUE(ParseSavedText(ReadFile(where + "/" + names[0]), t));
+    if (!names.empty()) {
+      EXPECT_TRUE(ParseSavedText(ReadFile(where + "/" + names[0]), t));
+    }
     return t;
   }
   void RemoveSavedTexts() {
@@ -123,10 +125,15 @@ class FaultsE2E : public ::testing::Test {
     EXPECT_TRUE(pty->ScreenContains("Edit News"));
     EXPECT_NE(pty->RowText(7).find(text), std::string::npos) << pty->ScreenText();
   }
-  // Stored: the file of the edited text goes once the message is in the
-  // news file at `at`; then the News pull-down is back.
-  void WaitStored(const std::string& at) {
-    ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(at).empty(); })) << pty->ScreenText();
+  // Stored: the news file at `at` holds the headline ahead of the old
+  // messages and the file of the edited text is gone; the pull-down is back.
+  void WaitStored(const std::string& at, const std::string& headline) {
+    ASSERT_TRUE(pty->WaitFor([&] {
+      const std::string dat = ReadFile(at + "/GZT.DAT");
+      return test::SavedTextFiles(at).empty() && dat.size() > news.size() &&
+             dat.compare(dat.size() - news.size(), news.size(), news) == 0 &&
+             dat.find("\r\n" + headline + "\r\n") != std::string::npos;
+    })) << pty->ScreenText();
     BackInMenu();
   }
   // Back in the News pull-down once the editor is gone.
@@ -292,7 +299,7 @@ TEST_F(FaultsE2E, EditorSaveOverTheFileSizeLimitKeepsTheSysopEditing) {
   ASSERT_EQ(::prlimit(pty->pid(), RLIMIT_FSIZE, &lifted, nullptr), 0) << std::strerror(errno);
   pty->Ctrl('k');
   pty->Char('x');
-  WaitStored(dir.path);
+  WaitStored(dir.path, "Long");
   ExpectStoredFirst(dir.path, "Long", lines);
   EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
   EXPECT_EQ(ReadFile(dir.File("long.txt")), text);
@@ -320,7 +327,7 @@ TEST_F(FaultsE2E, EditorSaveOnAFullDiskKeepsTheSysopEditing) {
   pty->Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
   ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(dir.File("full")).size() == 1; }));
   pty->Esc();
-  WaitStored(dir.File("full"));
+  WaitStored(dir.File("full"), "Hello");
   ExpectStoredFirst(dir.File("full"), "Hello", {"Hello there"});
   EXPECT_TRUE(test::SavedTextFiles(dir.File("full")).empty());
   Exit();
@@ -347,7 +354,7 @@ TEST_F(FaultsE2E, EditorSaveInAReadOnlyDirectoryKeepsTheSysopEditing) {
   pty->Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
   ASSERT_TRUE(pty->WaitFor([&] { return test::SavedTextFiles(dir.File("ro")).size() == 1; }));
   pty->Esc();
-  WaitStored(dir.File("ro"));
+  WaitStored(dir.File("ro"), "Hello");
   ExpectStoredFirst(dir.File("ro"), "Hello", {"Hello there"});
   EXPECT_TRUE(test::SavedTextFiles(dir.File("ro")).empty());
   Exit();

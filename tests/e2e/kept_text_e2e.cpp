@@ -258,7 +258,11 @@ TEST_F(KeptTextE2E, NothingPlantedAtTheOldNameIsFollowed) {
     StartAdd(*p, "Hello", "Hello there");
     p->Ctrl('k');
     p->Char('x');
-    ASSERT_TRUE(p->WaitFor([&] { return ReadFile(dir.File("GZT.DAT")) != news; })) << p->ScreenText();
+    ASSERT_TRUE(p->WaitFor([&] {
+      const std::string dat = ReadFile(dir.File("GZT.DAT"));
+      return dat.size() > news.size() && dat.compare(dat.size() - news.size(), news.size(), news) == 0 &&
+             SavedFiles(dir.path).empty();
+    })) << p->ScreenText();
     BackInMenu(*p);
     ExpectStoredFirst("Hello", "Hello there");
     EXPECT_EQ(ReadFile(dir.File("victim")), "victim bytes\r\n");
