@@ -294,7 +294,10 @@ TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
     file.Remove();
     file.purpose = TextPurpose{true, "01/27/92 at 12:00:00 am", "Old"};
     Keys(c.keys);
-    EXPECT_THROW(Edit("GZT.DAT", 0), SessionEnded);
+    // The kit remembers a session that ended: each case is a session of its own.
+    Kit session(term, clock);
+    bool saved = false;
+    EXPECT_THROW(EditMessageText(session, editor, table, "GZT.DAT", 0, file, saved), SessionEnded);
     SavedText t;
     ASSERT_EQ(SavedFiles().size(), 1u);
     ASSERT_TRUE(ParseSavedText(test::ReadFile(file.path()), t));
@@ -303,7 +306,6 @@ TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
     EXPECT_TRUE(t.purpose.edit);
     EXPECT_EQ(t.purpose.stamp, "01/27/92 at 12:00:00 am");
     EXPECT_EQ(t.purpose.oldHeadline, "Old");
-    while (kit.HasWindow()) kit.CloseWindow();
   }
   // Nothing typed: nothing to keep.
   file.Remove();
