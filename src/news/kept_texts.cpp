@@ -1,13 +1,16 @@
 #include "news/kept_texts.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "editor/front_end.h"
 #include "news/message_commands.h"
 #include "news/news_file.h"
 #include "news/store_edited_text.h"
+#include "screen/line_reader.h"
 #include "screen/popups.h"
 
 namespace gzt {
@@ -50,11 +53,40 @@ std::vector<std::string> Preview(const std::string& text) {
   return lines;
 }
 
-Choice AskWhatToDo(Kit& kit, const SavedText& t) {
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The message's lines as the news file stores them.
+std::string StoredForm(const std::string& text) {
+  LineReader in;
+  in.OpenBytes(text);
+  std::string out;
+  while (!in.AtEnd()) out += CutTo(in.ReadLine(), kTextLineMax) + "\r\n";
+  return out;
+}
+
+// A session stopped between storing a text and removing its file leaves a
+// text that is in the news file already: storing it again would double it.
+bool AlreadyStored(App& app, const SavedText& t) {
+  const int count = LoadMessageIndex(app.messageTable, app.headlineList);
+  const std::string dat = ReadWholeFile(LocateNewsFile());
+  const std::string stored = StoredForm(t.text);
+  for (int i = 1; i <= count; ++i) {
+    const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
+    if (m.Headline != t.headline || (t.purpose.edit && m.Stamp != t.purpose.stamp)) continue;
+    if (m.TextSize == stored.size() && dat.compare(m.TextOffset, m.TextSize, stored) == 0) return true;
+  }
+  return false;
+}
+
+Choice AskWhatToDo(Kit& kit, const SavedText& t, bool stored) {
   if (!kit.OpenWindow(PopupWindow(kLeft, kTop, kRight, kBottom, " Text Kept From An Earlier Session ")))
     return Choice::Later;
   kit.WindowWrite(2, 1, "HeadLine: " + t.headline, kInfoAttr);
   ShowPurpose(kit, t);
+  if (stored) kit.WindowWrite(2, 4, "GZT.DAT holds this message already.", kChoiceAttr);
   const int width = kRight - kLeft - 3;
   int row = 5;
   for (const std::string& line : Preview(t.text)) {
@@ -132,7 +164,7 @@ void OfferSavedTexts(App& app) {
     EditFile file;
     SavedText text;
     if (!file.Adopt(name, text)) continue;
-    switch (AskWhatToDo(app.kit, text)) {
+    switch (AskWhatToDo(app.kit, text, AlreadyStored(app, text))) {
       case Choice::Store: StoreSavedText(app, file, text); break;
       case Choice::Edit: EditAgain(app, file, text); break;
       case Choice::Discard: Discard(app.kit, file, text); break;

@@ -77,6 +77,7 @@ TEST_F(KeptTextsTest, TheOfferShowsHeadlinePurposeAndText) {
   EXPECT_EQ(Row(s, 7, 8, 31), "HeadLine: Coming Later  ");
   EXPECT_EQ(Row(s, 8, 8, 41), "For:      an edit of \"Gazetron Com");
   EXPECT_EQ(Row(s, 9, 8, 43), "          of 01/26/92 at 12:00:00 am");
+  EXPECT_EQ(Row(s, 10, 7, 74), std::string(68, ' '));
   EXPECT_EQ(Row(s, 11, 8, 17), "first line");
   EXPECT_EQ(Row(s, 12, 8, 18), "second line");
   EXPECT_EQ(Row(s, 17, 8, 62), "Y store it   E go on editing   N discard it   Esc later");
@@ -152,6 +153,33 @@ TEST_F(KeptTextsTest, GoingOnEditingStoresTheEditedText) {
   SavedText t;
   ASSERT_TRUE(ParseSavedText(ReadFile(test::SavedTextFiles()[0]), t));
   EXPECT_EQ(t.text, "more");
+}
+
+// A session stopped between storing and removing the file: the offer says
+// the message is there already, so the Sysop can discard rather than double it.
+TEST_F(KeptTextsTest, ATextAlreadyStoredIsSaidToBe) {
+  struct Case {
+    const char* what;
+    TextPurpose purpose;
+    std::string dat;
+    bool already;
+  } cases[] = {
+      {"new, stored", {}, Message(kNewStamp, "Kept", {"one", std::string(73, 'x')}) + samples, true},
+      {"new, another text", {}, Message(kNewStamp, "Kept", {"one"}) + samples, false},
+      {"edit, stored in its message", kEditOfSecond,
+       Message("01/26/92 at 12:00:00 am", "Kept", {"one", std::string(73, 'x')}), true},
+      {"edit, only in another message", kEditOfSecond,
+       Message("01/25/92 at 12:00:00 am", "Kept", {"one", std::string(73, 'x')}), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFile("GZT.DAT", c.dat);
+    Leave("Kept", "one\r\n" + std::string(80, 'x') + "\r\n", c.purpose);
+    Offer({{KeyOfChar('n')}, {KeyOfChar('y')}});
+    EXPECT_EQ(EverShown("GZT.DAT holds this message already."), c.already);
+    EXPECT_EQ(ReadFile("GZT.DAT"), c.dat);
+    EXPECT_TRUE(test::SavedTextFiles().empty());
+  }
 }
 
 TEST_F(KeptTextsTest, ATextAnotherSessionHoldsIsNotOffered) {
