@@ -303,8 +303,8 @@ TEST_F(FaultsE2E, EditorSaveOverTheFileSizeLimitKeepsTheSysopEditing) {
   ExpectStoredFirst(dir.path, "Long", lines);
   EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
   EXPECT_EQ(ReadFile(dir.File("long.txt")), text);
-  Exit();
-  EXPECT_EQ(pty->WaitExit(), 0);
+  // The old bulletins are out of date now; Exit offers a rebuild.
+  EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
 }
 
 // A full disk: the save fails and leaves nothing behind; once space is
