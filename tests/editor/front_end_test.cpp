@@ -142,6 +142,22 @@ TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
   EXPECT_EQ(Load("GZT.DAT", 1), kLoadOk);
 }
 
+// A kept text is the editor's own form: loaded as it is (no UTF-8 or tab
+// conversion, no refusal of NUL), without its description, and the largest
+// text the editor holds fits though the file is larger.
+TEST_F(LoadMessageTextTest, SavedTextLoadsAsItIs) {
+  const std::string text = std::string("caf\xC3\xA9\tx\0y\r\n", 10);
+  test::WriteFile("GZT{E}.abc123", SavedTextBytes(SavedText{"h", {}, text}));
+  EXPECT_EQ(Load("GZT{E}.abc123", kSavedTextEntry), kLoadOk);
+  EXPECT_EQ(Text(), text);
+  const std::string largest(65518, 'w');
+  test::WriteFile("GZT{E}.big123", SavedTextBytes(SavedText{"h", {}, largest}));
+  EXPECT_EQ(Load("GZT{E}.big123", kSavedTextEntry), kLoadOk);
+  EXPECT_EQ(Text(), largest);
+  test::WriteFile("GZT{E}.big124", SavedTextBytes(SavedText{"h", {}, largest + "w"}));
+  EXPECT_EQ(Load("GZT{E}.big124", kSavedTextEntry), kLoadTooLarge);
+}
+
 TEST_F(LoadMessageTextTest, SizeLimitIsCapacityLessThree) {
   test::WriteFile("fits.txt", std::string(65518, 'a'));
   EXPECT_EQ(Load("fits.txt", kImportEntry), kLoadOk);
