@@ -5,8 +5,18 @@
 
 namespace gzt {
 
-// Renders ANSI bytes held in memory to a PNG file, 8 x 16 pixels a cell.
-// False with a reason when the picture cannot be made or written.
-bool RenderAnsiToPng(const std::string& ansiBytes, const std::string& pngFile, std::string* error);
+enum class PngOutcome {
+  Written,
+  RendererMissing,  // libansilove is not installed, or this build has no --png
+  Failed,           // the picture could not be made or written
+};
+
+// Renders ANSI bytes held in memory to a PNG file, 8 x 16 pixels a cell,
+// giving the reason when it is not Written.
+PngOutcome RenderAnsiToPng(const std::string& ansiBytes, const std::string& pngFile, std::string* error);
+
+// The same with the renderer taken from the shared library `library`.
+PngOutcome RenderAnsiToPngWith(const std::string& library, const std::string& ansiBytes, const std::string& pngFile,
+                               std::string* error);
 
 }  // namespace gzt

@@ -89,8 +89,15 @@ int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
   if (!ReadWhole(ansiName, &bytes, &e))
     return Fail(err, kExitNoInput, "cannot read " + ansiName + ": " + std::strerror(e) + " (rebuild first)");
   std::string why;
-  if (!RenderAnsiToPng(bytes, pngFile, &why)) return Fail(err, kExitCannotCreate, "cannot write " + pngFile + ": " + why);
-  return 0;
+  switch (RenderAnsiToPng(bytes, pngFile, &why)) {
+    case PngOutcome::Written:
+      return 0;
+    case PngOutcome::RendererMissing:
+      return Fail(err, kExitUnavailable, "no picture made: " + why);
+    case PngOutcome::Failed:
+      break;
+  }
+  return Fail(err, kExitCannotCreate, "cannot write " + pngFile + ": " + why);
 }
 
 }  // namespace

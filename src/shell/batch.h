@@ -8,6 +8,10 @@
 
 namespace gzt {
 
+// --png without its renderer (libansilove not installed, or left out of the
+// build), as sysexits.h's EX_UNAVAILABLE.
+constexpr int kExitUnavailable = 69;
+
 // Runs the job and returns its exit code; errors go to err, success prints nothing.
 int RunBatch(const CommandLine& cl, std::FILE* err);
 

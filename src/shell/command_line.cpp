@@ -138,6 +138,11 @@ std::string UsageText() {
          "       error number (errno), named on its last line\n";
 }
 
-std::string VersionText() { return std::string("gazetron ") + GAZETRON_VERSION + "\n"; }
+std::string VersionText() {
+  return std::string("gazetron ") + GAZETRON_VERSION +
+         "\n"
+         "Copyright (c) 2026 the Gazetron authors\n"
+         "License MIT: free to use, copy, change and share, with no warranty.\n";
+}
 
 }  // namespace gzt

@@ -95,6 +95,7 @@ TEST_F(BatchE2E, RebuildWritesWhatTheMenuWritesForEveryStyle) {
   }
 }
 
+#ifdef GAZETRON_PNG
 TEST_F(BatchE2E, PngHasEightBySixteenPixelsACellForEveryStyle) {
   EnsureNewsFile(kNewsFileName);
   for (int style = 0; style < kStyleCount; ++style) {
@@ -119,6 +120,16 @@ TEST_F(BatchE2E, PngHasEightBySixteenPixelsACellForEveryStyle) {
   ASSERT_EQ(Run("--png preview.png"), 0) << Err();
   EXPECT_TRUE(test::FileExists("preview.png"));
 }
+#else
+TEST_F(BatchE2E, PngInABuildWithoutItIsUnavailableAfterTheRebuild) {
+  EnsureNewsFile(kNewsFileName);
+  SaveConfig(config);
+  EXPECT_EQ(Run("--rebuild left --png preview.png"), 69);
+  EXPECT_NE(Err().find("built without --png"), std::string::npos) << Err();
+  EXPECT_TRUE(test::FileExists("GZT.ANS")) << "the rebuild is done before the picture is refused";
+  EXPECT_FALSE(test::FileExists("preview.png"));
+}
+#endif
 
 // A decoded PNG, cut into 8x16 cells.
 struct Picture {
@@ -249,12 +260,17 @@ TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
 
   config.outputPath = "";
   SaveConfig(config);
+#ifdef GAZETRON_PNG
   EXPECT_EQ(Run("--rebuild left --png " + dir + "/missing/x.png"), 73) << "picture cannot be written";
+#endif
   EXPECT_EQ(Run("--rebuild center"), 0);
   EXPECT_EQ(Run("--help"), 0);
   EXPECT_NE(ReadFile("out.txt").find("--rebuild center|left"), std::string::npos);
   EXPECT_EQ(Run("--version"), 0);
-  EXPECT_EQ(ReadFile("out.txt"), "gazetron 1.10\n");
+  const std::string version = ReadFile("out.txt");
+  EXPECT_EQ(version.substr(0, version.find('\n')), "gazetron 1.10");
+  EXPECT_NE(version.find("\nLicense MIT"), std::string::npos) << version;
+  EXPECT_NE(version.find("the Gazetron authors"), std::string::npos) << version;
 }
 
 TEST_F(BatchE2E, AnotherWriterHoldingTheNewsFileMakesTheJobReportBusy) {

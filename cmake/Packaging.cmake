@@ -1,0 +1,24 @@
+# `make deb` (cpack -G DEB): the binary, the man page and the documents under
+# /usr. dpkg-shlibdeps derives Depends from the libraries the binary links
+# (ncursesw, tinfo, the C and C++ runtimes); libansilove, opened only for
+# --png, is a Suggests so that a headless BBS server does not pull in libgd,
+# X11 and the image codecs.
+set(CPACK_PACKAGE_NAME gazetron)
+set(CPACK_PACKAGE_VENDOR "the Gazetron authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "news bulletins for a BBS")
+set(CPACK_PACKAGE_DESCRIPTION
+  "Gazetron is a full-screen, keyboard-driven program for the Sysop of a BBS: it keeps\n the news messages of GZT.DAT and builds ANSI and ASCII bulletin screens from them\n in code page 437, by hand or from cron (gazetron --rebuild).")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(GAZETRON_MAINTAINER "the Gazetron authors <gazetron@invalid>" CACHE STRING "Maintainer field of the .deb")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GAZETRON_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(Ansilove_FOUND)
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libansilove${Ansilove_VERSION_MAJOR} (>= ${Ansilove_VERSION})")
+endif()
+include(CPack)
