@@ -1,26 +1,49 @@
 # Thin wrapper around CMake; see README.md.
+#   make run        installs what the program needs, builds only it, starts it
+#   make test       installs and builds everything, runs every test
+#   make install    PREFIX=/usr/local, DESTDIR= as usual; the binary is stripped
+#   make deb        a Debian package (build/gazetron_*.deb)
+#   make bench      start-up and rebuild times against nano and a bare write
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX ?= /usr/local
+DESTDIR ?=
+CMAKE ?= cmake
+CONFIGURE = $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+# The program alone: no GoogleTest, no fuzzer, no benchmarks needed.
+PROGRAM_ONLY = -DBUILD_TESTING=OFF -DGAZETRON_FUZZ=OFF -DGAZETRON_BENCH=OFF
+EVERYTHING = -DBUILD_TESTING=ON -DGAZETRON_FUZZ=ON -DGAZETRON_BENCH=ON -DGAZETRON_PNG=ON
 
-.PHONY: all deps build run test install clean
+.PHONY: all program run test install deb bench clean
 
-all: build
+all: program
 
-deps:
-	@sh scripts/ensure-deps.sh
+program:
+	@sh scripts/ensure-deps.sh run
+	@$(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+run: program
 	./$(BUILD)/gazetron
 
-test: build
+test:
+	@sh scripts/ensure-deps.sh test
+	@$(CONFIGURE) $(EVERYTHING) >/dev/null
+	@$(CMAKE) --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-install: build
-	cmake --install $(BUILD)
+install: program
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+deb: program
+	@sh scripts/ensure-deps.sh deb
+	cd $(BUILD) && cpack -G DEB
+
+bench:
+	@sh scripts/ensure-deps.sh bench
+	@$(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
+	sh bench/startup.sh $(BUILD)/gazetron
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages Gazetron needs to build and test, when missing.
+# Installs the Debian packages a set of Gazetron's make targets needs, when
+# missing:
+#   run    to build and start the program (make run, make install)
+#   test   to build and run everything: tests, fuzz target, benchmarks, --png
+#   deb    to build the .deb (make deb)
+#   bench  to compare start-up with nano (bench/startup.sh)
 # As root it installs them (refreshing empty package lists first); otherwise it
 # prints the command to run and stops.
 set -eu
-PACKAGES="g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev"
+RUN="g++ cmake make pkg-config libncurses-dev"
+TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev"
+DEB="$RUN dpkg-dev"
+BENCH="$RUN nano hyperfine"
+case "${1:-test}" in
+  run) PACKAGES=$RUN ;;
+  test) PACKAGES=$TEST ;;
+  deb) PACKAGES=$DEB ;;
+  bench) PACKAGES=$BENCH ;;
+  *) echo "usage: $0 run|test|deb|bench" >&2; exit 64 ;;
+esac
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
