@@ -11,7 +11,7 @@ DESTDIR ?=
 CMAKE ?= cmake
 CONFIGURE = $(CMAKE) -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 # The program alone: no GoogleTest, no fuzzer, no benchmarks needed.
-PROGRAM_ONLY = -DBUILD_TESTING=OFF -DGAZETRON_FUZZ=OFF -DGAZETRON_BENCH=OFF
+PROGRAM_ONLY = -DBUILD_TESTING=OFF -DGAZETRON_FUZZ=OFF -DGAZETRON_BENCH=OFF -DGAZETRON_PNG=AUTO
 EVERYTHING = -DBUILD_TESTING=ON -DGAZETRON_FUZZ=ON -DGAZETRON_BENCH=ON -DGAZETRON_PNG=ON
 
 .PHONY: all program run test install deb bench clean
@@ -43,7 +43,7 @@ bench:
 	@sh scripts/ensure-deps.sh bench
 	@$(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
 	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
-	sh bench/startup.sh $(BUILD)/gazetron
+	python3 bench/startup.py $(BUILD)/gazetron
 
 clean:
 	rm -rf $(BUILD)

@@ -6,8 +6,7 @@
 set(CPACK_PACKAGE_NAME gazetron)
 set(CPACK_PACKAGE_VENDOR "the Gazetron authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "news bulletins for a BBS")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Gazetron is a full-screen, keyboard-driven program for the Sysop of a BBS: it keeps\n the news messages of GZT.DAT and builds ANSI and ASCII bulletin screens from them\n in code page 437, by hand or from cron (gazetron --rebuild).")
+set(CPACK_PACKAGE_DESCRIPTION "Gazetron is a full-screen, keyboard-driven program for the Sysop of a BBS. It keeps the news messages of GZT.DAT and builds ANSI and ASCII bulletin screens from them in code page 437, by hand or from cron (gazetron --rebuild).")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

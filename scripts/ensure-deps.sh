@@ -4,14 +4,14 @@
 #   run    to build and start the program (make run, make install)
 #   test   to build and run everything: tests, fuzz target, benchmarks, --png
 #   deb    to build the .deb (make deb)
-#   bench  to compare start-up with nano (bench/startup.sh)
+#   bench  to compare start-up with nano (bench/startup.py)
 # As root it installs them (refreshing empty package lists first); otherwise it
 # prints the command to run and stops.
 set -eu
 RUN="g++ cmake make pkg-config libncurses-dev"
 TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev"
 DEB="$RUN dpkg-dev"
-BENCH="$RUN nano hyperfine"
+BENCH="$RUN nano python3"
 case "${1:-test}" in
   run) PACKAGES=$RUN ;;
   test) PACKAGES=$TEST ;;
