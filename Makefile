@@ -18,9 +18,11 @@ EVERYTHING = -DBUILD_TESTING=ON -DGAZETRON_FUZZ=ON -DGAZETRON_BENCH=ON -DGAZETRO
 
 all: program
 
+# A fresh build directory is configured for the program alone; one already
+# configured (by make test, or by hand) is used as it is.
 program:
 	@sh scripts/ensure-deps.sh run
-	@$(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
 	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
 
 run: program
@@ -39,10 +41,8 @@ deb: program
 	@sh scripts/ensure-deps.sh deb
 	cd $(BUILD) && cpack -G DEB
 
-bench:
+bench: program
 	@sh scripts/ensure-deps.sh bench
-	@$(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
-	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
 	python3 bench/startup.py $(BUILD)/gazetron
 
 clean:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "screen/cp437.h"
@@ -81,6 +82,9 @@ struct StepCase {
   std::vector<KeyWord> keys;
   TextAttr result;
 };
+
+// Failure messages and test lists name the case instead of dumping its bytes.
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
 class PickerSteps : public PickerTest, public ::testing::WithParamInterface<StepCase> {};
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <ostream>
 #include <vector>
 
 #include "config/config_file.h"
@@ -33,6 +34,9 @@ struct CleanCase {
   bool ok;
   std::string result;
 };
+
+// Failure messages and test lists name the case instead of dumping its bytes.
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
 
 class CleanCases : public PathTest, public ::testing::WithParamInterface<CleanCase> {
  protected:

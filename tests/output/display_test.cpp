@@ -5,6 +5,7 @@
 #include <vterm.h>
 
 #include <memory>
+#include <ostream>
 
 #include "output/rebuild.h"
 #include "screen/cp437.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <ostream>
 
 #include "news/news_file.h"
 #include "screen/program_exit.h"
@@ -57,6 +58,9 @@ struct StyleCase {
   const char* name;
   bool centred;
 };
+
+// Failure messages and test lists name the case instead of dumping its bytes.
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
 
 class StyleFixtureTest : public RebuildTest, public ::testing::WithParamInterface<StyleCase> {};
 

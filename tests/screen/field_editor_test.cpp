@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace gzt {
@@ -16,6 +17,9 @@ struct EditCase {
   std::string text;
   int cursor;
 };
+
+// Failure messages and test lists name the case instead of dumping its bytes.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 KeyWord K(char c) { return KeyOfChar(static_cast<uint8_t>(c)); }
 
