@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#ifdef GAZETRON_PNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +32,7 @@ namespace {
 
 using test::ReadFile;
 
+#ifdef GAZETRON_PNG
 // The screen rows an ANSI bulletin fills: its lines without the marquee
 // continuation pieces (a "C" directly followed by ESC), up to the last line
 // that shows anything but escape sequences.
@@ -55,6 +58,7 @@ uint32_t ScreenRows(const std::string& ansi) {
   }
   return lastShown;
 }
+#endif
 
 class BatchE2E : public test::KitTest {
  protected:
