@@ -128,6 +128,8 @@ std::string UsageText() {
          "  65   GZT.DAT holds no messages: nothing to rebuild\n"
          "  66   gzt.cnf, GZT.DAT or the ANSI bulletin (for --png) is missing or\n"
          "       cannot be read\n"
+         "  69   no picture made: libansilove is not installed (a rebuild asked for\n"
+         "       with --png is done)\n"
          "  70   internal error\n"
          "  73   a bulletin file or the picture cannot be written\n"
          "  75   busy: another Gazetron is changing GZT.DAT\n"

@@ -302,20 +302,26 @@ TEST_F(BatchE2E, CommandLinesStartTheirJobOrSayWhyNotInOneLine) {
     std::string out, err;              // out "HELP" stands for the help text
     std::vector<std::string> written;  // of GZT.ANS, GZT.ASC, p.png
   };
+  const std::string version =
+      "gazetron 1.10\n"
+      "Copyright (c) 2026 the Gazetron authors\n"
+      "License MIT: free to use, copy, change and share, with no warranty.\n";
   const Case cases[] = {
       {"--rebuild center", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
       {"--rebuild=left", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
       {"-r center", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
       {"-rleft", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
       {"--reb c", 0, "", "", {"GZT.ANS", "GZT.ASC"}},
+#ifdef GAZETRON_PNG
       {"--rebuild left --png=p.png", 0, "", "", {"GZT.ANS", "GZT.ASC", "p.png"}},
       {"--pn p.png -r l", 0, "", "", {"GZT.ANS", "GZT.ASC", "p.png"}},
+#endif
       {"-p p.png", 66, "", "gazetron: cannot read " + dir + "/GZT.ANS: No such file or directory (rebuild first)\n", {}},
       {"--help", 0, "HELP", "", {}},
       {"--he", 0, "HELP", "", {}},
       {"-h", 0, "HELP", "", {}},
-      {"--version", 0, "gazetron 1.10\n", "", {}},
-      {"-V", 0, "gazetron 1.10\n", "", {}},
+      {"--version", 0, version, "", {}},
+      {"-V", 0, version, "", {}},
       {"--rebuild", 64, "", "gazetron: option '--rebuild' requires an argument\n" + tryHelp, {}},
       {"--rebuild sideways", 64, "", "gazetron: --rebuild takes center or left, not 'sideways'\n" + tryHelp, {}},
       {"--frobnicate", 64, "", "gazetron: unrecognized option '--frobnicate'\n" + tryHelp, {}},
@@ -402,7 +408,11 @@ TEST_F(BatchE2E, UnusableOutputValuesStopTheJobBeforeItWrites) {
   ASSERT_EQ(Run("--rebuild left"), 0) << Err();
   config.asciiFileName = "../x";
   SaveConfig(config);
+#ifdef GAZETRON_PNG
   EXPECT_EQ(Run("--png p.png"), 0) << Err();
+#else
+  EXPECT_EQ(Run("--png p.png"), 69) << Err();
+#endif
 }
 
 }  // namespace

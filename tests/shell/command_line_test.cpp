@@ -110,8 +110,8 @@ TEST(CommandLine, HelpReadmeAndManPageListTheSameExitCodes) {
   const auto inReadme = ListedCodes(readme, std::regex(R"(\n\| (\d+|128\+N|other) \|)"));
   const auto inMan = ListedCodes(manStatus.substr(0, manStatus.find("\n.SH", 1)),
                                  std::regex(R"(\n\.TP\n(?:\.B )?(\d+|128\+N|other)\n)"));
-  const std::vector<std::string> expected{"0",  "1",  "64", "65",    "66",   "70",
-                                          "73", "75", "78", "128+N", "other"};
+  const std::vector<std::string> expected{"0",  "1",  "64", "65", "66",    "69",
+                                          "70", "73", "75", "78", "128+N", "other"};
   EXPECT_EQ(inHelp, expected);
   EXPECT_EQ(inReadme, expected);
   EXPECT_EQ(inMan, expected);
