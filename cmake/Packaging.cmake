@@ -6,7 +6,10 @@
 set(CPACK_PACKAGE_NAME gazetron)
 set(CPACK_PACKAGE_VENDOR "the Gazetron authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "news bulletins for a BBS")
-set(CPACK_PACKAGE_DESCRIPTION "Gazetron is a full-screen, keyboard-driven program for the Sysop of a BBS. It keeps the news messages of GZT.DAT and builds ANSI and ASCII bulletin screens from them in code page 437, by hand or from cron (gazetron --rebuild).")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Gazetron is a full-screen, keyboard-driven program for the Sysop of a BBS.\n"
+  "It keeps the news messages of GZT.DAT and builds ANSI and ASCII bulletin\n"
+  "screens from them in code page 437, by hand or from cron (gazetron --rebuild).")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -20,4 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(Ansilove_FOUND)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libansilove${Ansilove_VERSION_MAJOR} (>= ${Ansilove_VERSION})")
 endif()
+# Debian wants the licence as /usr/share/doc/gazetron/copyright.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianCopyright.cmake.in ${CMAKE_BINARY_DIR}/DebianCopyright.cmake @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/DebianCopyright.cmake)
 include(CPack)
