@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(Ansilove_FOUND)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libansilove${Ansilove_VERSION_MAJOR} (>= ${Ansilove_VERSION})")
 endif()
-# Debian wants the licence as /usr/share/doc/gazetron/copyright.
-configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianCopyright.cmake.in ${CMAKE_BINARY_DIR}/DebianCopyright.cmake @ONLY)
-set(CPACK_INSTALL_SCRIPTS ${CMAKE_BINARY_DIR}/DebianCopyright.cmake)
+# The licence as doc/gazetron/copyright, the man page compressed.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake.in ${CMAKE_BINARY_DIR}/DebianTree.cmake @ONLY)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/DebianTree.cmake)
 include(CPack)
