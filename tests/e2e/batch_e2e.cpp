@@ -135,6 +135,7 @@ TEST_F(BatchE2E, PngInABuildWithoutItIsUnavailableAfterTheRebuild) {
 }
 #endif
 
+#ifdef GAZETRON_PNG
 // A decoded PNG, cut into 8x16 cells.
 struct Picture {
   uint32_t width = 0, height = 0;
@@ -195,7 +196,7 @@ TEST_F(BatchE2E, PngShowsTheAsciiPictureAndWholeMarqueeRows) {
             ascii.erase(ascii.begin() + static_cast<long>(i) + 1, ascii.begin() + static_cast<long>(i) + 3);
       }
       std::string why;
-      ASSERT_TRUE(RenderAnsiToPng(test::JoinCrLf(ascii), "ascii.png", &why)) << why;
+      ASSERT_EQ(RenderAnsiToPng(test::JoinCrLf(ascii), "ascii.png", &why), PngOutcome::Written) << why;
       Picture shown, wanted;
       ASSERT_TRUE(shown.Load("ansi.png")) << what;
       ASSERT_TRUE(wanted.Load("ascii.png")) << what;
@@ -225,6 +226,7 @@ TEST_F(BatchE2E, PngShowsTheAsciiPictureAndWholeMarqueeRows) {
       }
     }
 }
+#endif
 
 TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
   EXPECT_EQ(Run("--rebuild"), 64);
