@@ -2,7 +2,8 @@
 """Start-up of gazetron against its floor, measured interleaved in one run.
 
   first frame        gazetron / nano, each started in an 80x25 pseudo-terminal
-                     until its first screen is complete
+                     until its first screen is complete (and, for reference, / nano
+                     without its rc files)
   --version          gazetron --version / nano --version
   --rebuild center   on a 55-message, 64 KiB news file / a bare write of the
                      same two bulletins through a temporary file and rename
@@ -158,6 +159,10 @@ def main():
         g, n = interleaved(args.runs, lambda: first_frame([gazetron], work, env),
                            lambda: first_frame([nano], work, env))
         results.append(("first frame", "gazetron", g, "nano", n, 1.0))
+        # For reference: nano without reading /etc/nanorc and its syntax files.
+        g, n = interleaved(args.runs, lambda: first_frame([gazetron], work, env),
+                           lambda: first_frame([nano, "--ignorercfiles"], work, env))
+        results.append(("first frame", "gazetron", g, "nano -I", n, None))
         g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--version"], work, env),
                            lambda: run_once([nano, "--version"], work, env))
         results.append(("--version", "gazetron", g, "nano", n, 1.6))
@@ -172,6 +177,10 @@ def main():
         worst = 0
         for what, _, g, floor_name, n, goal in results:
             ratio = g / n
+            if goal is None:
+                print("%-18s %12.3f %12.3f %7.2fx %6s  (floor: %s, for reference)"
+                      % (what, g * 1e3, n * 1e3, ratio, "-", floor_name))
+                continue
             worst = max(worst, ratio / goal)
             print("%-18s %12.3f %12.3f %7.2fx %5.1fx  (floor: %s)%s"
                   % (what, g * 1e3, n * 1e3, ratio, goal, floor_name, "" if ratio <= goal else "  OVER"))
