@@ -86,7 +86,7 @@ void BM_Rebuild(benchmark::State& state) {
   const NewsConfig config = Config(static_cast<uint8_t>(state.range(0)));
   for (auto _ : state) {
     benchmark::DoNotOptimize(LoadMessageIndex(table, headlines));
-    RebuildOutputFiles(kit, tpl, config, true);
+    RebuildOutputFiles(tpl, config, true);
   }
   state.counters["news_bytes"] = static_cast<double>(Dir().newsBytes);
   state.counters["output_bytes"] =
@@ -106,7 +106,7 @@ std::pair<std::string, std::string> BuiltBulletins(uint8_t style) {
   FixedClock clock;
   Kit kit(term, clock);
   StyleTemplate tpl;
-  RebuildOutputFiles(kit, tpl, Config(style), true);
+  RebuildOutputFiles(tpl, Config(style), true);
   return {ReadAll("GZT.ANS"), ReadAll("GZT.ASC")};
 }
 
@@ -148,7 +148,7 @@ void BM_RebuildOverBareWrite(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = Steady::now();
     benchmark::DoNotOptimize(LoadMessageIndex(table, headlines));
-    RebuildOutputFiles(kit, tpl, config, true);
+    RebuildOutputFiles(tpl, config, true);
     const auto t1 = Steady::now();
     WriteFileBytes("GZT.ANS", ansi);
     WriteFileBytes("GZT.ASC", ascii);

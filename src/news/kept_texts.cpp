@@ -142,13 +142,14 @@ void Discard(Kit& kit, EditFile& file, const SavedText& t) {
 
 void StoreSavedText(App& app, EditFile& file, const SavedText& text) {
   if (text.purpose.edit) {
-    const int count = LoadMessageIndex(app.messageTable, app.headlineList);
+    // A kept text knows the stamp and headline of the message it edits; the
+    // store then finds that message again by all of its content.
+    ParsedNewsFile news;
+    const int count = LoadMessageIndex(app.messageTable, app.headlineList, news);
     for (int i = 1; i <= count; ++i) {
-      NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
+      const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
       if (m.Stamp != text.purpose.stamp || m.Headline != text.purpose.oldHeadline) continue;
-      const NewsMessage before = m;
-      m.Headline = text.headline;
-      return StoreEditedMessage(app, i, before, file);
+      return StoreEditedMessage(app, PickOf(news, i), text.headline, file);
     }
     PressAnyKey(app.kit, "The message it edits is no longer in GZT.DAT: it is stored as a new message.");
   }

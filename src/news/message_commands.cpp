@@ -1,14 +1,22 @@
 #include "news/message_commands.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "editor/front_end.h"
 #include "news/news_file.h"
 #include "news/news_limits.h"
+#include "news/lock_question.h"
 #include "news/store_edited_text.h"
 #include "screen/dir_pick.h"
+#include "screen/file_lock.h"
+#include "screen/file_writer.h"
 #include "screen/line_input.h"
-#include "screen/line_reader.h"
 #include "screen/pick_list.h"
 #include "screen/popups.h"
+#include "screen/program_exit.h"
 
 namespace gzt {
 
@@ -16,16 +24,52 @@ namespace {
 
 constexpr uint64_t kStampBytes = 23;
 
-bool NewsFileEmpty() {
-  LineReader in;
-  int err = 0;
-  if (!in.Open(LocateNewsFile(), &err)) return false;  // LoadMessageIndex reports it
-  const bool empty = in.AtEnd();
-  in.Close(&err);
-  return empty;
+void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
+
+// The Sysop types into a message still there: one another session changed
+// or removed meanwhile is to be picked again.
+bool StillThere(App& app, const PickedMessage& picked) {
+  FileLock lock;
+  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return false;
+  LeftOver left = LeftOver::None;
+  const bool there = PickedStillThere(picked, left);
+  lock.Release();
+  ShowLeftOver(app.kit, left);
+  if (!there) PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: pick it again.");
+  return there;
 }
 
-void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
+// The editor starts from the text the Sysop picked, not from whatever lies
+// at its old offset in GZT.DAT by the time the editor opens: the text goes
+// to a file of this session's own, removed when the command ends.
+class PickedText {
+ public:
+  PickedText(const PickedMessage& picked, NewsMessage& entry) {
+    const std::string bytes = PickedTextBytes(picked);
+    if (bytes.size() > kMaxTextBytes) return;
+    const int fd = ::mkostemp(name_.data(), O_CLOEXEC);
+    if (fd < 0) throw ProgramExit{1, {"Open File Error"}};
+    made_ = true;
+    FileWriter out;
+    out.Adopt(fd, name_);
+    out.Put(bytes);
+    out.Close();
+    entry.TextOffset = 0;
+    entry.TextSize = static_cast<uint16_t>(bytes.size());
+  }
+  ~PickedText() {
+    if (made_) ::unlink(name_.c_str());
+  }
+  PickedText(const PickedText&) = delete;
+  PickedText& operator=(const PickedText&) = delete;
+  bool made() const { return made_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr size_t kMaxTextBytes = 0xFFFF;
+  std::string name_ = "GZT.MSG.XXXXXX";
+  bool made_ = false;
+};
 
 }  // namespace
 
@@ -44,6 +88,19 @@ bool RoomForNewMessage(Kit& kit) {
   return true;
 }
 
+void ShowLeftOver(Kit& kit, LeftOver left) {
+  struct Text {
+    LeftOver left;
+    const char* text;
+  };
+  static const Text kTexts[] = {
+      {LeftOver::Finished, "An interrupted update of GZT.DAT was finished from GZT.$$$."},
+      {LeftOver::SetAside, "GZT.$$$ of an older update, maybe cut off, is kept as GZT.$$$.old."},
+  };
+  for (const Text& t : kTexts)
+    if (t.left == left) PressAnyKey(kit, t.text);
+}
+
 std::string HeadlineItem(const HeadlineList& headlines, int n) {
   return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();
 }
@@ -55,17 +112,13 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
     app.newsFilePrepared = true;
     return;
   }
-  if (NewsFileEmpty()) {
-    ShowEmptyNotice(app.kit);
-    return;
-  }
-  const int count = LoadMessageIndex(app.messageTable, app.headlineList);
-  // A file with text but no marker holds no message either.
+  const int count = LoadMessageIndex(app.messageTable, app.headlineList, app.listedNews);
+  // An empty file, or one with text but no marker, holds no message.
   if (count == 0) {
     ShowEmptyNotice(app.kit);
     return;
   }
-  const int inFile = ReadNewsFileFacts().messages;
+  const int inFile = static_cast<int>(app.listedNews.messages.size());
   if (inFile > count)
     PressAnyKey(app.kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
   PickListSpec params;
@@ -83,7 +136,8 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
   }
 }
 
-void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved) {
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
+                   const std::function<bool()>& beforeEditor) {
   saved = false;
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
   std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
@@ -98,6 +152,7 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile&
   app.kit.CloseWindow();
   if (end == LineInputEnd::Esc) return;
   app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
+  if (beforeEditor && !beforeEditor()) return;
   EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, file, saved);
 }
 
@@ -111,20 +166,30 @@ void AddNewMessage(App& app) {
 void EditMessage(App& app) {
   SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
   if (!app.chosen) return;
+  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
   const NewsMessage before = app.messageTable[app.selectedIndex];
+  const PickedText text(picked, app.messageTable[app.selectedIndex]);
+  if (!text.made()) {
+    PressAnyKey(app.kit, "This message is too large to edit.");
+    return;
+  }
   EditFile file(TextPurpose{true, before.Stamp, before.Headline});
-  EnterHeadline(app, kNewsFileName, app.selectedIndex, file, app.saved);
-  if (app.saved) StoreEditedMessage(app, app.selectedIndex, before, file);
+  EnterHeadline(app, text.name(), app.selectedIndex, file, app.saved, [&] { return StillThere(app, picked); });
+  if (app.saved) StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
 }
 
 void DeleteMessage(App& app) {
   SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
   if (!app.chosen) return;
+  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
   ClearHelpLine(app.kit);
   const std::string question =
       "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
-  if (AskYesNo(app.kit, question, 1, 1, 0x0E, 'N'))
-    RewriteMessage(app.kit, app.messageTable, app.selectedIndex, false);
+  if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
+  StoreOutcome outcome = StoreOutcome::Stored;
+  if (RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome) &&
+      outcome == StoreOutcome::MessageGone)
+    PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
 }
 
 void ImportText(App& app) {

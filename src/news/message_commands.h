@@ -2,9 +2,11 @@
 // Import Text, with the headline pick list and the headline prompt.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "editor/edit_file.h"
+#include "news/news_journal.h"
 #include "shell/app.h"
 
 namespace gzt {
@@ -12,6 +14,9 @@ namespace gzt {
 // Message numbers for EnterHeadline and the editor beyond 1-55.
 constexpr int kNewMessageIndex = 0;
 constexpr int kImportIndex = 100;
+
+// Row 1 tells the Sysop what an interrupted update left, when anything.
+void ShowLeftOver(Kit& kit, LeftOver left);
 
 // The pick list's item function: headline n of the list.
 std::string HeadlineItem(const HeadlineList& headlines, int n);
@@ -27,7 +32,10 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
 // for a new or imported message), stores it in the table entry (entry 0 for
 // an import) and runs the editor on sourceName. saved tells whether the
 // editor wrote the text to file. Esc at the prompt stores nothing.
-void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved);
+// beforeEditor, when given, runs once the headline is in and may call the
+// edit off.
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
+                   const std::function<bool()>& beforeEditor = {});
 
 // A new message needs a place among the 55 and room for at least its head
 // lines; row 1 says why not.

@@ -6,16 +6,14 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
-#include "screen/find_on_path.h"
-#include "config/news_config.h"
-#include "news/news_lock.h"
-#include "news/stamp.h"
-#include "screen/file_lock.h"
+#include "news/news_journal.h"
+#include "news/news_limits.h"
 #include "screen/file_writer.h"
+#include "screen/find_on_path.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
-#include "screen/popups.h"
 
 namespace gzt {
 
@@ -68,72 +66,76 @@ class Fd {
 
 [[noreturn]] void StopOpenFileError() { throw ProgramExit{1, {"Open File Error"}}; }
 
-void CloseOrStop(LineReader& in) {
+ParsedNewsFile ReadOrStop(const std::string& name) {
+  ParsedNewsFile file;
   int err = 0;
-  if (!in.Close(&err)) StopOnIoError("closing", in.path(), err);
+  if (!ReadNewsFile(name, file, &err))
+    throw ProgramExit{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(err)}};
+  return file;
 }
 
-void RemoveOrStop(const std::string& name) {
-  if (::unlink(name.c_str()) != 0) StopOnIoError("deleting", name, errno);
-}
-
-std::string CutLine(const std::string& line) { return CutTo(line, kTextLineMax); }
-
-void CopyEditedText(LineReader& edit, FileWriter& out) {
-  while (!edit.AtEnd()) out.PutLine(CutLine(edit.ReadLine()));
-}
-
-// Sets TextSize from where the message's text ends; false when it does not
-// fit the 16-bit field.
-bool EndText(NewsMessage& m, uint64_t end) {
-  const uint64_t size = end - m.TextOffset;
-  if (size > kMaxFilePosition) return false;
-  m.TextSize = static_cast<uint16_t>(size);
+// The edited text as it will be stored; false when it cannot be opened.
+bool ReadEditedText(const std::string& textPath, std::vector<std::string>& lines) {
+  LineReader in;
+  if (!in.Open(textPath, nullptr)) return false;
+  while (!in.AtEnd()) lines.push_back(StoredLine(in.ReadLine()));
+  int err = 0;
+  if (!in.Close(&err)) StopOnIoError("closing", textPath, err);
   return true;
 }
 
-// The new content is complete in GZT.$$$; it goes over the news file, and on a
-// failure the Sysop learns where the messages are.
-void CopyBackOver(const std::string& newsName) {
-  try {
-    CopyFileBytes(kNewsTempName, newsName);
-  } catch (ProgramExit& e) {
-    e.lines.push_back(std::string("The complete news file is kept in ") + kNewsTempName);
-    throw;
-  }
+bool SameStored(const std::string& a, const std::string& b) { return StoredLine(a) == StoredLine(b); }
+
+// Compared as the lines are stored: a rewrite by another session cuts every
+// line to 73 characters without changing the message.
+bool Matches(const ParsedMessage& m, const PickedMessage& picked) {
+  if (!SameStored(m.stamp, picked.stamp) || !SameStored(m.headline, picked.headline) ||
+      m.lines.size() != picked.lines.size())
+    return false;
+  for (size_t i = 0; i < m.lines.size(); ++i)
+    if (!SameStored(m.lines[i], picked.lines[i])) return false;
+  return true;
 }
 
-// GZT.$$$ cut off by a failed write is removed on the way out: what is left
-// of the file after a stop is then always the complete new content.
-struct RemovedUnlessComplete {
-  const char* name;
-  bool complete = false;
-  ~RemovedUnlessComplete() {
-    if (!complete) ::unlink(name);
-  }
-};
+// A change that would carry the file past the index's reach is refused,
+// unless it does not grow the file.
+bool Fits(const ParsedNewsFile& before, const std::string& after) {
+  return after.size() <= kNewsFileMaxBytes || after.size() <= before.size;
+}
 
-// A stop while the edited text waits in GZT{E}.$$$ tells the Sysop where it
-// is, so the new text can be imported again rather than typed again.
+// Stops that happen while the edited text waits in its file tell the Sysop
+// where it is, so it can be imported again rather than typed again.
 template <typename Update>
-void NoteEditedTextOnStop(const std::string& editedText, Update update) {
+StoreResult NoteEditedTextOnStop(const std::string& textPath, Update update) {
   try {
-    update();
+    return update();
   } catch (ProgramExit& e) {
-    if (!editedText.empty() && ::access(editedText.c_str(), F_OK) == 0)
-      e.lines.push_back("The new message text is kept in " + editedText);
+    if (!textPath.empty() && ::access(textPath.c_str(), F_OK) == 0)
+      e.lines.push_back("The new message text is kept in " + textPath);
     throw;
   }
 }
 
-// A GZT.$$$ already there is left by an update that stopped, maybe the only
-// complete copy of the messages (a copy back that failed): emptying it for a
-// new update could lose them, so the update waits until the Sysop sees to it.
-bool NoUnfinishedUpdate(Kit& kit) {
-  struct stat st{};
-  if (::lstat(kNewsTempName, &st) != 0 || !S_ISREG(st.st_mode)) return true;
-  PressAnyKey(kit, std::string(kNewsTempName) + " is left from an unfinished update: rescue or delete it first.");
-  return false;
+// The common part of every change: finish an interrupted update, read the
+// file as it is now, let change edit it, and write it back.
+template <typename Change>
+StoreResult UpdateNewsFile(const std::string& textPath, Change change) {
+  return NoteEditedTextOnStop(textPath, [&] {
+    const std::string name = LocateNewsFile();
+    StoreResult result;
+    result.leftOver = FinishInterruptedUpdate(name);
+    ParsedNewsFile file = ReadOrStop(name);
+    const ParsedNewsFile before = file;
+    result.outcome = change(file);
+    if (result.outcome != StoreOutcome::Stored) return result;
+    const std::string bytes = NewsFileBytes(file);
+    if (!Fits(before, bytes)) {
+      result.outcome = StoreOutcome::NoRoom;
+      return result;
+    }
+    ReplaceNewsFile(name, bytes);
+    return result;
+  });
 }
 
 }  // namespace
@@ -142,8 +144,18 @@ std::string LocateNewsFile() { return FindOnPath(kNewsFileName).fullName; }
 
 void EnsureNewsFile(const std::string& fileName) {
   if (FindOnPath(fileName).found) return;
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    struct stat st{};
+    const bool there = errno == EEXIST && ::lstat(fileName.c_str(), &st) == 0;
+    if (there && S_ISLNK(st.st_mode))
+      throw ProgramExit{1, {fileName + " is a symbolic link to a missing file: not followed", "DatName=" + fileName}};
+    // Another session starting at the same moment made it first.
+    if (there && S_ISREG(st.st_mode)) return;
+    throw ProgramExit{1, {"ExistOnPath but other error"}};
+  }
   FileWriter out;
-  if (!out.Create(fileName, nullptr)) throw ProgramExit{1, {"ExistOnPath but other error"}};
+  out.Adopt(fd, fileName);
   // The file is new: one cut off by a failed write goes again, or the next
   // start would take it for the news.
   try {
@@ -162,142 +174,107 @@ void EnsureNewsFile(const std::string& fileName) {
 }
 
 int LoadMessageIndex(MessageTable& table, HeadlineList& headlines) {
-  const std::string name = LocateNewsFile();
-  LineReader in;
-  int err = 0;
-  if (!in.Open(name, &err))
-    throw ProgramExit{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(err)}};
-  // Offsets come from the bytes actually consumed, so they stay exact for
-  // lines longer than 255 characters or not ended by CR LF.
+  ParsedNewsFile file;
+  return LoadMessageIndex(table, headlines, file);
+}
+
+int LoadMessageIndex(MessageTable& table, HeadlineList& headlines, ParsedNewsFile& file) {
+  file = ReadOrStop(LocateNewsFile());
   int count = 0;
-  bool stopped = false;
-  std::string line;
-  while (!in.AtEnd()) {
-    const uint64_t lineStart = in.Position();
-    in.ReadLine(line);
-    if (line != kMessageMarker) continue;
-    if (count > 0 && !EndText(table[count], lineStart)) {
-      --count;
-      stopped = true;
+  for (const ParsedMessage& p : file.messages) {
+    if (count == kMaxMessages || p.textOffset > kMaxFilePosition || p.endOffset - p.textOffset > kMaxFilePosition)
       break;
-    }
-    if (count == kMaxMessages) {
-      stopped = true;
-      break;
-    }
-    std::string stamp = in.ReadLine();
-    std::string headline = in.ReadLine();
-    const uint64_t offset = in.Position();
-    if (offset > kMaxFilePosition) {
-      stopped = true;
-      break;
-    }
     NewsMessage& m = table[++count];
-    m.Stamp = CutTo(stamp, kStampMax);
-    m.Headline = CutTo(headline, kHeadlineMax);
-    m.TextOffset = static_cast<uint16_t>(offset);
-    m.TextSize = 0;
+    m.Stamp = Cut(p.stamp, kStampMax);
+    m.Headline = Cut(p.headline, kHeadlineMax);
+    m.TextOffset = static_cast<uint16_t>(p.textOffset);
+    m.TextSize = static_cast<uint16_t>(p.endOffset - p.textOffset);
     headlines[count] = m.Headline;
   }
-  if (!stopped && count > 0 && !EndText(table[count], in.Position())) --count;
-  CloseOrStop(in);
   return count;
 }
 
-// The frame of every change of the news file: its lock, the refusal to
-// overwrite an unfinished update, the " Updating " box, the body that writes
-// GZT.$$$ and copies it back, and the temporaries removed afterwards.
-namespace {
-template <typename Body>
-bool UpdateNewsFile(Kit& kit, const std::string& editedText, Body body) {
-  const std::string name = LocateNewsFile();
-  FileLock lock;
-  if (!LockNewsFile(kit, lock, name) || !NoUnfinishedUpdate(kit)) return false;
-  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
-  NoteEditedTextOnStop(editedText, [&] { body(name); });
-  RemoveOrStop(kNewsTempName);
-  ClosePopup(kit);
-  return true;
+PickedMessage PickOf(const ParsedNewsFile& file, int number) {
+  PickedMessage picked;
+  if (number < 1 || static_cast<size_t>(number) > file.messages.size()) return picked;
+  const ParsedMessage& m = file.messages[static_cast<size_t>(number) - 1];
+  picked.number = number;
+  picked.stamp = m.stamp;
+  picked.headline = m.headline;
+  picked.lines = m.lines;
+  return picked;
 }
-}  // namespace
 
-bool InsertMessage(Kit& kit, MessageTable& table, const std::string& editedText) {
-  return UpdateNewsFile(kit, editedText, [&](const std::string& name) {
-    LineReader dat, edit;
-    FileWriter out;
-    if (!dat.Open(name, nullptr) || !edit.Open(editedText, nullptr) || !out.Create(kNewsTempName, nullptr))
-      StopOpenFileError();
-    RemovedUnlessComplete partial{kNewsTempName};
+int FindPicked(const ParsedNewsFile& file, const PickedMessage& picked) {
+  if (picked.number < 1) return 0;
+  int best = 0;
+  for (size_t i = 0; i < file.messages.size(); ++i) {
+    if (!Matches(file.messages[i], picked)) continue;
+    const int n = static_cast<int>(i) + 1;
+    if (best == 0 || std::abs(n - picked.number) < std::abs(best - picked.number)) best = n;
+  }
+  return best;
+}
+
+std::string PickedTextBytes(const PickedMessage& picked) {
+  std::string bytes;
+  for (const std::string& line : picked.lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+bool PickedStillThere(const PickedMessage& picked, LeftOver& leftOver) {
+  const std::string name = LocateNewsFile();
+  leftOver = FinishInterruptedUpdate(name);
+  return FindPicked(ReadOrStop(name), picked) != 0;
+}
+
+StoreResult InsertMessage(const std::string& headline, const std::string& stamp, const std::string& textPath) {
+  return UpdateNewsFile(textPath, [&](ParsedNewsFile& file) {
+    ParsedMessage m;
+    if (!ReadEditedText(textPath, m.lines)) return StoreOutcome::TextMissing;
+    if (file.messages.size() >= static_cast<size_t>(kMaxMessages)) return StoreOutcome::TooMany;
+    m.stamp = Cut(stamp, kStampMax);
+    m.headline = Cut(headline, kHeadlineMax);
     // Lines ahead of the first marker belong to no message; they stay ahead of
     // all messages rather than turning into text of the new one.
-    std::string line;
-    bool atMarker = false;
-    while (!dat.AtEnd()) {
-      line = CutLine(dat.ReadLine());
-      if (line == kMessageMarker) {
-        atMarker = true;
-        break;
-      }
-      out.PutLine(line);
-    }
-    out.PutLine(kMessageMarker);
-    out.PutLine(MakeStamp(kit));
-    out.PutLine(CutTo(table[0].Headline, kHeadlineMax));
-    CopyEditedText(edit, out);
-    if (atMarker) out.PutLine(line);
-    while (!dat.AtEnd()) out.PutLine(CutLine(dat.ReadLine()));
-    CloseOrStop(edit);
-    CloseOrStop(dat);
-    out.Close();
-    partial.complete = true;
-    CopyBackOver(name);
+    file.messages.insert(file.messages.begin(), std::move(m));
+    return StoreOutcome::Stored;
   });
 }
 
-bool RewriteMessage(Kit& kit, MessageTable& table, int index, bool replace, const std::string& editedText) {
-  return UpdateNewsFile(kit, replace ? editedText : std::string(), [&](const std::string& name) {
-    LineReader dat, edit;
-    FileWriter out;
-    if (!dat.Open(name, nullptr) || (replace && !edit.Open(editedText, nullptr)) ||
-        !out.Create(kNewsTempName, nullptr))
-      StopOpenFileError();
-    RemovedUnlessComplete partial{kNewsTempName};
-    // An index outside the table matches no message: the file is copied as it is.
-    const bool valid = index >= 1 && index <= kMaxMessages;
-    int n = 1;
-    bool skipping = false;
-    while (!dat.AtEnd()) {
-      const std::string line = CutLine(dat.ReadLine());
-      if (line == kMessageMarker) {
-        const bool chosen = valid && n == index;
-        ++n;
-        skipping = chosen;
-        if (!chosen) {
-          out.PutLine(kMessageMarker);
-        } else if (replace) {
-          out.PutLine(kMessageMarker);
-          out.PutLine(CutTo(table[index].Stamp, kStampMax));
-          out.PutLine(CutTo(table[index].Headline, kHeadlineMax));
-          CopyEditedText(edit, out);
-        }
-      } else if (!skipping) {
-        out.PutLine(line);
-      }
+StoreResult RewriteMessage(const PickedMessage& picked, bool replace, const std::string& headline,
+                           const std::string& textPath) {
+  return UpdateNewsFile(replace ? textPath : std::string(), [&](ParsedNewsFile& file) {
+    std::vector<std::string> lines;
+    if (replace && !ReadEditedText(textPath, lines)) return StoreOutcome::TextMissing;
+    const int n = FindPicked(file, picked);
+    if (n == 0) return StoreOutcome::MessageGone;
+    auto at = file.messages.begin() + (n - 1);
+    if (!replace) {
+      file.messages.erase(at);
+      return StoreOutcome::Stored;
     }
-    if (replace) CloseOrStop(edit);
-    CloseOrStop(dat);
-    out.Close();
-    partial.complete = true;
-    CopyBackOver(name);
+    // The message keeps its place and its creation stamp.
+    at->stamp = Cut(at->stamp, kStampMax);
+    at->headline = Cut(headline, kHeadlineMax);
+    at->lines = std::move(lines);
+    return StoreOutcome::Stored;
   });
 }
 
 void CopyFileBytes(const std::string& source, const std::string& destination) {
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (in.get() < 0) StopOpenFileError();
-  Fd out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  int outFd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
+  // A destination that is gone is made again, never through a link.
+  if (outFd < 0 && errno == ENOENT)
+    outFd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  Fd out(outFd);
   if (out.get() < 0) StopOpenFileError();
+  struct stat dst{};
+  if (::fstat(out.get(), &dst) != 0) StopOnIoError("writing", destination, errno);
   char block[kCopyBlock];
+  off_t copied = 0;
   for (;;) {
     ssize_t n = ::read(in.get(), block, sizeof block);
     if (n < 0) {
@@ -308,7 +285,10 @@ void CopyFileBytes(const std::string& source, const std::string& destination) {
     // A short write goes on with the rest; only an error stops the copy, and
     // then it stops the program, never reporting a partial copy as done.
     WriteAllOrStop(out.get(), block, static_cast<size_t>(n), destination);
+    copied += n;
   }
+  if (S_ISREG(dst.st_mode) && ::ftruncate(out.get(), copied) != 0) StopOnIoError("writing", destination, errno);
+  if (::fsync(out.get()) != 0 && errno != EINVAL && errno != EROFS) StopOnIoError("flushing", destination, errno);
   in.CloseOrStop(source);
   out.CloseOrStop(destination);
 }

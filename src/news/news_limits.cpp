@@ -1,10 +1,9 @@
 #include "news/news_limits.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "news/news_file.h"
+#include "news/news_parse.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
 
@@ -18,25 +17,21 @@ uint64_t StoredLineBytes(const std::string& line, size_t max) { return std::min(
 
 NewsFileFacts ReadNewsFileFacts() {
   NewsFileFacts facts;
-  const std::string name = LocateNewsFile();
-  struct stat st{};
-  if (::stat(name.c_str(), &st) == 0) facts.size = static_cast<uint64_t>(st.st_size);
-  LineReader in;
+  ParsedNewsFile file;
   int err = 0;
-  if (!in.Open(name, &err)) return facts;
-  while (!in.AtEnd())
-    if (in.ReadLine() == kMessageMarker) ++facts.messages;
-  if (!in.Close(&err)) StopOnIoError("closing", name, err);
+  if (!ReadNewsFile(LocateNewsFile(), file, &err)) return facts;
+  facts.size = file.size;
+  facts.messages = static_cast<int>(file.messages.size());
   return facts;
 }
 
-uint64_t StoredTextBytes(const std::string& editedText) {
+uint64_t StoredTextBytes(const std::string& textPath) {
   LineReader in;
   int err = 0;
-  if (!in.Open(editedText, &err)) return 0;
+  if (!in.Open(textPath, &err)) return 0;
   uint64_t bytes = 0;
   while (!in.AtEnd()) bytes += StoredLineBytes(in.ReadLine(), kTextLineMax);
-  if (!in.Close(&err)) StopOnIoError("closing", editedText, err);
+  if (!in.Close(&err)) StopOnIoError("closing", textPath, err);
   return bytes;
 }
 

@@ -2,54 +2,71 @@
 
 #include <cstring>
 
-#include "news/news_file.h"
-#include "news/news_limits.h"
+#include "news/lock_question.h"
+#include "news/message_commands.h"
+#include "news/stamp.h"
+#include "screen/file_lock.h"
 #include "screen/popups.h"
 
 namespace gzt {
 
 namespace {
 
-constexpr uint64_t kStampBytes = 23;
+// Why a text was not stored, ahead of "the text is kept in <file>".
+struct OutcomeText {
+  StoreOutcome outcome;
+  const char* why;
+};
+const OutcomeText kOutcomeTexts[] = {
+    {StoreOutcome::MessageGone, "Changed or removed meanwhile: "},
+    {StoreOutcome::NoRoom, "No room in GZT.DAT (64 KiB): "},
+    {StoreOutcome::TooMany, "GZT.DAT holds 55 messages: "},
+};
+constexpr char kNotStored[] = "Not stored: ";
 
-// The saved text may still make the file too large for the index to reach
-// every message. A change that does not grow the file is always taken.
-bool NewSizeFits(uint64_t removedBytes, uint64_t addedHeadBytes, const EditFile& file) {
-  const uint64_t size = ReadNewsFileFacts().size;
-  const uint64_t added = addedHeadBytes + StoredTextBytes(file.path());
-  const uint64_t after = size > removedBytes ? size - removedBytes + added : added;
-  return after <= kNewsFileMaxBytes || after <= size;
-}
-
-void StoredOrKept(Kit& kit, EditFile& file, bool stored, const std::string& why) {
-  if (stored) {
+void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome) {
+  if (ran && outcome == StoreOutcome::Stored) {
     // Left behind, a stored text would be offered again at the next start.
     const int err = file.Remove();
     if (err != 0) PressAnyKey(kit, "Stored, but " + file.path() + " cannot be removed: " + std::strerror(err));
     return;
   }
   file.Release();
+  if (ran && outcome == StoreOutcome::TextMissing) return PressAnyKey(kit, "The edited text is gone: nothing stored.");
+  std::string why = kNotStored;
+  for (const OutcomeText& t : kOutcomeTexts)
+    if (ran && t.outcome == outcome) why = t.why;
   PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
 
-constexpr char kNoRoom[] = "No room in GZT.DAT (64 KiB): ";
-constexpr char kNotStored[] = "Not stored: ";
-
 }  // namespace
 
-void StoreNewMessage(App& app, EditFile& file) {
-  // Its head lines with a fresh 23-character stamp, and its text.
-  const uint64_t head = MessageHeadBytes(std::string(kStampBytes, ' '), app.messageTable[0].Headline);
-  if (!NewSizeFits(0, head, file)) return StoredOrKept(app.kit, file, false, kNoRoom);
-  StoredOrKept(app.kit, file, InsertMessage(app.kit, app.messageTable, file.path()), kNotStored);
+bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome) {
+  FileLock lock;
+  if (!LockNewsFile(kit, lock, LocateNewsFile())) return false;
+  OpenInfoBox(kit, " Updating ", kNewsFileName, "");
+  const StoreResult result = store();
+  ClosePopup(kit);
+  lock.Release();
+  ShowLeftOver(kit, result.leftOver);
+  outcome = result.outcome;
+  return true;
 }
 
-void StoreEditedMessage(App& app, int index, const NewsMessage& before, EditFile& file) {
-  const NewsMessage& after = app.messageTable[static_cast<size_t>(index)];
-  if (!NewSizeFits(MessageHeadBytes(before.Stamp, before.Headline) + before.TextSize,
-                   MessageHeadBytes(after.Stamp, after.Headline), file))
-    return StoredOrKept(app.kit, file, false, kNoRoom);
-  StoredOrKept(app.kit, file, RewriteMessage(app.kit, app.messageTable, index, true, file.path()), kNotStored);
+void StoreNewMessage(App& app, EditFile& file) {
+  const std::string stamp = MakeStamp(app.kit);
+  const std::string headline = app.messageTable[0].Headline;
+  StoreOutcome outcome = StoreOutcome::Stored;
+  const bool ran =
+      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); }, outcome);
+  StoredOrKept(app.kit, file, ran, outcome);
+}
+
+void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file) {
+  StoreOutcome outcome = StoreOutcome::Stored;
+  const bool ran =
+      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); }, outcome);
+  StoredOrKept(app.kit, file, ran, outcome);
 }
 
 }  // namespace gzt

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "news/news_file.h"
+#include "news/news_parse.h"
 #include "output/rebuild.h"
 #include "screen/line_reader.h"
 #include "screen/tab_stops.h"
@@ -42,25 +43,22 @@ std::optional<bool> BulletinJustification(const NewsConfig& config) {
   }
   bulletin.Close(&err);
 
-  LineReader news;
-  if (!news.Open(LocateNewsFile(), &err)) return std::nullopt;
+  // The news file's text lines, read as every reader of it reads them (the
+  // stamp is always centred and the headline has a field of its own).
+  ParsedNewsFile news;
+  if (!ReadNewsFile(LocateNewsFile(), news, &err)) return std::nullopt;
   int centred = 0, left = 0;
-  while (!news.AtEnd()) {
-    news.ReadLine(line);
-    if (line == kMessageMarker) {
-      // The stamp is always centred and the headline has a field of its own.
-      news.ReadLine(line);
-      news.ReadLine(line);
-      continue;
-    }
-    ExpandTabs(line);
-    if (line.size() > kText) line.resize(kText);
-    const std::string asCentred = JustifyLine(line, true), asLeft = JustifyLine(line, false);
-    if (asCentred == asLeft) continue;
+  auto count = [&](std::string text) {
+    ExpandTabs(text);
+    if (text.size() > kText) text.resize(kText);
+    const std::string asCentred = JustifyLine(text, true), asLeft = JustifyLine(text, false);
+    if (asCentred == asLeft) return;
     centred += shown.count(asCentred) ? 1 : 0;
     left += shown.count(asLeft) ? 1 : 0;
-  }
-  news.Close(&err);
+  };
+  for (const std::string& l : news.preamble) count(l);
+  for (const ParsedMessage& m : news.messages)
+    for (const std::string& l : m.lines) count(l);
   if (centred == left) return std::nullopt;
   return centred > left;
 }

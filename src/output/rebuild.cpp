@@ -4,15 +4,14 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "screen/find_on_path.h"
 #include "news/news_file.h"
+#include "news/news_parse.h"
 #include "output/ansi_color.h"
+#include "screen/centre.h"
 #include "screen/file_writer.h"
-#include "screen/line_reader.h"
 #include "screen/program_exit.h"
 #include "screen/replacement_file.h"
 #include "screen/tab_stops.h"
-#include "screen/popups.h"
 
 namespace gzt {
 
@@ -21,16 +20,11 @@ namespace {
 constexpr size_t kLineWidth = 73;
 constexpr int kMarqueeBlocks = 79;
 constexpr unsigned kBlocksPerPiece = 15;  // a row breaks when the counter exceeds this
-constexpr int kEmptyNoticeMs = 2000;
 constexpr char kBlock = '\xDB';  // █
 const std::string kAsciiSideA = "\xDB \xDB";  // "█ █"
 const std::string kAsciiSideB = " \xDB ";     // " █ "
 
-[[noreturn]] void StopCannotCreate(Kit& kit) {
-  kit.screen.Clear(kit.startAttr);
-  kit.Present();
-  throw ProgramExit{1, {"ExistOnPath but other error"}};
-}
+[[noreturn]] void StopCannotCreate() { throw OutputFileError{{1, {"ExistOnPath but other error"}}}; }
 
 void JustifyInto(std::string& out, const std::string& line, bool centred) {
   out.clear();
@@ -220,40 +214,34 @@ std::string JustifyLine(const std::string& line, bool centred) {
   return out;
 }
 
-void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
+RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   const std::string asciiName = config.outputPath + config.asciiFileName;
   BuildStyleTemplate(tpl, config);
   const std::string newsName = LocateNewsFile();
-  LineReader in;
+  ParsedNewsFile news;
   int err = 0;
-  if (!in.Open(newsName, &err))
+  if (!ReadNewsFile(newsName, news, &err))
     throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
-  if (in.AtEnd()) {
-    if (!in.Close(&err)) StopOnIoError("closing", newsName, err);
-    OpenInfoBox(kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
-    kit.DelayMs(kEmptyNoticeMs);
-    ClosePopup(kit);
-    return;
-  }
+  if (news.preamble.empty() && news.messages.empty()) return RebuildOutcome::EmptyNewsFile;
   ReplacementFile ansi, ascii;
-  if (!ansi.Create(ansiName)) StopCannotCreate(kit);
-  if (!ascii.Create(asciiName)) StopCannotCreate(kit);
+  if (!ansi.Create(ansiName)) StopCannotCreate();
+  if (!ascii.Create(asciiName)) StopCannotCreate();
 
   Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}, {}, {}, {}, {}};
   b.PrepareTextEdges();
-  bool first = true;
   std::string line;
-  while (!in.AtEnd()) {
-    in.ReadLine(line);
-    // A tab stored in the news file would put every terminal's tab stop
-    // into the frame: it is laid out as blanks before the cut.
+  // A tab stored in the news file would put every terminal's tab stop into
+  // the frame: it is laid out as blanks before the cut.
+  auto text = [&](const std::string& l) {
+    line = l;
     ExpandTabs(line);
     if (line.size() > kLineWidth) line.resize(kLineWidth);
-    if (line != kMessageMarker) {
-      b.TextLine(line);
-      continue;
-    }
+    b.TextLine(line);
+  };
+  for (const std::string& l : news.preamble) text(l);
+  bool first = true;
+  for (const ParsedMessage& m : news.messages) {
     if (first) {
       if (!config.controlCodes[0].empty()) b.BothLines(config.controlCodes[0]);
       // Lines ahead of the first marker belong to no message; the first
@@ -263,18 +251,19 @@ void RebuildOutputFiles(Kit& kit, StyleTemplate& tpl, const NewsConfig& config, 
       b.Closing();
     }
     first = false;
-    std::string stamp = in.ReadLine();
-    std::string headline = in.ReadLine();
+    std::string stamp = m.stamp;
+    std::string headline = m.headline;
     ExpandTabs(stamp);
     ExpandTabs(headline);
     b.Opening(stamp, headline);
+    for (const std::string& l : m.lines) text(l);
   }
   b.FinalClosing();
-  if (!in.Close(&err)) StopOnIoError("closing", newsName, err);
   ansi.Close();
   ascii.Close();
   ansi.Commit();
   ascii.Commit();
+  return RebuildOutcome::Built;
 }
 
 }  // namespace gzt

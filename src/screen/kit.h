@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/centre.h"
 #include "screen/screen.h"
 #include "screen/terminal.h"
 
@@ -96,9 +97,5 @@ void DrawFrame(Screen& screen, int left, int top, int right, int bottom, const F
                TextAttr frameAttr, const std::string& title, TextAttr titleAttr);
 // Gives the two columns right of a box and the row below it the shadow attribute.
 void DrawShadow(Screen& screen, int left, int top, int right, int bottom, TextAttr attr);
-
-// The centring rule: (w - len) / 2 blanks before, blanks after up to w;
-// a text of w or more characters is returned unchanged.
-std::string Centre(const std::string& text, int width);
 
 }  // namespace gzt

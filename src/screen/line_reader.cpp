@@ -15,8 +15,9 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LineReader::Open(const std::string& path, int* err) {
+bool LineReader::Open(const std::string& path, int* err, LineEnds ends) {
   path_ = path;
+  bareLf_ = ends == LineEnds::CrOrLf;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     if (err) *err = errno;
@@ -30,7 +31,8 @@ bool LineReader::Open(const std::string& path, int* err) {
   return true;
 }
 
-void LineReader::OpenBytes(std::string bytes) {
+void LineReader::OpenBytes(std::string bytes, LineEnds ends) {
+  bareLf_ = ends == LineEnds::CrOrLf;
   buf_ = std::move(bytes);
   pos_ = 0;
   bufStart_ = 0;
@@ -84,19 +86,26 @@ void LineReader::ReadLine(std::string& line) {
   line.clear();
   for (;;) {
     if (Peek() < 0) return;
-    // Take the run of ordinary bytes up to the next CR or 0x1A in one piece.
+    // Take the run of ordinary bytes up to the next line end or 0x1A in one piece.
     const char* begin = buf_.data() + pos_;
     const size_t avail = buf_.size() - pos_;
     const void* cr = std::memchr(begin, '\r', avail);
-    const size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : avail;
+    size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : avail;
+    if (bareLf_) {
+      if (const void* lf = std::memchr(begin, '\n', upTo)) {
+        upTo = static_cast<size_t>(static_cast<const char*>(lf) - begin);
+        cr = lf;
+      }
+    }
     const void* eof = std::memchr(begin, '\x1a', upTo);
     const size_t run = eof ? static_cast<size_t>(static_cast<const char*>(eof) - begin) : upTo;
     if (line.size() < kMaxLineTaken) line.append(begin, std::min(run, kMaxLineTaken - line.size()));
     pos_ += run;
     if (eof) return;
     if (!cr) continue;
-    Advance();  // the CR
-    if (Peek() == '\n') Advance();
+    const bool wasCr = buf_[pos_] == '\r';
+    Advance();  // the CR, or a bare LF
+    if (wasCr && Peek() == '\n') Advance();
     return;
   }
 }

@@ -2,6 +2,8 @@
 // read by lines: a line ends at CR, one LF directly after the CR belongs to
 // that line end, a byte 0x1A or the physical end ends the file, and at most
 // the first 255 characters of a line are taken (the rest of it is skipped).
+// A file that may have been edited on the host (the news file) can also end
+// a line with a bare LF.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,9 @@ namespace gzt {
 
 constexpr size_t kMaxLineTaken = 255;
 
+// Which bytes end a line: CR (with one LF after it) only, or also a bare LF.
+enum class LineEnds { Cr, CrOrLf };
+
 class LineReader {
  public:
   LineReader() = default;
@@ -19,9 +24,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Opens the file for reading; on failure returns false with errno in *err.
-  bool Open(const std::string& path, int* err);
+  bool Open(const std::string& path, int* err, LineEnds ends = LineEnds::Cr);
   // Reads from a block of bytes already in memory instead of a file.
-  void OpenBytes(std::string bytes);
+  void OpenBytes(std::string bytes, LineEnds ends = LineEnds::Cr);
   // True at the physical end or at a 0x1A byte (which is never consumed).
   bool AtEnd();
   // The next line without its end; empty once the file has ended.
@@ -49,6 +54,7 @@ class LineReader {
   uint64_t bufStart_ = 0;  // file offset of buf_[0]
   bool eof_ = false;
   bool memory_ = false;
+  bool bareLf_ = false;
 };
 
 }  // namespace gzt

@@ -9,6 +9,11 @@
 
 namespace gzt {
 
+// For a process without a screen (a batch job): SIGTERM, SIGHUP and SIGINT
+// remove the temporaries of replacements not yet put in place, then end the
+// process as the signal would.
+void RemoveReplacementsOnSignal();
+
 class ReplacementFile {
  public:
   ReplacementFile() = default;
@@ -17,8 +22,12 @@ class ReplacementFile {
   ~ReplacementFile();
 
   // False when the file cannot be made in that place (a directory in the
-  // way, a missing or unwritable directory). The new file gets the old one's
-  // permissions (and group, where allowed), or those a plain create gives.
+  // way, a missing or unwritable directory). The temporary is created new
+  // and exclusively, never through a link. The new file gets the old one's
+  // permission bits (never setuid, setgid or sticky) and group, where
+  // allowed, read from the name itself: a symbolic link there is replaced,
+  // and what it points to neither read nor changed. Otherwise it gets the
+  // permissions a plain create gives.
   bool Create(const std::string& name);
   // Flushes and closes the temporary file; write errors stop the program.
   void Close() { out.Close(); }
@@ -30,6 +39,7 @@ class ReplacementFile {
  private:
   std::string name_;
   std::string tempName_;
+  int slot_ = -1;  // where a signal finds the temporary's name
 };
 
 }  // namespace gzt

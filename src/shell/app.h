@@ -6,6 +6,7 @@
 #include "config/news_config.h"
 #include "editor/front_end.h"
 #include "news/news_message.h"
+#include "news/news_parse.h"
 #include "output/style_template.h"
 #include "screen/kit.h"
 #include "screen/menu.h"
@@ -21,6 +22,8 @@ struct App {
   bool rebuiltThisSession = false;
   MessageTable messageTable;
   HeadlineList headlineList;
+  // The news file as last listed for picking: what the Sysop picked from.
+  ParsedNewsFile listedNews;
   uint16_t selectedIndex = 1;
   uint16_t pickChoice = 1;
   bool newsFilePrepared = false;

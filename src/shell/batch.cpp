@@ -8,15 +8,15 @@
 #include "config/config_file.h"
 #include "screen/find_on_path.h"
 #include "news/news_file.h"
+#include "news/news_journal.h"
 #include "output/png_preview.h"
 #include "output/rebuild.h"
 #include "output/style_template.h"
 #include "screen/file_lock.h"
-#include "screen/kit.h"
 #include "screen/line_reader.h"
-#include "screen/null_terminal.h"
 #include "screen/printable.h"
 #include "screen/program_exit.h"
+#include "screen/replacement_file.h"
 #include "screen/system_clock.h"
 
 namespace gzt {
@@ -59,6 +59,20 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
       return Fail(err, kExitBusy, news.fullName + " is busy: another Gazetron is changing it; try again later");
     return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(lock.errorNumber()));
   }
+  try {
+    switch (FinishInterruptedUpdate(news.fullName)) {
+      case LeftOver::None: break;
+      case LeftOver::Finished:
+        Fail(err, 0, "an interrupted update of " + news.fullName + " was finished from " + kNewsTempName);
+        break;
+      case LeftOver::SetAside:
+        Fail(err, 0, std::string(kNewsTempName) + " of an older update, maybe cut off, is kept as " + kSetAsideName);
+        break;
+    }
+  } catch (const ProgramExit& e) {
+    Report(err, e);
+    return kExitCannotCreate;
+  }
   {
     LineReader in;
     int e = 0;
@@ -67,12 +81,10 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
     if (in.AtEnd())
       return Fail(err, kExitDataError, news.fullName + " holds no messages: nothing to rebuild");
   }
-  NullTerminal terminal;
-  NullClock clock;
-  Kit kit(terminal, clock);
   StyleTemplate tpl;
   try {
-    RebuildOutputFiles(kit, tpl, config, center);
+    RemoveReplacementsOnSignal();
+    RebuildOutputFiles(tpl, config, center);
   } catch (const ProgramExit& e) {
     Report(err, e);
     return Fail(err, kExitCannotCreate,

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdio>
 
-#include "news/news_lock.h"
+#include "news/news_file.h"
 #include "shell/command_line.h"
 
 namespace gzt {

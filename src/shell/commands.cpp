@@ -6,7 +6,8 @@
 #include "config/style_select.h"
 #include "news/message_commands.h"
 #include "news/news_file.h"
-#include "news/news_lock.h"
+#include "news/news_journal.h"
+#include "news/lock_question.h"
 #include "news/viewer.h"
 #include "output/bulletin_state.h"
 #include "output/rebuild.h"
@@ -18,6 +19,7 @@ namespace gzt {
 namespace {
 
 constexpr TextAttr kQuestionAttr = 0x0E;  // as the other row-1 questions
+constexpr int kEmptyNoticeMs = 2000;
 
 void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
 void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
@@ -26,9 +28,6 @@ void PickColorCommand(App& a, int slot, const char* title) {
   PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
 }
 
-void RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
-  RebuildOutputFiles(app.kit, app.styleTemplate, usable, app.centerText);
-}
 
 // The listing needs the whole screen; the menu comes back as it was.
 void ViewAnsiCommand(App& a) {
@@ -81,11 +80,31 @@ void DispatchCommand(App& app, uint32_t key) {
   if (CommandAction action = FindCommand(key)) action(app);
 }
 
+void RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
+  RebuildOutcome outcome = RebuildOutcome::Built;
+  try {
+    outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText);
+  } catch (const OutputFileError&) {
+    // The program stops with the message on a clear screen.
+    app.kit.screen.Clear(app.kit.startAttr);
+    app.kit.Present();
+    throw;
+  }
+  if (outcome == RebuildOutcome::EmptyNewsFile) {
+    OpenInfoBox(app.kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
+    app.kit.DelayMs(kEmptyNoticeMs);
+    ClosePopup(app.kit);
+  }
+}
+
 void RebuildCommand(App& app, bool center) {
   app.centerText = center;
   app.rebuiltThisSession = true;
   FileLock lock;
-  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return;
+  const std::string newsName = LocateNewsFile();
+  if (!LockNewsFile(app.kit, lock, newsName)) return;
+  // A half-copied news file is never published.
+  if (lock.held()) ShowLeftOver(app.kit, FinishInterruptedUpdate(newsName));
   // A value of gzt.cnf that fails its check (shown at start) gives way to its
   // default, so nothing is written outside the output directory.
   const NewsConfig c = UsableConfig(app.config);

@@ -18,6 +18,11 @@ CommandAction FindCommand(uint32_t key);
 // Runs the command of a key (only its low 16 bits count); unknown keys do nothing.
 void DispatchCommand(App& app, uint32_t key);
 
+// The rebuild itself, as the command shows it: the "Empty DAT file" notice
+// for a news file without lines, a cleared screen before an output file that
+// cannot be made stops the program.
+void RebuildOutputFilesCommand(App& app, const NewsConfig& usable);
+
 // The two rebuild commands: set centerText, show the " Rebuilding " box, rebuild.
 void RebuildCommand(App& app, bool center);
 

@@ -2,16 +2,27 @@
 
 #include "news/message_commands.h"
 #include "news/news_file.h"
+#include "news/news_journal.h"
+#include "news/lock_question.h"
+#include "screen/file_lock.h"
 
 namespace gzt {
 
 // The first call of the message selection only makes sure the news file
-// exists; its results are not used.
+// exists; its results are not used. An update that a kill or a power cut
+// interrupted once its journal was complete is finished before anything
+// reads the file, and the Sysop is told.
 void PrepareNewsStore(App& app) {
   app.newsFilePrepared = false;
   uint16_t selected = app.selectedIndex;
   bool chosen = false;
   SelectMessage(app, kNewsFileName, selected, chosen);
+  FileLock lock;
+  const std::string newsName = LocateNewsFile();
+  if (!LockNewsFile(app.kit, lock, newsName) || !lock.held()) return;
+  const LeftOver left = FinishInterruptedUpdate(newsName);
+  lock.Release();
+  ShowLeftOver(app.kit, left);
 }
 
 }  // namespace gzt

@@ -1,7 +1,6 @@
 // Faults at every write of the program: a lowered file size limit, a full
 // disk, an output path that cannot be, a read-only file system. Each case
-// checks that the news file and bulletins stay as they were (or the complete
-// news file waits in GZT.$$$), that the edited text is kept, that the Sysop
+// checks that the news file and bulletins stay as they were, that the edited text is kept, that the Sysop
 // is told, and what the exit code says.
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -399,23 +399,27 @@ TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
 }
 
-// Every update of the news file against a GZT.$$$ that cannot take it.
-TEST_F(FaultsE2E, UpdatesWhereGztTempCannotBeWritten) {
+// Every update of the news file against what may stand at GZT.$$$: a
+// directory stops the update before GZT.DAT is touched; a link (here to a
+// device that takes no bytes) is replaced by the journal, never written
+// through, and the update goes in.
+TEST_F(FaultsE2E, UpdatesWhereGztTempIsTaken) {
   enum Update { Add, Edit, Delete };
   struct Case {
     const char* name;
     Update update;
-    bool fullDisk;  // else a directory stands in the way
+    bool link;  // else a directory stands in the way
   };
   const Case cases[] = {
-      {"add, full disk", Add, true},     {"add, directory in the way", Add, false},
-      {"edit, full disk", Edit, true},   {"edit, directory in the way", Edit, false},
-      {"delete, full disk", Delete, true}, {"delete, directory in the way", Delete, false},
+      {"add, link", Add, true},       {"add, directory in the way", Add, false},
+      {"edit, link", Edit, true},     {"edit, directory in the way", Edit, false},
+      {"delete, link", Delete, true}, {"delete, directory in the way", Delete, false},
   };
   const std::string temp = dir.File("GZT.$$$");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.fullDisk) {
+    WriteFile(dir.File("GZT.DAT"), news);
+    if (c.link) {
       std::filesystem::create_symlink("/dev/full", temp);
     } else {
       std::filesystem::create_directory(temp);
@@ -424,20 +428,37 @@ TEST_F(FaultsE2E, UpdatesWhereGztTempCannotBeWritten) {
     if (c.update == Add) AddMessage("Hello", "Hello there");
     if (c.update == Edit) EditFirstMessage();
     if (c.update == Delete) DeleteFirstMessage();
-    std::vector<std::string> lines{c.fullDisk ? "I/O error 28 writing GZT.$$$: No space left on device"
-                                              : "Open File Error"};
-    if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.");
-    ExpectStopped(c.fullDisk ? 28 : 1, lines);
-    EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
-    if (c.update == Add) {
-      EXPECT_EQ(OnlySavedText().text, "Hello there");
-    } else if (c.update == Edit) {
-      EXPECT_EQ(OnlySavedText().text.rfind("Mended Attention SYSOPs", 0), 0u);
-    } else {
+    if (c.link) {
+      ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News") && !pty->ScreenContains("Y/N"); }));
+      // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
+      EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
+      const std::string dat = ReadFile(dir.File("GZT.DAT"));
+      if (c.update == Add) {
+        EXPECT_NE(dat.find("\r\nHello\r\nHello there\r\n"), std::string::npos);
+      } else if (c.update == Edit) {
+        EXPECT_NE(dat.find("\r\nMended Attention SYSOPs"), std::string::npos);
+      } else {
+        EXPECT_EQ(dat, news.substr(news.find(kMarker, 1)));
+      }
+      EXPECT_FALSE(std::filesystem::is_symlink(temp));
+      EXPECT_FALSE(FileExists(temp));
       EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
-      EXPECT_FALSE(PrintedAfterRestore("kept in"));
+    } else {
+      std::vector<std::string> lines{"I/O error 21 renaming GZT.$$$: Is a directory"};
+      if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.");
+      ExpectStopped(21, lines);
+      EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
+      if (c.update == Add) {
+        EXPECT_EQ(OnlySavedText().text, "Hello there");
+      } else if (c.update == Edit) {
+        EXPECT_EQ(OnlySavedText().text.rfind("Mended Attention SYSOPs", 0), 0u);
+      } else {
+        EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
+        EXPECT_FALSE(PrintedAfterRestore("kept in"));
+      }
     }
-    EXPECT_FALSE(FileExists(dir.File("GZT{E}.$$$")));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path))
+      EXPECT_NE(e.path().filename().string().rfind("GZT.$$$.", 0), 0u) << "left behind: " << e.path();
     EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
     std::filesystem::remove(temp);
     RemoveSavedTexts();
@@ -462,61 +483,38 @@ class CopyBackE2E : public FaultsE2E {
   std::string big;
 };
 
-TEST_F(CopyBackE2E, FullDiskLeavesTheCompleteNewsFileInGztTemp) {
+// The room for the longer file is taken before the journal exists and any
+// byte of GZT.DAT is overwritten: a full disk refuses the update, and the old
+// news file stays whole.
+TEST_F(CopyBackE2E, FullDiskRefusesTheUpdateAndKeepsTheNewsFile) {
   if (!SmallFileSystem("news", "4k")) GTEST_SKIP() << "no small file system can be mounted here";
   WriteFile(dir.File("news/GZT.DAT"), big);
+  // Older than the bulletins, so only a change of it makes Exit offer a rebuild.
+  std::filesystem::last_write_time(dir.File("news/GZT.DAT"),
+                                   std::filesystem::last_write_time(dir.File("GZT.ANS")) - std::chrono::hours(1));
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
   ExpectStopped(28, {"I/O error 28 writing " + dir.File("news/GZT.DAT") + ": No space left on device",
-                     "The complete news file is kept in GZT.$$$", "The new message text is kept in GZT{E}."});
-  const std::string complete = ReadFile(dir.File("GZT.$$$"));
-  const std::vector<std::string> lines = test::SplitCrLf(complete);
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], kMarker);
-  EXPECT_EQ(lines[1].size(), 23u) << lines[1];
-  EXPECT_EQ(lines[2], "Hello");
-  EXPECT_EQ(lines[3], "Hello there");
-  EXPECT_EQ(complete.substr(complete.size() - std::min(complete.size(), big.size())), big);
+                     "The new message text is kept in GZT{E}."});
+  EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
+  EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
+  EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
   EXPECT_EQ(OnlySavedText().text, "Hello there");
-  const std::string left = ReadFile(dir.File("news/GZT.DAT"));
-  EXPECT_EQ(left, complete.substr(0, left.size())) << "what reached GZT.DAT is the start of the new content";
-
-  // Started again before the Sysop saw to it, the next update leaves the
-  // complete copy alone and says why.
-  // The text kept by the first run is offered first, and left for later.
+  // The next start has nothing to finish (the kept text is offered and left
+  // for later), and Exit finds the bulletins up to date.
   Start(-1, Env(), 1);
-  AddMessage("Again", "Hello again");
-  ASSERT_TRUE(pty->WaitForText("GZT.$$$ is left from an unfinished update: rescue or delete it first."))
-      << pty->ScreenText();
-  pty->Char(' ');
-  ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("unfinished update"); }));
-  ASSERT_TRUE(pty->WaitForText("Not stored: the text is kept in GZT{E}.")) << pty->ScreenText();
-  pty->Char(' ');
-  ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Not stored"); }));
-  EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
-  std::vector<std::string> texts;
-  for (const std::string& name : test::SavedTextFiles(dir.path)) {
-    SavedText t;
-    EXPECT_TRUE(ParseSavedText(ReadFile(dir.File(name)), t));
-    texts.push_back(t.headline + ":" + t.text);
-  }
-  std::sort(texts.begin(), texts.end());
-  EXPECT_EQ(texts, (std::vector<std::string>{"Again:Hello again", "Hello:Hello there"}));
-  pty->Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty->WaitForText("Add New Message"));
-  // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
-  EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
-  EXPECT_EQ(ReadFile(dir.File("GZT.$$$")), complete);
+  Exit();
+  EXPECT_EQ(pty->WaitExit(), 0);
+  EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
 }
 
 TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
   if (!ReadOnlyDirectory("news", {{"GZT.DAT", big}})) GTEST_SKIP() << "no read-only file system can be mounted here";
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
-  ExpectStopped(1, {"Open File Error", "The complete news file is kept in GZT.$$$",
-                    "The new message text is kept in GZT{E}."});
+  ExpectStopped(1, {"Open File Error", "The new message text is kept in GZT{E}."});
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
-  EXPECT_EQ(test::SplitCrLf(ReadFile(dir.File("GZT.$$$")))[2], "Hello");
+  EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
 }
 
 // --- The bulletin files ----------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "news/news_file.h"
@@ -203,6 +204,30 @@ TEST_F(MessageCommandsTest, EditChangesHeadlineAndTextAndKeepsTheStamp) {
                                "What are you using to create your news screens?."}));
 }
 
+// Another session adds a message while this one is at the headline prompt:
+// the editor still starts from the text picked, and the edit goes to that
+// message wherever it now is.
+TEST_F(MessageCommandsTest, EditStartsFromThePickedTextWhenAnotherSessionAddsMeanwhile) {
+  const std::string other = Message(" 1/01/93 at  1:00:00 am", "Other", {"theirs"});
+  const auto base = term.onRead;
+  bool added = false;
+  term.onRead = [&](const Screen& s) {
+    if (!added && Row(s, 14).find("Enter HeadLine:") != std::string::npos) {
+      test::WriteFile("GZT.DAT", other + samples);
+      added = true;
+    }
+    base(s);
+  };
+  Run(EditMessage, Cat({{key::Enter, key::Enter}, Typed("X"), {key::CtrlF2}}));
+  ASSERT_TRUE(added);
+  const std::vector<std::string> before = SplitMessages(samples);
+  std::string edited = before[0];
+  edited.insert(edited.find("Attention"), "X");
+  EXPECT_EQ(ReadFile("GZT.DAT"), other + edited + before[1] + before[2]);
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind("GZT.MSG.", 0), std::string::npos) << e.path();
+}
+
 TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
   Run(AddNewMessage, Cat({Typed("Hello"), {key::Enter}, Typed("one"), {key::Enter}, Typed("two"),
                           {key::CtrlF2}}));
@@ -247,7 +272,7 @@ TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksA
   for (int style = 0; style < kStyleCount; ++style)
     for (bool centred : {true, false}) {
       app.config.style = static_cast<uint8_t>(style);
-      RebuildOutputFiles(kit, app.styleTemplate, app.config, centred);
+      RebuildOutputFiles(app.styleTemplate, app.config, centred);
       const std::string what = StyleName(style) + (centred ? " centred" : " left");
       test::ExpectBulletinColumns(ReadFile("GZT.ANS"), what + " GZT.ANS");
       test::ExpectBulletinColumns(ReadFile("GZT.ASC"), what + " GZT.ASC");
@@ -308,6 +333,20 @@ TEST_F(MessageCommandsTest, FiftyFifthMessageIsTheLast) {
   Run(EditMessage, {key::End, key::Enter, key::Esc});
   EXPECT_EQ(app.selectedIndex, 55);
   EXPECT_EQ(app.messageTable[55].Headline, "Message 54");
+}
+
+// A stamp and headline made of the marker bytes count as one message, in
+// the limits as in the list: 54 such messages leave room for the 55th, and
+// nothing is reported as past the limit.
+TEST_F(MessageCommandsTest, MarkerShapedHeadlinesCountOnce) {
+  const std::string marker = "\xFE\xFD\xFE\xFD";
+  std::string f;
+  for (int i = 1; i <= 54; ++i) f += Message(i % 2 ? marker : "s", i % 3 ? marker : "h", {"t" + std::to_string(i)});
+  test::WriteFile("GZT.DAT", f);
+  Run(DeleteMessage, {key::End, key::Esc});
+  EXPECT_FALSE(EverShown("Not listed", 1));
+  Run(AddNewMessage, Cat({Typed("55th"), {key::Enter}, Typed("text"), {key::CtrlF2}}));
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "55th", {"text"}) + f);
 }
 
 TEST_F(MessageCommandsTest, MessagesPastTheLimitAreKeptAndReported) {

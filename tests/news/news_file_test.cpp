@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "config/news_config.h"
+#include "news/news_journal.h"
+#include "news/news_limits.h"
 #include "screen/program_exit.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
@@ -33,6 +36,19 @@ class NewsFileTest : public test::KitTest {
   // The raw bytes the editor reads for message k.
   std::string TextOf(const std::string& file, int k) {
     return file.substr(table[k].TextOffset, table[k].TextSize);
+  }
+  // The store's calls as the message commands make them (the lock is
+  // theirs): message k picked from the file as it is now.
+  StoreResult Insert(const std::string& headline, const std::string& stamp = " 3/07/93 at  8:04:09 pm") {
+    return InsertMessage(headline, stamp, kEditTempName);
+  }
+  PickedMessage Pick(int k) {
+    ParsedNewsFile file;
+    LoadMessageIndex(table, headlines, file);
+    return PickOf(file, k);
+  }
+  StoreResult Rewrite(int k, bool replace, const std::string& headline = "") {
+    return RewriteMessage(Pick(k), replace, headline, kEditTempName);
   }
   MessageTable table{};
   HeadlineList headlines{};
@@ -109,6 +125,7 @@ TEST_F(NewsFileTest, OffsetsAndSizesNameEachMessagesText) {
        {std::string(10000, 't') + "\r\n", "u\r\n"}, {"h", "h2"}},
       {"lone CR and no last line end", Message("s", "h", {}) + "one\rtwo", {"one\rtwo"}, {"h"}},
       {"0x1A ends the file", Message("s", "h", {"t"}) + "\x1a" + Message("s", "gone", {}), {"t\r\n"}, {"h"}},
+      {"bare LF line ends", kMarker + "\ns\nh\nt\nu\n" + kMarker + "\ns2\nh2\n", {"t\nu\n", ""}, {"h", "h2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -184,56 +201,44 @@ TEST_F(NewsFileTest, InsertPutsTheNewMessageFirst) {
   const std::string old = "stray line\r\n" + Message("old stamp", "Old", {std::string(80, 'o')});
   WriteFile("GZT.DAT", old);
   WriteFile(kEditTempName, "first\r\n" + std::string(80, 'n') + "\rthird\r\n\x1a");
-  table[0].Headline = "New";
-  clock.now = {1993, 3, 7, 20, 4, 9};
-  InsertMessage(kit, table);
+  EXPECT_EQ(Insert("New").outcome, StoreOutcome::Stored);
   EXPECT_EQ(ReadFile("GZT.DAT"), "stray line\r\n" +
                                      Message(" 3/07/93 at  8:04:09 pm", "New", {"first", std::string(73, 'n'), "third"}) +
                                      Message("old stamp", "Old", {std::string(73, 'o')}));
-  // The edited text is its owner's to remove once it is stored.
+  // The edited text is the caller's to delete once stored.
   EXPECT_TRUE(FileExists(kEditTempName));
   EXPECT_FALSE(FileExists(kNewsTempName));
-  EXPECT_NE(test::Row(term.lastPresented, 13).find(" Updating "), std::string::npos);
-  EXPECT_NE(test::Row(term.lastPresented, 14).find("GZT.DAT"), std::string::npos);
-  EXPECT_FALSE(kit.HasWindow());
 }
 
-TEST_F(NewsFileTest, InsertIntoAnEmptyFileAndBeyond55Messages) {
+TEST_F(NewsFileTest, InsertIntoAnEmptyFileAndRefusedAt55Messages) {
   WriteFile("GZT.DAT", "");
   WriteFile(kEditTempName, "x\r\n");
-  table[0].Headline = "Only";
-  InsertMessage(kit, table);
+  Insert("Only");
   ASSERT_EQ(Load(), 1);
 
   std::string file;
   for (int m = 1; m <= 55; ++m) file += Message("s", "h" + std::to_string(m), {"t"});
   WriteFile("GZT.DAT", file);
   WriteFile(kEditTempName, "newest\r\n");
-  table[0].Headline = "h0";
-  InsertMessage(kit, table);
-  ASSERT_EQ(Load(), 55);
-  EXPECT_EQ(headlines[1], "h0");
-  // The oldest is no longer listed but still in the file.
-  EXPECT_NE(ReadFile("GZT.DAT").find(Message("s", "h55", {"t"})), std::string::npos);
+  EXPECT_EQ(Insert("h0").outcome, StoreOutcome::TooMany);
+  EXPECT_EQ(ReadFile("GZT.DAT"), file);
+  EXPECT_EQ(ReadFile(kEditTempName), "newest\r\n");
 }
 
 TEST_F(NewsFileTest, RewriteReplacesOrRemovesOneMessage) {
   const std::string m1 = Message("s1", "One", {"a", "b"}), m3 = Message("s3", "Three", {"e"});
   const std::string file = m1 + Message("s2", "Two", {"c", "d"}) + m3;
   WriteFile("GZT.DAT", file);
-  ASSERT_EQ(Load(), 3);
-  table[2].Headline = "Two, edited";
   WriteFile(kEditTempName, "new c\r\n\x1a");
-  RewriteMessage(kit, table, 2, true);
+  EXPECT_EQ(Rewrite(2, true, "Two, edited").outcome, StoreOutcome::Stored);
   EXPECT_EQ(ReadFile("GZT.DAT"), m1 + Message("s2", "Two, edited", {"new c"}) + m3);
   EXPECT_EQ(ReadFile(kEditTempName), "new c\r\n\x1a");
   EXPECT_FALSE(FileExists(kNewsTempName));
 
   WriteFile(kEditTempName, "left alone");
-  RewriteMessage(kit, table, 2, false);
+  EXPECT_EQ(Rewrite(2, false).outcome, StoreOutcome::Stored);
   EXPECT_EQ(ReadFile("GZT.DAT"), m1 + m3);
   EXPECT_EQ(ReadFile(kEditTempName), "left alone");
-  EXPECT_FALSE(kit.HasWindow());
 }
 
 TEST_F(NewsFileTest, RewriteKeepsLinesBeforeTheFirstMarkerAndMessagesBeyondTheIndex) {
@@ -241,90 +246,154 @@ TEST_F(NewsFileTest, RewriteKeepsLinesBeforeTheFirstMarkerAndMessagesBeyondTheIn
   for (int m = 1; m <= 58; ++m) file += Message("s", "h" + std::to_string(m), {"t"});
   WriteFile("GZT.DAT", file);
   ASSERT_EQ(Load(), 55);
-  RewriteMessage(kit, table, 1, false);
+  Rewrite(1, false);
   EXPECT_EQ(ReadFile("GZT.DAT"), "stray\r\n" + file.substr(7 + Message("s", "h1", {"t"}).size()));
-  // An index outside the table changes nothing.
+  // A message number outside the file picks nothing and changes nothing.
   const std::string now = ReadFile("GZT.DAT");
-  RewriteMessage(kit, table, 99, false);
+  EXPECT_EQ(Rewrite(99, false).outcome, StoreOutcome::MessageGone);
   WriteFile(kEditTempName, "unused\r\n");
-  RewriteMessage(kit, table, 0, true);
+  EXPECT_EQ(Rewrite(0, true).outcome, StoreOutcome::MessageGone);
   EXPECT_EQ(ReadFile("GZT.DAT"), now);
 }
 
 TEST_F(NewsFileTest, AMarkerSavedAsTextOpensANewMessageNextTime) {
   WriteFile("GZT.DAT", Message("s", "h", {}));
   WriteFile(kEditTempName, "before\r\n" + kMarker + "\r\nstamp\r\nhead\r\nafter\r\n");
-  table[0].Headline = "n";
-  InsertMessage(kit, table);
+  Insert("n");
   ASSERT_EQ(Load(), 3);
   EXPECT_EQ(headlines[2], "head");
 }
 
-TEST_F(NewsFileTest, OpenFailuresStopBeforeAnythingIsWritten) {
+// The message is found again by what was picked, not by its number: when
+// another session moved, changed or removed it, nothing of theirs is lost.
+TEST_F(NewsFileTest, ChangesFindThePickedMessageByItsContent) {
+  const std::string a = Message("sa", "A", {"a"}), b = Message("sb", "B", {"b"}), c = Message("sc", "C", {"c"});
+  const std::string other = Message("so", "Other", {"o"});
+  struct Case {
+    const char* name;
+    int picked;
+    bool replace;
+    std::string meanwhile;  // GZT.DAT as another session left it
+    StoreOutcome outcome;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"moved down by an add: replace", 1, true, other + a + b + c, StoreOutcome::Stored,
+       other + Message("sa", "A2", {"new"}) + b + c},
+      {"moved up by a delete: remove", 3, false, b + c, StoreOutcome::Stored, b},
+      {"changed: replace refused", 2, true, a + Message("sb", "B", {"theirs"}) + c, StoreOutcome::MessageGone,
+       a + Message("sb", "B", {"theirs"}) + c},
+      {"removed: remove refused", 1, false, b + c, StoreOutcome::MessageGone, b + c},
+      {"one of two identical copies: the one nearest its place", 3, true, a + b + b + c + b,
+       StoreOutcome::Stored, a + b + Message("sb", "A2", {"new"}) + c + b},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteFile("GZT.DAT", k.picked == 3 && k.replace ? a + b + b + c + b : a + b + c);
+    const PickedMessage picked = Pick(k.picked);
+    WriteFile("GZT.DAT", k.meanwhile);
+    WriteFile(kEditTempName, "new\r\n\x1a");
+    EXPECT_EQ(RewriteMessage(picked, k.replace, "A2", kEditTempName).outcome, k.outcome);
+    EXPECT_EQ(ReadFile("GZT.DAT"), k.after);
+    EXPECT_EQ(ReadFile(kEditTempName), "new\r\n\x1a");
+  }
+}
+
+// A stamp or headline made of the marker bytes is still the stamp or the
+// headline: every reader agrees on which message is which.
+TEST_F(NewsFileTest, MarkerShapedStampsAndHeadlinesNeverShiftMessages) {
+  const std::string m = kMarker;
+  for (int place = 0; place < 3; ++place) {
+    std::vector<std::string> msgs = {Message("s1", "One", {"1"}), Message("s2", "Two", {"2"}),
+                                     Message("s3", "Three", {"3"})};
+    msgs[static_cast<size_t>(place)] = Message(m, m, {"odd " + std::to_string(place)});
+    const std::string file = msgs[0] + msgs[1] + msgs[2];
+    for (int k = 1; k <= 3; ++k) {
+      SCOPED_TRACE("odd message at " + std::to_string(place + 1) + ", chosen " + std::to_string(k));
+      WriteFile("GZT.DAT", file);
+      ASSERT_EQ(Load(), 3);
+      EXPECT_EQ(ReadNewsFileFacts().messages, 3);
+      EXPECT_EQ(headlines[place + 1], m);
+      Rewrite(k, false);
+      std::vector<std::string> left = msgs;
+      left.erase(left.begin() + (k - 1));
+      EXPECT_EQ(ReadFile("GZT.DAT"), left[0] + left[1]);
+
+      WriteFile("GZT.DAT", file);
+      WriteFile(kEditTempName, "edited\r\n");
+      const PickedMessage picked = Pick(k);
+      RewriteMessage(picked, true, "New", kEditTempName);
+      std::vector<std::string> edited = msgs;
+      edited[static_cast<size_t>(k) - 1] = Message(CutTo(picked.stamp, kStampMax), "New", {"edited"});
+      EXPECT_EQ(ReadFile("GZT.DAT"), edited[0] + edited[1] + edited[2]);
+    }
+  }
+}
+
+// A news file edited on the host ends its lines in LF alone, or in CR alone:
+// every message stays, and the file is written back in CR LF.
+TEST_F(NewsFileTest, BareLfAndLoneCrFilesKeepEveryMessage) {
+  std::string crlf;
+  for (int k = 1; k <= 5; ++k) crlf += Message("s" + std::to_string(k), "h" + std::to_string(k), {"t", "u"});
+  for (const char* end : {"\n", "\r"}) {
+    SCOPED_TRACE(end[0] == '\n' ? "LF" : "CR");
+    std::string host = crlf;
+    for (size_t at = host.find("\r\n"); at != std::string::npos; at = host.find("\r\n", at + 1))
+      host.replace(at, 2, end);
+    WriteFile("GZT.DAT", host);
+    ASSERT_EQ(Load(), 5);
+    EXPECT_EQ(headlines[5], "h5");
+    WriteFile(kEditTempName, "x\r\n");
+    Insert("New");
+    EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "New", {"x"}) + crlf);
+  }
+}
+
+TEST_F(NewsFileTest, OpenFailuresChangeNothing) {
   const std::string file = Message("s", "h", {"t"});
   WriteFile("GZT.DAT", file);
-  auto expectOpenFileError = [&](auto action) {
-    try {
-      action();
-      FAIL() << "no stop";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, 1);
-      EXPECT_EQ(e.lines, std::vector<std::string>{"Open File Error"});
-    }
-    EXPECT_EQ(ReadFile("GZT.DAT"), file);
-  };
-  // No GZT{E}.$$$.
-  expectOpenFileError([&] { InsertMessage(kit, table); });
-  expectOpenFileError([&] { RewriteMessage(kit, table, 1, true); });
-  EXPECT_FALSE(FileExists(kNewsTempName));
-  // GZT.$$$ cannot be made.
+  // No edited text: nothing stored, and the store says why.
+  EXPECT_EQ(Insert("h").outcome, StoreOutcome::TextMissing);
+  EXPECT_EQ(Rewrite(1, true).outcome, StoreOutcome::TextMissing);
+  EXPECT_EQ(ReadFile("GZT.DAT"), file);
+  // A directory where the journal goes.
   WriteFile(kEditTempName, "t\r\n");
   std::filesystem::create_directory(kNewsTempName);
-  expectOpenFileError([&] { RewriteMessage(kit, table, 1, false); });
+  try {
+    Rewrite(1, false);
+    FAIL() << "no stop";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, EISDIR);
+  }
+  EXPECT_EQ(ReadFile("GZT.DAT"), file);
   std::filesystem::remove(kNewsTempName);
   // No news file.
   std::filesystem::remove("GZT.DAT");
   try {
-    InsertMessage(kit, table);
+    Insert("h");
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     // The edited text is still there, and the Sysop is told so.
-    EXPECT_EQ(e.lines, (std::vector<std::string>{"Open File Error", "The new message text is kept in GZT{E}.$$$"}));
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "DatName=GZT.DAT",
+                                                 "IoResult=" + std::to_string(ENOENT),
+                                                 "The new message text is kept in GZT{E}.$$$"}));
   }
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().rfind("GZT.$$$", 0), std::string::npos) << entry.path();
 }
 
-TEST_F(NewsFileTest, AFailedWriteStopsWithTheErrorAndLeavesTheNewsFile) {
-  // Two messages, so that every update has bytes to write.
+// A link planted at GZT.$$$ is replaced by the journal, never written
+// through: its target stays as it was.
+TEST_F(NewsFileTest, ALinkAtGztTempIsNeverFollowed) {
   const std::string file = Message("s", "h", {"t"}) + Message("s2", "h2", {"t2"});
   WriteFile("GZT.DAT", file);
+  WriteFile("victim", "victim's bytes");
   WriteFile(kEditTempName, "t\r\n");
-  const std::string full = "I/O error 28 writing GZT.$$$: No space left on device";
-  const std::string kept = "The new message text is kept in GZT{E}.$$$";
-  struct Case {
-    const char* name;
-    std::function<void()> update;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
-      {"insert", [&] { InsertMessage(kit, table); }, {full, kept}},
-      {"replace", [&] { RewriteMessage(kit, table, 1, true); }, {full, kept}},
-      {"delete: no edited text involved", [&] { RewriteMessage(kit, table, 1, false); }, {full}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_EQ(::symlink("/dev/full", kNewsTempName), 0);
-    try {
-      c.update();
-      ADD_FAILURE() << "no stop";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, ENOSPC);
-      EXPECT_EQ(e.lines, c.lines);
-    }
-    EXPECT_EQ(ReadFile("GZT.DAT"), file);
-    EXPECT_EQ(ReadFile(kEditTempName), "t\r\n");
-    // What was cut off is gone: a GZT.$$$ left after a stop is always whole.
-    EXPECT_FALSE(std::filesystem::is_symlink(kNewsTempName));
-  }
+  ASSERT_EQ(::symlink("victim", kNewsTempName), 0);
+  EXPECT_EQ(Rewrite(1, false).outcome, StoreOutcome::Stored);
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message("s2", "h2", {"t2"}));
+  EXPECT_EQ(ReadFile("victim"), "victim's bytes");
+  EXPECT_FALSE(FileExists(kNewsTempName));
 }
 
 TEST_F(NewsFileTest, CopyFileBytesCopiesInPlace) {
@@ -353,34 +422,54 @@ TEST_F(NewsFileTest, CopyFileBytesNeverReportsAShortCopyAsDone) {
   EXPECT_THROW(CopyFileBytes("missing", "dst"), ProgramExit);
 }
 
-// A GZT.$$$ left by an update that stopped may be the only complete copy of
-// the messages: no update empties it; the Sysop is told and nothing changes.
-TEST_F(NewsFileTest, AGztTempLeftFromAStoppedUpdateIsNeverEmptied) {
+// A GZT.$$$ is only ever the complete new content (it gets that name once
+// flushed whole): the next update, or start-up, puts it in place first.
+TEST_F(NewsFileTest, AJournalLeftByAKilledUpdateIsFinishedFirst) {
   const std::string file = Message("s", "h", {"t"}) + Message("s2", "h2", {"t2"});
   const std::string complete = Message("new", "n", {"x"}) + file;
-  WriteFile("GZT.DAT", file.substr(0, 10));  // cut off by the failed copy back
-  WriteFile(kNewsTempName, complete);
   WriteFile(kEditTempName, "x\x1A");
-  const std::function<bool()> updates[] = {
-      [&] { return InsertMessage(kit, table); },
-      [&] { return RewriteMessage(kit, table, 1, true); },
-      [&] { return RewriteMessage(kit, table, 1, false); },
+  struct Case {
+    const char* name;
+    std::function<StoreResult()> update;
+    std::string after;
   };
-  for (const auto& update : updates) {
-    std::string shown;
-    int reads = 0;
-    // The notice flushes typed-ahead keys: the answer comes once it shows.
-    term.onRead = [&](const Screen& s) {
-      shown = test::Row(s, 1);
-      if (reads++ == 0) term.Push(KeyOfChar(' '));
-    };
-    EXPECT_FALSE(update());
-    EXPECT_EQ(reads, 1);
-    EXPECT_EQ(shown.rfind("GZT.$$$ is left from an unfinished update: rescue or delete it first.", 0), 0u) << shown;
-    EXPECT_EQ(ReadFile(kNewsTempName), complete);
-    EXPECT_EQ(ReadFile("GZT.DAT"), file.substr(0, 10));
-    EXPECT_EQ(ReadFile(kEditTempName), "x\x1A");
+  const Case cases[] = {
+      {"insert", [&] { return InsertMessage("i", "st", kEditTempName); }, Message("st", "i", {"x"}) + complete},
+      {"replace", [&] { return RewriteMessage(PickOf(ParseNewsBytes(complete), 1), true, "r", kEditTempName); },
+       Message("new", "r", {"x"}) + file},
+      {"delete", [&] { return RewriteMessage(PickOf(ParseNewsBytes(complete), 2), false, "", ""); },
+       Message("new", "n", {"x"}) + Message("s2", "h2", {"t2"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("GZT.DAT", file.substr(0, 10));  // cut off by the kill during the copy back
+    WriteFile(kNewsTempName, complete);
+    ::chmod(kNewsTempName, 0400);  // the journal's mark
+    WriteFile("GZT.$$$.a1b2c3", "a temporary cut off by a kill");
+    const StoreResult r = c.update();
+    EXPECT_EQ(r.leftOver, LeftOver::Finished);
+    EXPECT_EQ(r.outcome, StoreOutcome::Stored);
+    EXPECT_EQ(ReadFile("GZT.DAT"), c.after);
+    EXPECT_FALSE(FileExists(kNewsTempName));
+    EXPECT_FALSE(FileExists("GZT.$$$.a1b2c3"));
   }
+  EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT"), LeftOver::None);
+}
+
+// A GZT.$$$ without the journal's mark (an older Gazetron's, which a kill may
+// have cut off) is neither put in place nor lost: it is set aside, and the
+// update goes on from GZT.DAT as it is.
+TEST_F(NewsFileTest, AnUnmarkedGztTempIsSetAsideNotTakenForAJournal) {
+  const std::string file = Message("s", "h", {"t"});
+  WriteFile("GZT.DAT", file);
+  const std::string cut = Message("new", "n", {"x"}).substr(0, 9);
+  WriteFile(kNewsTempName, cut);
+  WriteFile(kEditTempName, "x\x1A");
+  const StoreResult r = InsertMessage("i", "st", kEditTempName);
+  EXPECT_EQ(r.leftOver, LeftOver::SetAside);
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message("st", "i", {"x"}) + file);
+  EXPECT_EQ(ReadFile(kSetAsideName), cut);
+  EXPECT_FALSE(FileExists(kNewsTempName));
 }
 
 }  // namespace

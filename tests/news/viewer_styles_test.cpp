@@ -73,7 +73,7 @@ TEST_F(ViewerStylesTest, TheAnsiFileShowsTheAsciiCharactersInTheConfiguredColour
   const TextAttr N = k.border, I = MarqueeInverseAttr(k.border);
   for (const StyleCase& sc : kStyles) {
     config.style = sc.style;
-    RebuildOutputFiles(kit, tpl, config, false);
+    RebuildOutputFiles(tpl, config, false);
     const Screen ascii = Shown(false);
     const Screen ansi = Shown(true);
     const int lines = 12;  // 8 opening lines, 2 text lines, 2 closing lines; Marquis adds a filler

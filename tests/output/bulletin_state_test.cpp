@@ -98,7 +98,7 @@ TEST_F(BulletinStateTest, JustificationIsReadBackFromTheAsciiBulletin) {
     for (bool centred : {true, false}) {
       config.style = static_cast<uint8_t>(style);
       test::WriteFile("GZT.DAT", news);
-      RebuildOutputFiles(kit, tpl, config, centred);
+      RebuildOutputFiles(tpl, config, centred);
       EXPECT_EQ(BulletinJustification(config), std::optional<bool>(centred)) << StyleName(style) << centred;
       // A change since: the lines still there tell it all the same.
       test::WriteFile("GZT.DAT", news + "\tA line added\r\n");
@@ -106,7 +106,7 @@ TEST_F(BulletinStateTest, JustificationIsReadBackFromTheAsciiBulletin) {
     }
   // Lines laid out alike either way (empty, or of 73 characters) tell nothing.
   test::WriteFile("GZT.DAT", marker + "s\r\nh\r\n\r\n" + std::string(73, 'x') + "\r\n");
-  RebuildOutputFiles(kit, tpl, config, true);
+  RebuildOutputFiles(tpl, config, true);
   EXPECT_EQ(BulletinJustification(config), std::nullopt);
   // Nor does a bulletin that shows none of the text lines any more.
   test::WriteFile("GZT.DAT", marker + "s\r\nh\r\nsomething else\r\n");

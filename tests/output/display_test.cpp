@@ -112,7 +112,7 @@ TEST_P(DisplayTest, AnsiFileShowsTheCharactersOfTheAsciiFile) {
   c.controlCodes = {"", "", "", ""};
   test::WriteFile("GZT.DAT", test::TextFixture("marquis.dat.txt"));
   StyleTemplate tpl;
-  RebuildOutputFiles(kit, tpl, c, dc.centred);
+  RebuildOutputFiles(tpl, c, dc.centred);
 
   std::vector<std::string> expected = SplitCrLf(ReadFile("GZT.ASC"));
   if (marquis) {

@@ -10,6 +10,8 @@
 #include <ostream>
 
 #include "news/news_file.h"
+#include "shell/app.h"
+#include "shell/commands.h"
 #include "screen/program_exit.h"
 #include "support/bulletin_checks.h"
 #include "support/fixture_text.h"
@@ -38,7 +40,13 @@ NewsConfig BaseConfig(uint8_t style) {
 
 class RebuildTest : public test::KitTest {
  protected:
-  void Rebuild(const NewsConfig& c, bool centred) { RebuildOutputFiles(kit, tpl, c, centred); }
+  void Rebuild(const NewsConfig& c, bool centred) { RebuildOutputFiles(tpl, c, centred); }
+  // Through the command, which shows what the rebuild reports.
+  void RebuildCommand(const NewsConfig& c) {
+    App app(kit);
+    app.config = c;
+    RebuildOutputFilesCommand(app, c);
+  }
   std::vector<std::string> AsciiLines() { return SplitCrLf(ReadFile("GZT.ASC")); }
   std::vector<std::string> AnsiLines() { return SplitCrLf(ReadFile("GZT.ANS")); }
   StyleTemplate tpl;
@@ -244,7 +252,7 @@ TEST_F(RebuildTest, EmptyNewsFileShowsTheNoticeAndKeepsTheOutputFiles) {
   WriteFile("GZT.DAT", "");
   WriteFile("GZT.ANS", "old ansi");
   term.onRead = nullptr;
-  Rebuild(BaseConfig(kPrinterPaper), false);
+  RebuildCommand(BaseConfig(kPrinterPaper));
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
   EXPECT_FALSE(test::FileExists("GZT.ASC"));
   ASSERT_EQ(clock.delays.size(), 1u);
@@ -279,7 +287,7 @@ TEST_F(RebuildTest, UncreatableOutputStopsAndLeavesThePreviousFiles) {
   std::filesystem::create_directory("GZT.ASC");  // the ASCII file cannot be made
   kit.screen.Write(1, 5, "something", 0x1E);
   try {
-    Rebuild(c, false);
+    RebuildCommand(c);
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);

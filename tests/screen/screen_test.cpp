@@ -101,6 +101,7 @@ TEST(LineReaderTest, LineEndsFileEndsAndTheLengthLimit) {
   struct Case {
     std::string bytes;
     std::vector<std::string> lines;
+    LineEnds ends = LineEnds::Cr;
   };
   const std::string longLine(300, 'x');
   const Case cases[] = {
@@ -111,10 +112,13 @@ TEST(LineReaderTest, LineEndsFileEndsAndTheLengthLimit) {
       {"ab\x1A" "cd\r\n", {"ab"}},
       {"\x1A", {}},
       {longLine + "\r\nnext", {std::string(255, 'x'), "next"}},
+      // A file edited on the host: a bare LF ends a line too, LF CR is two ends.
+      {"a\nb\r\n\nc\rd\n\re", {"a", "b", "", "c", "d", "", "e"}, LineEnds::CrOrLf},
+      {longLine + "\nnext\x1A\nx", {std::string(255, 'x'), "next"}, LineEnds::CrOrLf},
   };
   for (const Case& c : cases) {
     LineReader r;
-    r.OpenBytes(c.bytes);
+    r.OpenBytes(c.bytes, c.ends);
     std::vector<std::string> got;
     while (!r.AtEnd()) got.push_back(r.ReadLine());
     EXPECT_EQ(got, c.lines) << "input of " << c.bytes.size() << " bytes";

@@ -74,7 +74,7 @@ TEST_F(ExitCommandTest, WithoutARebuildInThisSessionYKeepsTheJustificationTheBul
     // Built earlier, by another session or a scheduled job; this one has
     // rebuilt nothing and holds the start value of centerText.
     test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
-    RebuildOutputFiles(kit, app.styleTemplate, app.config, centred);
+    RebuildOutputFiles(app.styleTemplate, app.config, centred);
     SetTime("GZT.ANS", 10);
     SetTime("GZT.ASC", 10);
     SetTime("GZT.DAT", 20);

@@ -1,12 +1,16 @@
-#include "news/news_lock.h"
+#include "news/lock_question.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "config/config_file.h"
+#include "editor/edit_file.h"
 #include "news/news_file.h"
+#include "screen/keys.h"
 #include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
@@ -76,20 +80,38 @@ TEST_F(NewsLockTest, RetryAfterTheOtherWriterFinishedRebuilds) {
 namespace gzt {
 namespace {
 
+// The lock is taken for the store's read-compare-write only, after the
+// Sysop has typed: giving up there keeps the edited text.
 TEST_F(NewsLockTest, BusyNewsFileChangeAsksAndGivingUpKeepsEverything) {
   const std::string before = test::ReadFile(kNewsFileName);
-  test::WriteFile(kEditTempName, "new text\x1A");
-  app.messageTable[0].Headline = "New";
-  OtherWriter other(kNewsFileName);
-  term.onRead = [&](const Screen&) { term.Push(KeyOfChar('N')); };
-  EXPECT_FALSE(InsertMessage(kit, app.messageTable));
-  EXPECT_FALSE(RewriteMessage(kit, app.messageTable, 1, false));
+  auto add = [&](char answer) {
+    std::vector<KeyWord> keys = {KeyOfChar('N'), KeyOfChar('e'), KeyOfChar('w'), key::Enter, KeyOfChar('t'),
+                                 CtrlKey('K'), KeyOfChar('X')};
+    term.keys.assign(keys.begin(), keys.end());
+    term.onRead = [&, answer](const Screen& s) {
+      if (!term.keys.empty()) return;
+      const std::string row = test::Row(s, 1);
+      if (row.find("Try again?") != std::string::npos) term.Push(KeyOfChar(answer));
+      if (row.find("Not stored: the text is kept in GZT{E}.") != std::string::npos) term.Push(key::Space);
+    };
+    DispatchCommand(app, kCmdAddMessage);
+  };
+  {
+    OtherWriter other(kNewsFileName);
+    add('N');
+  }
   EXPECT_EQ(test::ReadFile(kNewsFileName), before);
-  EXPECT_EQ(test::ReadFile(kEditTempName), "new text\x1A");  // the edit is not lost
-  other.Release();
-  term.onRead = nullptr;
-  EXPECT_TRUE(InsertMessage(kit, app.messageTable));
-  EXPECT_NE(test::ReadFile(kNewsFileName).find("new text"), std::string::npos);
+  // The edit is not lost: its file stays for the next start to offer.
+  const std::vector<std::string> kept = test::SavedTextFiles(".");
+  ASSERT_EQ(kept.size(), 1u);
+  SavedText text;
+  ASSERT_TRUE(ParseSavedText(test::ReadFile(kept[0]), text));
+  EXPECT_EQ(text.headline, "New");
+  EXPECT_EQ(text.text, "t");
+  std::filesystem::remove(kept[0]);
+  add('Y');
+  EXPECT_NE(test::ReadFile(kNewsFileName).find("\r\nNew\r\nt\r\n"), std::string::npos);
+  EXPECT_TRUE(test::SavedTextFiles(".").empty());
 }
 
 }  // namespace

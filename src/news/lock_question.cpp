@@ -1,4 +1,4 @@
-#include "news/news_lock.h"
+#include "news/lock_question.h"
 
 #include <cerrno>
 

@@ -1,0 +1,45 @@
+// The one reading of the news file. Index, counts, rewrites and the rebuild
+// all take messages from here, so they never disagree on which lines are a
+// message's stamp and headline: a marker line opens a message, and the two
+// lines after it are its stamp and headline whatever they hold (even the
+// marker bytes). A line ends at CR LF, a lone CR or a bare LF.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gzt {
+
+struct ParsedMessage {
+  std::string stamp;     // as read: at most 255 characters
+  std::string headline;
+  std::vector<std::string> lines;  // its text lines
+  uint64_t markerOffset = 0;       // byte offsets in the file
+  uint64_t textOffset = 0;         // the byte after the headline line's end
+  uint64_t endOffset = 0;          // the next marker line, or the end
+};
+
+struct ParsedNewsFile {
+  std::vector<std::string> preamble;  // lines ahead of the first marker
+  std::vector<ParsedMessage> messages;
+  uint64_t size = 0;  // bytes of the file on disk
+};
+
+// Parses the bytes of a news file.
+ParsedNewsFile ParseNewsBytes(std::string bytes);
+
+// Reads and parses the named file; false with errno in *err when it cannot be
+// opened. A read error stops the program.
+bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err);
+
+// The bytes of a news file as the program writes it: every line cut to 73
+// characters and ended by CR LF.
+std::string NewsFileBytes(const ParsedNewsFile& file);
+
+// The first max characters of s.
+inline std::string Cut(const std::string& s, size_t max) { return s.size() > max ? s.substr(0, max) : s; }
+
+// A stored line as it comes back from the file.
+std::string StoredLine(const std::string& line);
+
+}  // namespace gzt
