@@ -16,7 +16,6 @@
 namespace gzt {
 
 constexpr char kNewsFileName[] = "GZT.DAT";
-constexpr char kEditTempName[] = "GZT{E}.$$$";
 constexpr char kNewsTempName[] = "GZT.$$$";
 // The line that opens every message: bytes FE FD FE FD.
 constexpr char kMessageMarker[] = "\xFE\xFD\xFE\xFD";

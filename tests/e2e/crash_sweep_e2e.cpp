@@ -65,7 +65,7 @@ class CrashSweepE2E : public ::testing::Test {
     std::filesystem::create_directory(at);
     WriteFile(at + "/GZT.DAT", old);
     WriteFile(at + "/gzt.cnf", cnf);
-    WriteFile(at + "/GZT{E}.$$$", "The sweep's new text\r\nin two lines\r\n\x1A");
+    WriteFile(at + "/edited.txt", "The sweep's new text\r\nin two lines\r\n\x1A");
   }
 
   int Run(const std::string& at, const std::string& prefix, const std::string& args) {

@@ -23,6 +23,8 @@ using test::TextFixture;
 using test::WriteFile;
 
 const std::string kMarker = "\xFE\xFD\xFE\xFD";
+// The edited text handed to the store, in the editor's save form.
+constexpr char kEditTempName[] = "edited.txt";
 
 std::string Message(const std::string& stamp, const std::string& headline, const std::vector<std::string>& lines) {
   std::string s = kMarker + "\r\n" + stamp + "\r\n" + headline + "\r\n";
@@ -376,7 +378,7 @@ TEST_F(NewsFileTest, OpenFailuresChangeNothing) {
     // The edited text is still there, and the Sysop is told so.
     EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "DatName=GZT.DAT",
                                                  "IoResult=" + std::to_string(ENOENT),
-                                                 "The new message text is kept in GZT{E}.$$$"}));
+                                                 "The new message text is kept in edited.txt"}));
   }
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename().string().rfind("GZT.$$$", 0), std::string::npos) << entry.path();

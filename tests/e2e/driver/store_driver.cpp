@@ -2,7 +2,7 @@
 // message commands make it once the Sysop has typed (the lock, the store's
 // transaction), without a screen: the crash sweep kills it at each of its
 // file-changing system calls. Usage: store_driver add|edit|delete N
-// (N is the message edited or deleted; the edited text is GZT{E}.$$$).
+// (N is the message edited or deleted; the edited text is edited.txt).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +13,8 @@
 #include "screen/file_lock.h"
 #include "screen/program_exit.h"
 #include "screen/system_clock.h"
+
+constexpr char kEditedText[] = "edited.txt";
 
 int main(int argc, char** argv) {
   using namespace gzt;
@@ -29,9 +31,9 @@ int main(int argc, char** argv) {
     LoadMessageIndex(table, headlines, file);
     StoreResult r;
     if (op == "add") {
-      r = InsertMessage("Added by the sweep", "12/21/26 at 12:00:00 am", kEditTempName);
+      r = InsertMessage("Added by the sweep", "12/21/26 at 12:00:00 am", kEditedText);
     } else if (op == "edit") {
-      r = RewriteMessage(PickOf(file, n), true, "Edited by the sweep", kEditTempName);
+      r = RewriteMessage(PickOf(file, n), true, "Edited by the sweep", kEditedText);
     } else if (op == "delete") {
       r = RewriteMessage(PickOf(file, n), false, "", "");
     } else {
