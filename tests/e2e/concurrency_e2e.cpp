@@ -108,6 +108,12 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
   stop = true;
   batch.join();
   reader.join();
+  // The last message may have been stored after the last rebuild began: once
+  // it is in, one more rebuild brings the bulletins up to date, so Exit has
+  // nothing to offer whichever came last.
+  const std::string last = "Text " + std::to_string(added) + "\r\n";
+  ASSERT_TRUE(pty.WaitFor([&] { return ReadFile(dir.File("GZT.DAT")).find(last) != std::string::npos; }));
+  ASSERT_EQ(std::system(rebuild.c_str()), 0);
   ASSERT_EQ(ExitFromPullDown(pty), 0);
 
   std::vector<std::string> expected;
