@@ -148,6 +148,9 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile&
   input.prompt = "Enter HeadLine: ";
   input.maxLength = static_cast<int>(kHeadlineMax);
   input.promptAttr = input.textAttr = input.controlAttr = 0x4F;
+  // The headline is a line of GZT.DAT: a line end or the end-of-file byte in
+  // it would split the message or cut the file there.
+  input.refusedBytes = kNewsLineBreakingBytes;
   const LineInputEnd end = LineInput(app.kit, input, headline);
   app.kit.CloseWindow();
   if (end == LineInputEnd::Esc) return;

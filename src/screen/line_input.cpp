@@ -11,7 +11,7 @@ LineInputEnd LineInput(Kit& kit, const LineInputSpec& params, std::string& text)
   const int oldCol = s.cursorCol, oldRow = s.cursorRow;
   const int fieldCol = params.col + static_cast<int>(params.prompt.size());
 
-  FieldEditor ed = StartFieldEditor(text, params.maxLength, true, false);
+  FieldEditor ed = StartFieldEditor(text, params.maxLength, true, false, params.refusedBytes);
   ed.cursor = static_cast<int>(ed.text.size());
   s.Write(params.col, params.row, params.prompt, params.promptAttr);
   LineInputEnd end = LineInputEnd::Esc;

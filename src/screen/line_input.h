@@ -15,6 +15,7 @@ struct LineInputSpec {
   TextAttr promptAttr = 0x07;
   TextAttr textAttr = 0x07;     // the field
   TextAttr controlAttr = 0x07;  // control characters typed with ^P
+  std::string refusedBytes;     // bytes the text may not hold, not even after ^P (a beep)
 };
 
 enum class LineInputEnd { Enter, Esc };

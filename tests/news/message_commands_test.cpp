@@ -236,6 +236,17 @@ TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
   EXPECT_FALSE(test::FileExists("GZT.$$$"));
 }
 
+// The headline is one line of GZT.DAT: ^P with CR, LF or Ctrl-Z beeps and
+// types nothing, so the message keeps its shape; other control bytes stay.
+TEST_F(MessageCommandsTest, HeadlineRefusesLineBreakingBytesEvenAfterCtrlP) {
+  const KeyWord ctrlP = KeyOfChar(0x10);
+  Run(AddNewMessage, Cat({Typed("A"), {ctrlP, KeyOfChar('\r'), ctrlP, KeyOfChar('\n'), ctrlP, KeyOfChar(0x1A),
+                                       ctrlP, KeyOfChar(0x0C)},
+                          Typed("B"), {key::Enter}, Typed("x"), {key::CtrlF2}}));
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "A\x0C" "B", {"x"}) + samples);
+  EXPECT_GE(term.beeps, 3);
+}
+
 TEST_F(MessageCommandsTest, DeleteAsksOnRowOneAndRemovesOnY) {
   Run(DeleteMessage, {key::Down, key::Enter, KeyOfChar('Y')});
   const std::string prompt = "Delete [Gazetron Coming Soon !!] from Gazetron? Y/N [N]  ";
