@@ -5,14 +5,12 @@
 
 namespace gzt {
 
-void SplitAtMargin(const std::string& s, int m, std::string& first, std::string& rest) {
-  int len = static_cast<int>(s.size());
-  rest.clear();
+void SplitPoint(const char* s, int len, int m, int& firstLength, int& restStart) {
   if (len <= m) {
-    first = s;
+    firstLength = restStart = len;
     return;
   }
-  auto blank = [&](int i) { return s[static_cast<size_t>(i - 1)] == ' '; };  // 1-based
+  auto blank = [&](int i) { return s[i - 1] == ' '; };  // 1-based
   int i = m;
   while (i <= len && !blank(i)) ++i;
   if (i > len) i = len;
@@ -26,10 +24,17 @@ void SplitAtMargin(const std::string& s, int m, std::string& first, std::string&
     else
       while (i > 0 && blank(i)) --i;
   }
+  int r = i;
+  while (r < len && s[r] == ' ') ++r;
+  firstLength = i;
+  restStart = r;
+}
+
+void SplitAtMargin(const std::string& s, int m, std::string& first, std::string& rest) {
+  int i = 0, r = 0;
+  SplitPoint(s.data(), static_cast<int>(s.size()), m, i, r);
+  rest.assign(s, static_cast<size_t>(r), std::string::npos);
   first.assign(s, 0, static_cast<size_t>(i));
-  size_t r = static_cast<size_t>(i);
-  while (r < s.size() && s[r] == ' ') ++r;
-  rest.assign(s, r, std::string::npos);
 }
 
 void WrapCurrentLine(EditorRun& run, bool strict) {
@@ -76,6 +81,18 @@ void WrapCurrentLine(EditorRun& run, bool strict) {
     run.line = copy;
     StoreLine(run, true);
   }
+}
+
+void WrapBehindCursor(EditorRun& run) {
+  EditorState& st = run.st;
+  int column = st.cursorColumn, line = st.currentLine;
+  SplitAtMargin(run.line, st.margin, run.scratch, run.rest);
+  bool follows = column - 1 > static_cast<int>(run.scratch.size());  // the cursor is in the part that moves
+  WrapCurrentLine(run, true);
+  if (follows || st.currentLine == line) return;
+  GoToLine(run, line);
+  SetCursorColumn(run, column);
+  run.restoreColumn = st.cursorColumn;
 }
 
 void ReformatParagraph(EditorRun& run) {

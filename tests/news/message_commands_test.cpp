@@ -252,7 +252,8 @@ TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
   test::WriteFile("note.txt", "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");
   Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Imported"), {key::Enter, key::F2, key::Esc}}));
   EXPECT_EQ(ReadFile("GZT.DAT"),
-            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73)}) + samples);
+            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73), longLine.substr(73)}) +
+                samples);
   EXPECT_EQ(ReadFile("note.txt"), "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");  // only read
   EXPECT_EQ(app.importFileName, "note.txt");
 }
