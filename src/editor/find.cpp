@@ -4,7 +4,7 @@
 
 #include "editor/engine.h"
 #include "editor/line_ops.h"
-#include "screen/line_input.h"
+#include "screen/field_editor.h"
 
 namespace gzt {
 
@@ -46,22 +46,42 @@ bool HitAt(const EditorState& st, const FindSpec& f, int pos) {
   return true;
 }
 
+// Blanks the message row; the text area is drawn again, in case it shares
+// the row.
 void ClearMessageRow(EditorRun& run) {
   run.kit.screen.Write(1, run.settings.messageRow, std::string(kScreenWidth, ' '), run.settings.messageAttr);
+  run.redrawAll = true;
 }
 
-// Asks for a text on the message row; false on Esc.
+// Asks for a text on the message row, offering the last one: Enter keeps
+// it, a typed character replaces it, the editing keys change it. False on Esc.
 bool AskText(EditorRun& run, const std::string& prompt, std::string& text, int length) {
-  LineInputSpec spec;
-  spec.col = 1;
-  spec.row = run.settings.messageRow;
-  spec.prompt = prompt;
-  spec.maxLength = length;
-  spec.promptAttr = spec.textAttr = run.settings.messageAttr;
-  spec.controlAttr = run.st.controlAttr;
+  Screen& screen = run.kit.screen;
+  const int row = run.settings.messageRow;
+  const TextAttr attr = run.settings.messageAttr;
+  const CursorShape shape = screen.cursorShape;
+  const int col = screen.cursorCol, line = screen.cursorRow;
   ClearMessageRow(run);
-  bool entered = LineInput(run.kit, spec, text) == LineInputEnd::Enter;
+  screen.Write(1, row, prompt, attr);
+  FieldEditor ed = StartFieldEditor(text, length, true, true);
+  ed.cursor = static_cast<int>(ed.text.size()) < length ? static_cast<int>(ed.text.size()) : length - 1;
+  bool entered = false;
+  for (bool done = false; !done;) {
+    DrawField(screen, 1 + static_cast<int>(prompt.size()), row, ed, attr, run.st.controlAttr, true);
+    const KeyWord k = run.kit.ReadKey();
+    switch (FieldEditKey(ed, k)) {
+      case FieldKeyResult::Done: break;
+      case FieldKeyResult::Refused: run.kit.Beep(); break;
+      case FieldKeyResult::NotMine:
+        entered = KeyChar(k) == 0x0D;
+        done = entered || KeyChar(k) == 0x1B;
+        break;
+    }
+  }
+  if (entered) text = ed.text;
   ClearMessageRow(run);
+  screen.cursorShape = shape;
+  screen.GotoXY(col, line);
   return entered;
 }
 
