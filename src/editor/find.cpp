@@ -226,10 +226,9 @@ void RunFind(EditorRun& run, const FindSpec& f) {
     found = true;
     char answer = 'A';
     if (asking) {
-      MoveCursorTo(run, h);
-      h = CursorPosition(run);  // entering the line may have split it
-      if (!HitAt(st, f, h)) {
-        pos = f.backwards ? h : h + 1;
+      h = MoveCursorTo(run, h);  // entering the line may have split it
+      if (CursorPosition(run) != h || !HitAt(st, f, h)) {
+        pos = f.backwards ? h : h + 1;  // a hit the cursor cannot reach is passed by
         continue;
       }
       run.highlightBegin = h;

@@ -367,7 +367,7 @@ int LinesBefore(const EditorState& st, int pos) {
   return CountLineEnds(st.buffer, static_cast<size_t>(pos - 1));
 }
 
-void MoveCursorTo(EditorRun& run, int pos) {
+int MoveCursorTo(EditorRun& run, int pos) {
   EditorState& st = run.st;
   int oldTop = st.topLine, oldRow = st.currentLine - st.topLine;
   // A long line split on entering it moves what follows; the tracked mark
@@ -405,6 +405,7 @@ void MoveCursorTo(EditorRun& run, int pos) {
     pos = tracked;
   }
   run.restoreColumn = st.cursorColumn;
+  return pos;
 }
 
 int IndentOf(const std::string& s) {

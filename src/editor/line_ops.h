@@ -58,7 +58,9 @@ void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n);
 int LinesBefore(const EditorState& st, int pos);
 // Makes the line holding pos current with the cursor on pos, keeping the
 // view where it is when the line is in it. The line string must be stored.
-void MoveCursorTo(EditorRun& run, int pos);
+// Returns where the place is now (entering a long line may split it); the
+// cursor stands elsewhere only when that line cannot be entered.
+int MoveCursorTo(EditorRun& run, int pos);
 // True when a block is marked and shown.
 bool BlockShown(const EditorState& st);
 // Leading blanks of s once its trailing blanks are gone.

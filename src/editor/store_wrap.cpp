@@ -77,7 +77,7 @@ bool WrapLongLines(EditorState& st, int width) {
   while (lineEnd < n && !(text[lineEnd] == '\r' && lineEnd + 1 < n && text[lineEnd + 1] == '\n')) ++lineEnd;
   int column = st.cursorColumn - 1;
   int inLine = column < lineEnd - lineStart ? column : lineEnd - lineStart;
-  std::vector<int> places = {lineStart + inLine};
+  std::vector<int> places = {lineStart + inLine, st.topLineStart - 1};
   for (uint16_t m : st.marks) places.push_back(m == 0 ? 0 : m - 1);
   std::string out;
   Wrap(text, n, width, out, places);
@@ -86,29 +86,34 @@ bool WrapLongLines(EditorState& st, int width) {
   std::memcpy(st.buffer, out.data(), out.size());
   st.buffer[out.size()] = 0x1A;
   st.textLength = static_cast<uint16_t>(out.size() + 1);
-  int lines = 1, cursorLine = 1, cursorLineStart = 0;
+  // The line and the line start of the cursor's and of the top line's places.
+  int lines = 1, cursorLine = 1, cursorLineStart = 0, topLine = 1, topStart = 0;
   for (size_t i = 1; i < out.size(); ++i)
     if (out[i] == '\n' && out[i - 1] == '\r') {
       ++lines;
       if (static_cast<int>(i) < places[0]) cursorLine = lines, cursorLineStart = static_cast<int>(i) + 1;
+      if (static_cast<int>(i) < places[1]) topLine = lines, topStart = static_cast<int>(i) + 1;
     }
   st.lineCount = static_cast<int16_t>(lines);
   for (size_t k = 0; k < st.marks.size(); ++k)
-    if (st.marks[k] != 0) st.marks[k] = static_cast<uint16_t>(places[k + 1] + 1);
-  // The cursor stays on its character, the view keeps the cursor's row.
-  int row = st.currentLine - st.topLine;
+    if (st.marks[k] != 0) st.marks[k] = static_cast<uint16_t>(places[k + 2] + 1);
+  // The cursor stays on its character; the view stays unless that leaves
+  // the cursor below it, which then shows in the bottom row.
   st.currentLine = static_cast<int16_t>(cursorLine);
   st.currentLineStart = static_cast<uint16_t>(cursorLineStart + 1);
   int newColumn = places[0] - cursorLineStart + 1 + (column - inLine);
   st.cursorColumn = static_cast<uint8_t>(newColumn > 255 ? 255 : newColumn);
-  int top = cursorLine - row < 1 ? 1 : cursorLine - row;
-  int topStart = cursorLineStart;
-  for (int l = cursorLine; l > top; --l) {
-    int q = topStart - 3;  // before the CR LF ending the line above
-    while (q >= 1 && !(out[static_cast<size_t>(q)] == '\n' && out[static_cast<size_t>(q - 1)] == '\r')) --q;
-    topStart = q >= 1 ? q + 1 : 0;
+  if (st.cursorColumn <= st.right - st.left + 1) st.columnOffset = 0;
+  const int h = st.bottom - st.top;
+  if (cursorLine > topLine + h) {
+    topStart = cursorLineStart;
+    for (topLine = cursorLine; topLine > cursorLine - h; --topLine) {
+      int q = topStart - 3;  // before the CR LF ending the line above
+      while (q >= 1 && !(out[static_cast<size_t>(q)] == '\n' && out[static_cast<size_t>(q - 1)] == '\r')) --q;
+      topStart = q >= 1 ? q + 1 : 0;
+    }
   }
-  st.topLine = static_cast<int16_t>(top);
+  st.topLine = static_cast<int16_t>(topLine);
   st.topLineStart = static_cast<uint16_t>(topStart + 1);
   st.cachedLine = st.topLine;
   st.cachedLineStart = st.topLineStart;
