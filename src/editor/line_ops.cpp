@@ -75,10 +75,16 @@ int CountLineEnds(const uint8_t* p, size_t n) {
   return count;
 }
 
+bool BlockMarked(const EditorState& st) {
+  return !st.blockHidden && st.marks[kBlockBegin] != 0 && st.marks[kBlockBegin] < st.marks[kBlockEnd];
+}
+
 void Changed(EditorRun& run) {
   run.st.modified = true;
   run.changesStored = true;
   ResetCache(run.st);
+  // The block's marks may have moved under rows that are not drawn again.
+  if (BlockMarked(run.st)) run.redrawAll = true;
 }
 
 // The line end itself, without checks: at p, after dropping the b blanks
@@ -452,9 +458,7 @@ void DrawRow(EditorRun& run, int row) {
   }
 }
 
-bool BlockShown(const EditorState& st) {
-  return !st.blockHidden && st.marks[kBlockBegin] != 0 && st.marks[kBlockBegin] < st.marks[kBlockEnd];
-}
+bool BlockShown(const EditorState& st) { return BlockMarked(st); }
 
 void DrawArea(EditorRun& run) {
   for (int r = run.st.top; r <= run.st.bottom; ++r) DrawRow(run, r);
