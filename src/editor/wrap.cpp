@@ -1,5 +1,9 @@
 #include "editor/wrap.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "editor/commands.h"
 #include "editor/line_ops.h"
 
@@ -135,10 +139,169 @@ void ReformatParagraph(EditorRun& run) {
   run.restoreColumn = st.cursorColumn;
 }
 
+namespace {
+
+// One paragraph (its lines as the buffer holds them) joined and broken
+// again at the margin, as ReformatParagraph does it line by line: the first
+// line loses its trailing blanks, each further line its leading ones and
+// joins with one blank, and every line longer than the margin is wrapped
+// (its rest indented like it under auto-indent). Lines go to out, each
+// followed by CR LF.
+void ReformatLines(const std::vector<std::pair<const char*, int>>& lines, int margin, bool autoIndent,
+                   std::string& cur, std::string& rest, std::string& out) {
+  auto trimRight = [](std::string& s) {
+    size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    s.resize(n);
+  };
+  auto wrap = [&] {
+    while (static_cast<int>(cur.size()) > margin) {
+      int first = 0, restStart = 0;
+      SplitPoint(cur.data(), static_cast<int>(cur.size()), margin, first, restStart);
+      int indent = 0;
+      if (autoIndent) {
+        while (indent < first && cur[static_cast<size_t>(indent)] == ' ') ++indent;
+        if (indent == first) indent = 0;
+      }
+      out.append(cur, 0, static_cast<size_t>(first));
+      out += "\r\n";
+      rest.assign(static_cast<size_t>(indent), ' ');
+      rest.append(cur, static_cast<size_t>(restStart), std::string::npos);
+      if (rest.size() > static_cast<size_t>(kMaxLineString)) rest.resize(kMaxLineString);
+      trimRight(rest);
+      cur.swap(rest);
+    }
+  };
+  cur.assign(lines[0].first, static_cast<size_t>(lines[0].second));
+  trimRight(cur);
+  for (size_t j = 1; j < lines.size(); ++j) {
+    wrap();
+    const char* next = lines[j].first;
+    int n = lines[j].second, k = 0;
+    while (k < n && next[k] == ' ') ++k;
+    cur += ' ';
+    cur.append(next + k, static_cast<size_t>(n - k));
+    trimRight(cur);
+  }
+  wrap();
+  out += cur;
+  out += "\r\n";
+}
+
+// ReformatAll in one pass over the text, written back at once, from the
+// start of the text with the line string stored. Taken only where the
+// pass line by line could meet no limit: no line the pass enters is split,
+// the text stays well within the buffer and the line limit, and no block
+// is marked (its marks would have to follow every join). False, with
+// nothing changed, otherwise.
+bool ReformatAllAtOnce(EditorRun& run) {
+  EditorState& st = run.st;
+  const int margin = st.margin, maxLen = run.maxLineLength();
+  if (margin > maxLen || st.marks[kBlockBegin] != 0 || st.marks[kBlockEnd] != 0) return false;
+  const char* text = reinterpret_cast<const char*>(st.buffer);
+  const int n = st.textLength - 1;
+  // The lines, as (start, length).
+  std::vector<std::pair<const char*, int>> lines;
+  lines.reserve(static_cast<size_t>(st.lineCount));
+  for (int start = 0;;) {
+    int end = start;
+    while (end < n && !(text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')) ++end;
+    if (end - start > maxLen || end - start > kMaxLineString - 1 - margin) return false;
+    lines.emplace_back(text + start, end - start);
+    if (end >= n) break;
+    start = end + 2;
+  }
+  const int count = static_cast<int>(lines.size());
+  auto blankOnly = [&](int i) {
+    for (int k = 0; k < lines[static_cast<size_t>(i)].second; ++k)
+      if (lines[static_cast<size_t>(i)].first[k] != ' ') return false;
+    return true;
+  };
+
+  std::string& out = st.clip;
+  out.clear();
+  std::string cur, rest;
+  cur.reserve(kMaxLineString * 2);
+  rest.reserve(kMaxLineString * 2);
+  std::vector<std::pair<const char*, int>> paragraph;
+  int inBefore = 0;         // bytes of the input lines already passed, line ends included
+  size_t largest = 0;       // the longest the text can grow to on the way
+  int cursorLine = 0, cursorColumn = 1;  // 0-based line of the output
+  int outLines = 0;
+  bool endsOnLastLine = false;
+  int i = 0;
+  while (i < count - 1) {
+    if (blankOnly(i)) {
+      // An empty line (or one of blanks, which the pass empties) only
+      // moves the cursor down.
+      out += "\r\n";
+      inBefore += lines[static_cast<size_t>(i)].second + 2;
+      ++outLines;
+      ++i;
+      continue;
+    }
+    paragraph.clear();
+    int j = i, inPara = 0;
+    do {
+      paragraph.push_back(lines[static_cast<size_t>(j)]);
+      inPara += lines[static_cast<size_t>(j)].second + 2;
+      ++j;
+    } while (j < count && lines[static_cast<size_t>(j)].second > 0);
+    size_t outStart = out.size();
+    ReformatLines(paragraph, margin, st.autoIndent, cur, rest, out);
+    size_t outPara = out.size() - outStart;
+    largest = std::max(largest, outStart + outPara + static_cast<size_t>(inPara) +
+                                    static_cast<size_t>(n + 2 - inBefore - inPara));
+    inBefore += inPara;
+    for (size_t k = outStart; k < out.size(); ++k) outLines += out[k] == '\n';
+    if (j >= count) {
+      // The paragraph ends the text: the cursor after its last character.
+      out.resize(out.size() - 2);
+      --outLines;
+      size_t lastStart = out.rfind("\r\n");
+      lastStart = lastStart == std::string::npos ? 0 : lastStart + 2;
+      cursorLine = outLines;
+      cursorColumn = static_cast<int>(out.size() - lastStart) + 1;
+      endsOnLastLine = true;
+      break;
+    }
+    i = j;
+    cursorColumn = i == count - 1 ? lines[static_cast<size_t>(i)].second + 1 : 1;
+  }
+  if (!endsOnLastLine) {
+    // The line the pass stops on stays as it is.
+    out.append(lines[static_cast<size_t>(count - 1)].first, static_cast<size_t>(lines[static_cast<size_t>(count - 1)].second));
+    cursorLine = outLines;
+  }
+  const int lineTotal = outLines + 1;
+  if (largest + 2 * kMaxLineString + 3 > st.capacity || out.size() + 3 > st.capacity || lineTotal >= 32767 ||
+      count + lineTotal >= 32767)
+    return false;
+
+  if (out.size() != static_cast<size_t>(n) || out.compare(0, out.size(), text, static_cast<size_t>(n)) != 0)
+    ReplaceTextFrom(run, 1, reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  st.lineCount = static_cast<int16_t>(lineTotal);
+  // The cursor went down line by line, so the view followed it to the
+  // bottom row once it left the first screenful.
+  const int line = cursorLine + 1;
+  const int top = line - run.h() < 1 ? 1 : line - run.h();
+  st.cachedLine = 1;
+  st.cachedLineStart = 1;
+  st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
+  st.topLine = static_cast<int16_t>(top);
+  st.cursorColumn = static_cast<uint8_t>(cursorColumn > maxLen + 1 ? maxLen + 1 : cursorColumn);
+  LoadLine(run, line, true);
+  run.redrawAll = true;
+  return true;
+}
+
+}  // namespace
+
 void ReformatAll(EditorRun& run) {
   EditorState& st = run.st;
   if (st.textLength == 1) return;
   CarryOut(run, {EditCommand::StartOfText, 0});
+  if (ReformatAllAtOnce(run)) return;
   while (st.currentLine < st.lineCount) {
     int before = st.currentLine, lines = st.lineCount;
     ReformatParagraph(run);
