@@ -127,6 +127,10 @@ void CheckScreen(const EditorRun& run, const std::vector<std::string>& lines) {
         if (want.ch < 32 && controls) want = Cell{static_cast<uint8_t>(want.ch + 64), st.controlAttr};
         else if (block && pos >= st.marks[kBlockBegin] && pos < st.marks[kBlockEnd]) want.attr = run.settings.blockAttr;
       }
+      if (!(s.At(st.left + x, r) == want) && std::getenv("EDITOR_FUZZ_TRACE"))
+        std::fprintf(stderr, "cell %d,%d is %02x/%02x, wanted %02x/%02x (line %zu from %d, block %d-%d)\n", st.left + x, r,
+                     s.At(st.left + x, r).ch, s.At(st.left + x, r).attr, want.ch, want.attr, n, start,
+                     st.marks[kBlockBegin], st.marks[kBlockEnd]);
       CHECK(s.At(st.left + x, r) == want);
     }
   }

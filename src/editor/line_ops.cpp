@@ -442,8 +442,13 @@ void DrawRow(EditorRun& run, int row) {
   int begin = run.highlightBegin, end = run.highlightEnd;
   if (begin == 0 && BlockShown(st)) begin = st.marks[kBlockBegin], end = st.marks[kBlockEnd];
   if (begin != 0 && len > 0) {
+    // Trailing blanks of the line string are about to go: they show as
+    // the blanks past the end of a line do.
+    int shown = len;
+    if (n == st.currentLine)
+      while (shown > 0 && text[shown - 1] == ' ') --shown;
     from = begin - start < 0 ? 0 : begin - start;
-    to = end - start > len ? len : end - start;
+    to = end - start > shown ? shown : end - start;
   }
   int width = run.width();
   for (int x = 0; x < width; ++x) {
