@@ -1,8 +1,6 @@
 #include "editor/wrap.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "editor/commands.h"
 #include "editor/line_ops.h"
@@ -141,19 +139,27 @@ void ReformatParagraph(EditorRun& run) {
 
 namespace {
 
-// One paragraph (its lines as the buffer holds them) joined and broken
-// again at the margin, as ReformatParagraph does it line by line: the first
-// line loses its trailing blanks, each further line its leading ones and
-// joins with one blank, and every line longer than the margin is wrapped
-// (its rest indented like it under auto-indent). Lines go to out, each
-// followed by CR LF.
-void ReformatLines(const std::vector<std::pair<const char*, int>>& lines, int margin, bool autoIndent,
-                   std::string& cur, std::string& rest, std::string& out) {
-  auto trimRight = [](std::string& s) {
-    size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    s.resize(n);
-  };
+// The end of the line starting at start of the n text bytes: its CR LF, or n.
+int LineEnd(const char* text, int n, int start) {
+  int end = start;
+  while (end < n && !(text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')) ++end;
+  return end;
+}
+
+void TrimBlanks(std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  s.resize(n);
+}
+
+// One paragraph, the lines from start up to end (the end of its last line),
+// joined and broken again at the margin, as ReformatParagraph does it line
+// by line: the first line loses its trailing blanks, each further line its
+// leading ones and joins with one blank, and every line longer than the
+// margin is wrapped (its rest indented like it under auto-indent). The
+// lines go to out, each followed by CR LF.
+void ReformatLines(const char* text, int start, int end, int margin, bool autoIndent, std::string& cur,
+                   std::string& rest, std::string& out) {
   auto wrap = [&] {
     while (static_cast<int>(cur.size()) > margin) {
       int first = 0, restStart = 0;
@@ -168,20 +174,21 @@ void ReformatLines(const std::vector<std::pair<const char*, int>>& lines, int ma
       rest.assign(static_cast<size_t>(indent), ' ');
       rest.append(cur, static_cast<size_t>(restStart), std::string::npos);
       if (rest.size() > static_cast<size_t>(kMaxLineString)) rest.resize(kMaxLineString);
-      trimRight(rest);
+      TrimBlanks(rest);
       cur.swap(rest);
     }
   };
-  cur.assign(lines[0].first, static_cast<size_t>(lines[0].second));
-  trimRight(cur);
-  for (size_t j = 1; j < lines.size(); ++j) {
+  int lineEnd = LineEnd(text, end, start);
+  cur.assign(text + start, static_cast<size_t>(lineEnd - start));
+  TrimBlanks(cur);
+  while (lineEnd < end) {
     wrap();
-    const char* next = lines[j].first;
-    int n = lines[j].second, k = 0;
-    while (k < n && next[k] == ' ') ++k;
+    int next = lineEnd + 2;
+    lineEnd = LineEnd(text, end, next);
+    while (next < lineEnd && text[next] == ' ') ++next;
     cur += ' ';
-    cur.append(next + k, static_cast<size_t>(n - k));
-    trimRight(cur);
+    cur.append(text + next, static_cast<size_t>(lineEnd - next));
+    TrimBlanks(cur);
   }
   wrap();
   out += cur;
@@ -200,61 +207,44 @@ bool ReformatAllAtOnce(EditorRun& run) {
   if (margin > maxLen || st.marks[kBlockBegin] != 0 || st.marks[kBlockEnd] != 0) return false;
   const char* text = reinterpret_cast<const char*>(st.buffer);
   const int n = st.textLength - 1;
-  // The lines, as (start, length).
-  std::vector<std::pair<const char*, int>> lines;
-  lines.reserve(static_cast<size_t>(st.lineCount));
-  for (int start = 0;;) {
-    int end = start;
-    while (end < n && !(text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')) ++end;
+  for (int start = 0;; start += 2) {
+    int end = LineEnd(text, n, start);
     if (end - start > maxLen || end - start > kMaxLineString - 1 - margin) return false;
-    lines.emplace_back(text + start, end - start);
     if (end >= n) break;
-    start = end + 2;
+    start = end;
   }
-  const int count = static_cast<int>(lines.size());
-  auto blankOnly = [&](int i) {
-    for (int k = 0; k < lines[static_cast<size_t>(i)].second; ++k)
-      if (lines[static_cast<size_t>(i)].first[k] != ' ') return false;
-    return true;
-  };
 
   std::string& out = st.clip;
   out.clear();
-  std::string cur, rest;
-  cur.reserve(kMaxLineString * 2);
-  rest.reserve(kMaxLineString * 2);
-  std::vector<std::pair<const char*, int>> paragraph;
-  int inBefore = 0;         // bytes of the input lines already passed, line ends included
-  size_t largest = 0;       // the longest the text can grow to on the way
-  int cursorLine = 0, cursorColumn = 1;  // 0-based line of the output
+  // The line strings serve as the paragraph's working lines.
+  std::string& cur = run.scratch;
+  std::string& rest = run.rest;
+  size_t largest = 0;  // the longest the text can grow to on the way
+  int cursorLine = 0, cursorColumn = 1;  // the cursor's line (0-based) and column at the end
   int outLines = 0;
   bool endsOnLastLine = false;
-  int i = 0;
-  while (i < count - 1) {
-    if (blankOnly(i)) {
+  int start = 0, end = LineEnd(text, n, 0);
+  while (end < n) {  // not on the last line
+    bool blanks = true;
+    for (int k = start; k < end && blanks; ++k) blanks = text[k] == ' ';
+    if (blanks) {
       // An empty line (or one of blanks, which the pass empties) only
       // moves the cursor down.
       out += "\r\n";
-      inBefore += lines[static_cast<size_t>(i)].second + 2;
       ++outLines;
-      ++i;
+      start = end + 2;
+      end = LineEnd(text, n, start);
       continue;
     }
-    paragraph.clear();
-    int j = i, inPara = 0;
-    do {
-      paragraph.push_back(lines[static_cast<size_t>(j)]);
-      inPara += lines[static_cast<size_t>(j)].second + 2;
-      ++j;
-    } while (j < count && lines[static_cast<size_t>(j)].second > 0);
+    // The paragraph: this line and every following one that is not empty.
+    int paraEnd = end;
+    while (paraEnd < n && LineEnd(text, n, paraEnd + 2) > paraEnd + 2) paraEnd = LineEnd(text, n, paraEnd + 2);
     size_t outStart = out.size();
-    ReformatLines(paragraph, margin, st.autoIndent, cur, rest, out);
+    ReformatLines(text, start, paraEnd, margin, st.autoIndent, cur, rest, out);
     size_t outPara = out.size() - outStart;
-    largest = std::max(largest, outStart + outPara + static_cast<size_t>(inPara) +
-                                    static_cast<size_t>(n + 2 - inBefore - inPara));
-    inBefore += inPara;
+    largest = std::max(largest, outStart + outPara + static_cast<size_t>(n + 2 - start));
     for (size_t k = outStart; k < out.size(); ++k) outLines += out[k] == '\n';
-    if (j >= count) {
+    if (paraEnd >= n) {
       // The paragraph ends the text: the cursor after its last character.
       out.resize(out.size() - 2);
       --outLines;
@@ -265,17 +255,18 @@ bool ReformatAllAtOnce(EditorRun& run) {
       endsOnLastLine = true;
       break;
     }
-    i = j;
-    cursorColumn = i == count - 1 ? lines[static_cast<size_t>(i)].second + 1 : 1;
+    start = paraEnd + 2;
+    end = LineEnd(text, n, start);
+    cursorColumn = end >= n ? end - start + 1 : 1;
   }
   if (!endsOnLastLine) {
     // The line the pass stops on stays as it is.
-    out.append(lines[static_cast<size_t>(count - 1)].first, static_cast<size_t>(lines[static_cast<size_t>(count - 1)].second));
+    out.append(text + start, static_cast<size_t>(end - start));
     cursorLine = outLines;
   }
   const int lineTotal = outLines + 1;
-  if (largest + 2 * kMaxLineString + 3 > st.capacity || out.size() + 3 > st.capacity || lineTotal >= 32767 ||
-      count + lineTotal >= 32767)
+  if (largest + 2 * kMaxLineString + 3 > st.capacity || out.size() + 3 > st.capacity ||
+      st.lineCount + lineTotal >= 32767)
     return false;
 
   if (out.size() != static_cast<size_t>(n) || out.compare(0, out.size(), text, static_cast<size_t>(n)) != 0)
