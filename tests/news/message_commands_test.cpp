@@ -265,7 +265,9 @@ TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksA
   Run(ImportText, Cat({Typed("t"), {key::Enter}, Typed("Tabs"), {key::Enter, key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Tabs",
                                          {"Menu:   Files   Doors", "        \"Quoted\" -- dash ...",
-                                          std::string(73, ' ')}) +
+                                          // 80 blanks of tabs, then the words: they are broken
+                                          // onto a line of their own, not cut off.
+                                          "", "past the edge"}) +
                                      samples);
   app.config.outputPath = "";
   app.config.ansiFileName = "GZT.ANS";
