@@ -17,8 +17,9 @@ bool WordByte(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
 
-// Line ends and the end-of-text byte cannot be searched for nor put in:
-// a hit always lies within one line.
+// Line ends and the end-of-text byte are never part of a find or a
+// replacement text (the prompts refuse them too), so a hit always lies
+// within one line.
 std::string Searchable(const std::string& s) {
   std::string out;
   for (char c : s)
@@ -63,7 +64,7 @@ bool AskText(EditorRun& run, const std::string& prompt, std::string& text, int l
   const int col = screen.cursorCol, line = screen.cursorRow;
   ClearMessageRow(run);
   screen.Write(1, row, prompt, attr);
-  FieldEditor ed = StartFieldEditor(text, length, true, true);
+  FieldEditor ed = StartFieldEditor(text, length, true, true, "\r\n\x1A");
   ed.cursor = static_cast<int>(ed.text.size()) < length ? static_cast<int>(ed.text.size()) : length - 1;
   bool entered = false;
   for (bool done = false; !done;) {

@@ -134,6 +134,16 @@ TEST_F(BlocksAndFindTest, ReplaceAsksAtEachHit) {
   });
 }
 
+TEST_F(BlocksAndFindTest, AFindTextHoldsNoLineEnd) {
+  // ^P Enter and ^P ^J at the prompt beep and type nothing: "ee" is found.
+  Load(L(kSample));
+  Run(Ctrl('Q') + T("f") + T("e") + Ctrl('P') + Keys{key::Enter} + Ctrl('P') + Ctrl('J') + T("e") + kEnter + kEnter);
+  EXPECT_EQ(term.beeps, 2);
+  EXPECT_EQ(st.currentLine, 1);
+  EXPECT_EQ(int(st.cursorColumn), 14);
+  EXPECT_EQ(st.findText, "ee");
+}
+
 // The row of the area that shows a line of a text starting at the top.
 int RowOf(int line) { return kTop + line - 1; }
 
