@@ -3,6 +3,7 @@
 // the whole way through a save from the "Edit News" window.
 #include <gtest/gtest.h>
 
+#include "editor/edit_file.h"
 #include "editor/front_end.h"
 #include "editor/store_wrap.h"
 #include "editor_fixture.h"
@@ -140,21 +141,25 @@ TEST_F(StoredLinesTest, ATextThatWouldNotFitStaysAsItIs) {
 }
 
 // Through the editor window: Import of a file, or typing with wrap off, then
-// F2 and Esc: GZT{E}.$$$ holds every character with no line over 73.
+// F2 and Esc: the saved text holds every character with no line over 73.
 class StoredThroughSaveTest : public KitTest {
  protected:
   MessageEditor editor;
   MessageTable table{};
+  EditFile file;
   std::string Save(const std::string& name, int entry, const std::vector<KeyWord>& keys) {
     term.keys.assign(keys.begin(), keys.end());
     bool saved = false;
-    EditMessageText(kit, editor, table, name, entry, saved);
+    EditMessageText(kit, editor, table, name, entry, file, saved);
     EXPECT_TRUE(saved);
     EXPECT_TRUE(term.keys.empty());
-    std::string file = ReadFile("GZT{E}.$$$");
-    EXPECT_EQ(file.back(), '\x1A');
-    file.pop_back();
-    return file;
+    EXPECT_TRUE(file.written());
+    if (!file.written()) return "";
+    // The text as the news file takes it: up to the 0x1A.
+    std::string bytes = ReadFile(file.path());
+    size_t end = bytes.find('\x1A');
+    EXPECT_NE(end, std::string::npos);
+    return bytes.substr(0, end);
   }
 };
 
