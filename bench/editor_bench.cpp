@@ -1,14 +1,20 @@
 // Keystrokes of the editing engine in a 60 KiB text in a 65,521-byte buffer
-// (the front end's size), and reformatting all of such a text.
+// (the front end's size), reformatting all of such a text (and of a quarter
+// of it, to show how the time grows), block copy and move of 60 KiB, and
+// replacing every hit of a word over the whole text.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/blocks.h"
 #include "editor/commands.h"
 #include "editor/engine.h"
+#include "editor/find.h"
+#include "editor/line_ops.h"
 #include "editor/wrap.h"
 #include "screen/kit.h"
 
@@ -36,13 +42,13 @@ constexpr int kCapacity = 65521;
 constexpr size_t kTextSize = 60 * 1024;
 
 // Paragraphs of short and long lines of words, separated by empty lines.
-std::string SampleText() {
+std::string SampleText(size_t size = kTextSize) {
   static const char* const words[] = {"news", "board", "caller", "sysop", "message", "the", "of", "a",
                                       "download", "upload", "tonight", "file", "area", "new", "doors"};
   std::string t;
   unsigned seed = 7;
   int inLine = 0, lines = 0;
-  while (t.size() < kTextSize - 80) {
+  while (t.size() < size - 80) {
     seed = seed * 1103515245u + 12345u;
     std::string w = words[(seed >> 16) % 15];
     int target = 35 + static_cast<int>((seed >> 8) % 40);
@@ -55,7 +61,7 @@ std::string SampleText() {
     t += w;
     inLine += static_cast<int>(w.size());
   }
-  t.resize(kTextSize, 'x');
+  t.resize(size, 'x');
   return t;
 }
 
@@ -68,8 +74,8 @@ struct Bench {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kCapacity);
   EditorRun run{kit, settings, st};
 
-  Bench() {
-    std::string text = SampleText();
+  explicit Bench(size_t size = kTextSize) {
+    std::string text = SampleText(size);
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[text.size()] = 0x1A;
     SetUpEditor(settings, st, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 0, kCapacity, buffer.data());
@@ -143,7 +149,7 @@ void BM_ReformatAll(benchmark::State& state) {
   int before = 0, after = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto b = std::make_unique<Bench>();
+    auto b = std::make_unique<Bench>(static_cast<size_t>(state.range(0)));
     b->Begin(1);
     before = b->st.lineCount;
     state.ResumeTiming();
@@ -153,7 +159,87 @@ void BM_ReformatAll(benchmark::State& state) {
   state.counters["linesBefore"] = before;
   state.counters["linesAfter"] = after;
 }
-BENCHMARK(BM_ReformatAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReformatAll)->Arg(15 * 1024)->Arg(60 * 1024)->Unit(benchmark::kMillisecond);
+
+// The time of ReformatAll at 60 KiB over the time at 15 KiB.
+void BM_ReformatAllGrowth(benchmark::State& state) {
+  using Steady = std::chrono::steady_clock;
+  Steady::duration small{}, large{};
+  for (auto _ : state) {
+    for (size_t size : {size_t(15 * 1024), size_t(60 * 1024)}) {
+      state.PauseTiming();
+      auto b = std::make_unique<Bench>(size);
+      b->Begin(1);
+      state.ResumeTiming();
+      const auto t0 = Steady::now();
+      ReformatAll(b->run);
+      (size == 15 * 1024 ? small : large) += Steady::now() - t0;
+    }
+  }
+  state.counters["ratio"] = std::chrono::duration<double>(large).count() / std::chrono::duration<double>(small).count();
+}
+BENCHMARK(BM_ReformatAllGrowth)->Unit(benchmark::kMillisecond);
+
+// A text of 60 KiB less a little, and a block of 60 KiB in it: the whole
+// text but its first and last lines. Copying needs the room of the block
+// again, so the text is halved for the copy.
+struct BlockBench : Bench {
+  explicit BlockBench(size_t size) : Bench(size) {
+    Begin(1);
+    StoreLine(run, true);
+    st.marks[kBlockBegin] = static_cast<uint16_t>(LineStart(run, 2));
+    st.marks[kBlockEnd] = static_cast<uint16_t>(LineStart(run, st.lineCount));
+  }
+};
+
+void BM_BlockCopy30KiB(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<BlockBench>(30 * 1024);
+    state.ResumeTiming();
+    CarryOut(b->run, {EditCommand::EndOfText, 0});
+    CarryOut(b->run, {EditCommand::BlockCopy, 0});
+    benchmark::DoNotOptimize(b->st.textLength);
+  }
+}
+BENCHMARK(BM_BlockCopy30KiB)->Unit(benchmark::kMillisecond);
+
+void BM_BlockMove60KiB(benchmark::State& state) {
+  int moved = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<BlockBench>(kTextSize);
+    moved = b->st.marks[kBlockEnd] - b->st.marks[kBlockBegin];
+    state.ResumeTiming();
+    CarryOut(b->run, {EditCommand::StartOfText, 0});
+    CarryOut(b->run, {EditCommand::BlockMove, 0});
+    benchmark::DoNotOptimize(b->st.textLength);
+  }
+  state.counters["bytesMoved"] = moved;
+}
+BENCHMARK(BM_BlockMove60KiB)->Unit(benchmark::kMillisecond);
+
+// Every "the" becomes "THE" and every "of" "OFF" (the text grows), as the
+// answer A gives them, from the start of the text.
+void BM_ReplaceAll60KiB(benchmark::State& state) {
+  int grown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<Bench>();
+    b->Begin(1);
+    int before = b->st.textLength;
+    FindSpec f = MakeFindSpec("of", "n");
+    f.replacing = true;
+    f.replacement = "OFF";
+    state.ResumeTiming();
+    RunFind(b->run, f);
+    state.PauseTiming();
+    grown = b->st.textLength - before;
+    state.ResumeTiming();
+  }
+  state.counters["bytesAdded"] = grown;
+}
+BENCHMARK(BM_ReplaceAll60KiB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // the text's form, the line bookkeeping, the cursor and view, the screen
 // against an independent drawing of the text, and that the text's bytes
 // changed only as the command may change them.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "editor/commands.h"
 #include "editor/engine.h"
 #include "editor/line_ops.h"
+#include "editor/store_wrap.h"
 #include "screen/test_terminal.h"
 
 using namespace gzt;
@@ -93,28 +95,6 @@ bool OneCut(const std::string& a, const std::string& b) {
   return a.compare(a.size() - tail, tail, b, p, tail) == 0;
 }
 
-void CheckScreen(const EditorRun& run, const std::vector<std::string>& lines) {
-  const EditorState& st = run.st;
-  const Screen& s = run.kit.screen;
-  bool controls = st.controlAttr != st.textAttr;
-  for (int r = st.top; r <= st.bottom; ++r) {
-    size_t n = static_cast<size_t>(st.topLine + (r - st.top));
-    const std::string empty;
-    const std::string& text = n <= lines.size() ? lines[n - 1] : empty;
-    for (int x = 0; x < st.right - st.left + 1; ++x) {
-      size_t i = static_cast<size_t>(st.columnOffset + x);
-      Cell want{' ', st.textAttr};
-      if (i < text.size()) {
-        want.ch = static_cast<uint8_t>(text[i]);
-        if (want.ch < 32 && controls) want = Cell{static_cast<uint8_t>(want.ch + 64), st.controlAttr};
-      }
-      CHECK(s.At(st.left + x, r) == want);
-    }
-  }
-  CHECK(s.cursorCol == st.left + st.cursorColumn - 1 - st.columnOffset);
-  CHECK(s.cursorRow == st.top + st.currentLine - st.topLine);
-}
-
 int StartOf(const std::string& bufferText, int n) {
   int line = 1;
   for (size_t i = 0; line < n && i < bufferText.size(); ++i)
@@ -123,6 +103,39 @@ int StartOf(const std::string& bufferText, int n) {
       if (line == n) return static_cast<int>(i) + 2;
     }
   return 1;
+}
+
+void CheckScreen(const EditorRun& run, const std::vector<std::string>& lines) {
+  const EditorState& st = run.st;
+  const Screen& s = run.kit.screen;
+  bool controls = st.controlAttr != st.textAttr;
+  // The block is shown by buffer position: a line's characters from its
+  // start in the buffer (the current line's as they stand in the line string).
+  const std::string raw(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u);
+  bool block = BlockShown(st);
+  for (int r = st.top; r <= st.bottom; ++r) {
+    size_t n = static_cast<size_t>(st.topLine + (r - st.top));
+    const std::string empty;
+    const std::string& text = n <= lines.size() ? lines[n - 1] : empty;
+    int start = static_cast<int>(n) == st.currentLine ? st.currentLineStart : StartOf(raw, static_cast<int>(n));
+    for (int x = 0; x < st.right - st.left + 1; ++x) {
+      size_t i = static_cast<size_t>(st.columnOffset + x);
+      Cell want{' ', st.textAttr};
+      if (i < text.size()) {
+        want.ch = static_cast<uint8_t>(text[i]);
+        int pos = start + static_cast<int>(i);
+        if (want.ch < 32 && controls) want = Cell{static_cast<uint8_t>(want.ch + 64), st.controlAttr};
+        else if (block && pos >= st.marks[kBlockBegin] && pos < st.marks[kBlockEnd]) want.attr = run.settings.blockAttr;
+      }
+      if (!(s.At(st.left + x, r) == want) && std::getenv("EDITOR_FUZZ_TRACE"))
+        std::fprintf(stderr, "cell %d,%d is %02x/%02x, wanted %02x/%02x (line %zu from %d, block %d-%d)\n", st.left + x, r,
+                     s.At(st.left + x, r).ch, s.At(st.left + x, r).attr, want.ch, want.attr, n, start,
+                     st.marks[kBlockBegin], st.marks[kBlockEnd]);
+      CHECK(s.At(st.left + x, r) == want);
+    }
+  }
+  CHECK(s.cursorCol == st.left + st.cursorColumn - 1 - st.columnOffset);
+  CHECK(s.cursorRow == st.top + st.currentLine - st.topLine);
 }
 
 // The form of the buffer and the bookkeeping of the state.
@@ -148,7 +161,7 @@ void CheckState(const EditorRun& run) {
   CHECK(st.cursorColumn > st.columnOffset && st.cursorColumn <= st.columnOffset + (st.right - st.left + 1));
 }
 
-enum class Kind { Keeps, Types, DeletesOne, Cuts, Undoes };
+enum class Kind { Keeps, Types, DeletesOne, Cuts, Undoes, Inserts, Moves, Replaces };
 
 Kind KindOf(EditCommand c) {
   switch (c) {
@@ -160,6 +173,12 @@ Kind KindOf(EditCommand c) {
     case EditCommand::DeleteLine:
     case EditCommand::DeleteWordRight: return Kind::Cuts;
     case EditCommand::Undo: return Kind::Undoes;
+    case EditCommand::BlockDelete: return Kind::Cuts;
+    case EditCommand::BlockCopy:
+    case EditCommand::UndoDelete: return Kind::Inserts;
+    case EditCommand::BlockMove: return Kind::Moves;
+    case EditCommand::Replace:
+    case EditCommand::FindAgain: return Kind::Replaces;
     default: return Kind::Keeps;
   }
 }
@@ -176,6 +195,10 @@ const KeyWord kKeys[] = {
     KeyOfChar('a'), KeyOfChar('b'), KeyOfChar('c'), KeyOfChar(' '), KeyOfChar(' '), KeyOfChar('L'),
     KeyOfChar('d'), KeyOfChar('y'), KeyOfChar('w'), KeyOfChar('i'), KeyOfChar('x'), KeyOfChar('e'),
     KeyOfChar('r'), KeyOfChar('s'), MakeKey(0, 0xE9), KeyOfChar('z'),
+    // Blocks, find, replace and undo, and the answers their questions take.
+    CtrlKey('K'), CtrlKey('K'), CtrlKey('L'), CtrlKey('U'), KeyOfChar('k'), KeyOfChar('v'), KeyOfChar('h'),
+    KeyOfChar('f'), KeyOfChar('u'), KeyOfChar('g'), KeyOfChar('n'), KeyOfChar('q'), KeyOfChar('A'),
+    KeyOfChar('Y'), KeyOfChar('N'), KeyOfChar('W'), KeyOfChar('B'), key::Enter, key::Enter,
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -252,6 +275,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           case Kind::DeletesOne: CHECK(OneEdit(before, content) && content.size() <= before.size()); break;
           case Kind::Cuts: CHECK(OneCut(before, content)); break;
           case Kind::Undoes: CHECK(content == committed); break;
+          case Kind::Inserts: CHECK(OneCut(content, before)); break;
+          case Kind::Moves: {
+            std::string a = before, b = content;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            CHECK(a == b);
+            break;
+          }
+          case Kind::Replaces: break;  // any number of hits replaced
         }
         // The text stays within its limit, except that splitting a long
         // line may borrow the two bytes kept beyond it; undo may go back to
@@ -278,6 +310,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         EndRun(run);
         CheckState(run);
         CHECK(Content(Effective(run)) == before);
+        // A caller storing the text breaks its long lines first.
+        int width = 1 + (before.size() + static_cast<size_t>(st.cursorColumn)) % 90;
+        if (WrapLongLines(st, width)) {
+          std::string stored(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u);
+          CHECK(st.buffer[st.textLength - 1] == 0x1A);
+          for (const std::string& l : Lines(stored)) CHECK(l.size() <= static_cast<size_t>(width));
+          CHECK(Content(stored) == before);
+        }
         BeginRun(run);
         kind = Kind::Keeps;
       }

@@ -1,5 +1,9 @@
 #include "editor/commands.h"
 
+#include <array>
+
+#include "editor/blocks.h"
+#include "editor/find.h"
 #include "editor/line_ops.h"
 #include "editor/wrap.h"
 
@@ -203,6 +207,7 @@ void DeleteToEnd(EditorRun& run, uint8_t) {
 
 void DeleteLine(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
+  KeepDeletedLine(run);
   if (st.currentLine == st.lineCount) {
     run.line.clear();
     SetCursorColumn(run, 1);
@@ -281,43 +286,67 @@ void Help(EditorRun& run, uint8_t) {
 
 using CommandFn = void (*)(EditorRun&, uint8_t);
 
-// Indexed by EditCommand code; quit and the exit codes end editing instead.
-constexpr CommandFn kCommands[] = {
-    DoNothing,       // 0 none
-    Type,            // 1
-    ControlChar,     // 2
-    NewLine,         // 3
-    DoNothing,       // 4 quit
-    Undo,            // 5
-    StartOfLine,     // 6
-    EndOfLine,       // 7
-    Left,            // 8
-    Right,           // 9
-    Up,              // 10
-    Down,            // 11
-    ScrollUp,        // 12
-    ScrollDown,      // 13
-    PageUp,          // 14
-    PageDown,        // 15
-    TopOfWindow,     // 16
-    BottomOfWindow,  // 17
-    StartOfText,     // 18
-    EndOfText,       // 19
-    WordLeft,        // 20
-    WordRight,       // 21
-    Backspace,       // 22
-    DeleteChar,      // 23
-    DeleteToEnd,     // 24
-    DeleteLine,      // 25
-    DeleteWordRight, // 26
-    Tab,             // 27
-    ToggleInsert,    // 28
-    ToggleAutoIndent,// 29
-    ToggleWordWrap,  // 30
-    Reformat,        // 31
-    ReformatText,    // 32
-    Help,            // 33
+struct CommandEntry {
+  EditCommand command;
+  CommandFn fn;
 };
+// Quit and the exit codes end editing instead.
+constexpr CommandEntry kCommandTable[] = {
+    {C::TypeChar, Type},
+    {C::ControlChar, ControlChar},
+    {C::NewLine, NewLine},
+    {C::Undo, Undo},
+    {C::StartOfLine, StartOfLine},
+    {C::EndOfLine, EndOfLine},
+    {C::Left, Left},
+    {C::Right, Right},
+    {C::Up, Up},
+    {C::Down, Down},
+    {C::ScrollUp, ScrollUp},
+    {C::ScrollDown, ScrollDown},
+    {C::PageUp, PageUp},
+    {C::PageDown, PageDown},
+    {C::TopOfWindow, TopOfWindow},
+    {C::BottomOfWindow, BottomOfWindow},
+    {C::StartOfText, StartOfText},
+    {C::EndOfText, EndOfText},
+    {C::WordLeft, WordLeft},
+    {C::WordRight, WordRight},
+    {C::Backspace, Backspace},
+    {C::DeleteChar, DeleteChar},
+    {C::DeleteToEnd, DeleteToEnd},
+    {C::DeleteLine, DeleteLine},
+    {C::DeleteWordRight, DeleteWordRight},
+    {C::Tab, Tab},
+    {C::ToggleInsert, ToggleInsert},
+    {C::ToggleAutoIndent, ToggleAutoIndent},
+    {C::ToggleWordWrap, ToggleWordWrap},
+    {C::ReformatParagraph, Reformat},
+    {C::ReformatAll, ReformatText},
+    {C::Help, Help},
+    {C::BlockBegin, MarkBlockBegin},
+    {C::BlockEnd, MarkBlockEnd},
+    {C::BlockCopy, CopyBlock},
+    {C::BlockMove, MoveBlock},
+    {C::BlockDelete, DeleteBlock},
+    {C::BlockHide, ToggleBlockShown},
+    {C::Find, FindCommand},
+    {C::Replace, ReplaceCommand},
+    {C::FindAgain, FindAgain},
+    {C::UndoDelete, UndoDelete},
+};
+
+// The table by command code.
+using CommandIndex = std::array<CommandFn, 256>;
+const CommandIndex& Commands() {
+  static const CommandIndex index = [] {
+    CommandIndex i{};
+    i.fill(DoNothing);
+    for (const CommandEntry& e : kCommandTable) i[static_cast<size_t>(e.command)] = e.fn;
+    return i;
+  }();
+  return index;
+}
 
 }  // namespace
 
@@ -358,14 +387,18 @@ void TypeCharacter(EditorRun& run, uint8_t c) {
   if (st.wordWrap && st.cursorColumn > st.margin && Len(run) > st.margin) {
     WrapCurrentLine(run, true);
     run.redrawAll = true;
+  } else if (st.wordWrap && st.insertMode && Len(run) > len && Len(run) > st.margin) {
+    // Typing inside the line pushed its end past the margin: the end goes
+    // to a new line below, as it will be stored, and the cursor stays.
+    WrapBehindCursor(run);
+    run.redrawAll = true;
   }
 }
 
 bool CarryOut(EditorRun& run, ReadResult command) {
   EditCommand c = command.command;
   if (c == EditCommand::Quit || IsExitCommand(c)) return true;
-  size_t code = static_cast<size_t>(c);
-  if (code < sizeof kCommands / sizeof kCommands[0]) kCommands[code](run, command.ch);
+  Commands()[static_cast<size_t>(c)](run, command.ch);
   return false;
 }
 

@@ -1,3 +1,4 @@
+// The editor's help pages, in the help window over the edit window.
 #include "editor/front_end.h"
 #include "screen/popups.h"
 
@@ -51,7 +52,29 @@ constexpr HelpLine kHelpPage2[] = {
     {16, 0x13, 49, "  <F2>   Save message              ^QL    Undo"},
     {17, 0x13, 61, "  ^QY    Delete to end of line     ^OW    Toggle word wrap"},
     {18, 0x13, 61, "  Esc    Quit editor"},
-    {19, 0x1F, 61, "  Hit any key to return to Editor ..."},
+    {19, 0x1F, 61, "  Hit any key for more help ..."},
+};
+// Every row is written in full, so nothing of page 2 shows through.
+constexpr HelpLine kHelpPage3[] = {
+    {1, 0x1F, 70, "  Keys = Effect"},
+    {2, 0x1F, 70, " \xCD\xCD\xCD\xCD\xCD   \xCD\xCD\xCD\xCD\xCD\xCD"},
+    {3, 0x13, 70, "  ^KB    Mark the start of a block"},
+    {4, 0x13, 70, "  ^KK    Mark the end of a block"},
+    {5, 0x13, 70, "  ^KC    Copy the block to the cursor"},
+    {6, 0x13, 70, "  ^KV    Move the block to the cursor"},
+    {7, 0x13, 70, "  ^KY    Delete the block"},
+    {8, 0x13, 70, "  ^KH    Hide or show the block"},
+    {9, 0x13, 70, "  ^U     Undo: put back the last deleted line or block"},
+    {10, 0x13, 70, "  ^QF    Find text"},
+    {11, 0x13, 70, "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit"},
+    {12, 0x13, 70, "  ^L     Find or replace again"},
+    {13, 0x1F, 70, ""},
+    {14, 0x1F, 70, "  Find options, typed after the text:"},
+    {15, 0x13, 70, "  U ignore case   B backwards   W whole words"},
+    {16, 0x13, 70, "  G whole message (from its start or end)   N replace without asking"},
+    {17, 0x1F, 70, ""},
+    {18, 0x1F, 70, ""},
+    {19, 0x1F, 70, "  Hit any key to return to Editor ..."},
 };
 
 template <size_t N>
@@ -70,6 +93,8 @@ bool ShowEditorHelp(Kit& kit) {
   WritePage(kit, kHelpPage1);
   WaitKey(kit);
   WritePage(kit, kHelpPage2);
+  WaitKey(kit);
+  WritePage(kit, kHelpPage3);
   return true;
 }
 

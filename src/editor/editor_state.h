@@ -1,6 +1,7 @@
 // The memo editing engine's records: the state of one text, the settings the
 // engine shares for the whole program, and the state of one editing run.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -35,7 +36,24 @@ struct EditorState {
   bool modified = false;
   uint8_t tabSize = 8;
   uint8_t margin = 1;
+
+  // Buffer positions that move with the text as it changes (0: not set):
+  // the block's begin and end, and a place a command follows through the
+  // line splits its own moves may cause.
+  std::array<uint16_t, 3> marks{};
+  bool blockHidden = false;
+  // The last deleted line (lineDeleted) or block, which undo puts back.
+  std::string deleted;
+  bool lineDeleted = false;
+  // The last find, which ^L repeats.
+  std::string findText, replaceText, findOptions;
+  bool lastWasReplace = false;
+  // Working storage of block copies and replacements.
+  std::string clip;
 };
+
+// The marks of EditorState.
+constexpr size_t kBlockBegin = 0, kBlockEnd = 1, kTracked = 2;
 
 struct EditorSettings;
 
@@ -52,6 +70,7 @@ struct EditorSettings {
   int maxLineLength = 127;  // the cursor column never exceeds this + 1
   int messageRow = 1;
   TextAttr messageAttr = 0x0E;
+  TextAttr blockAttr = 0x74;  // the marked block and the hit a replace asks about
   EditorKeyTable keyTable = DefaultEditorKeyTable();
   StatusHook statusHook;
   ErrorHook errorHook;
@@ -63,6 +82,8 @@ constexpr int kErrBufferFull = 1;
 constexpr int kErrLineSplit = 2;
 constexpr int kErrLineLimitReached = 3;
 constexpr int kErrLineLimitExceeded = 4;
+constexpr int kErrNotFound = 5;
+constexpr int kErrNoBlock = 6;
 
 // The longest line the line string holds.
 constexpr int kMaxLineString = 255;
@@ -87,6 +108,8 @@ struct EditorRun {
   bool changesStored = false;
   bool redrawAll = true;
   bool ok = true;
+  // A range shown in the block colour instead of the block (0: none).
+  int highlightBegin = 0, highlightEnd = 0;
   // The cursor position and shape the caller had before the run.
   int savedCursorCol = 1, savedCursorRow = 1;
   CursorShape savedCursorShape = CursorShape::Normal;

@@ -88,6 +88,14 @@ void SetUpEditor(const EditorSettings& settings, EditorState& st, int left, int 
   st.topLineStart = st.currentLineStart = st.cachedLineStart = 1;
   st.cursorColumn = 1;
   st.columnOffset = 0;
+  st.marks = {};
+  st.blockHidden = false;
+  st.deleted.clear();
+  st.lineDeleted = false;
+  // Block copies and replacements work in these; reserved once, so that
+  // editing allocates nothing.
+  st.deleted.reserve(st.capacity);
+  st.clip.reserve(st.capacity);
 }
 
 void BeginRun(EditorRun& run) {
@@ -187,8 +195,11 @@ void ShowEditorError(Kit& kit, const EditorSettings& settings, const EditorState
       "Line too long, carriage return inserted",
       "Limit on number of lines has been reached",
       "Limit on number of lines has been exceeded",
+      "Search text not found",
+      "No block marked",
   };
-  std::string text = code >= 1 && code <= 4 ? kMessages[code - 1] : "Unknown error";
+  constexpr int kCount = sizeof kMessages / sizeof kMessages[0];
+  std::string text = code >= 1 && code <= kCount ? kMessages[code - 1] : "Unknown error";
   text = text.substr(0, kScreenWidth) + ". Press any key...";
   text.resize(kScreenWidth, ' ');
   int row = settings.messageRow;

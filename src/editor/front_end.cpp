@@ -7,6 +7,8 @@
 #include "editor/engine.h"
 #include "editor/key_table.h"
 #include "editor/line_ops.h"
+#include "editor/store_wrap.h"
+#include "news/news_file.h"
 #include "screen/program_exit.h"
 #include "screen/popups.h"
 
@@ -147,6 +149,7 @@ std::string EditorText(const EditorState& state) {
 
 bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::string& headline) {
   ShowEditorMessage(kit, "Saving message...");
+  WrapLongLines(state, static_cast<int>(kTextLineMax));  // the news file keeps no more of a line
   const int err = file.Write(headline, EditorText(state));
   if (err != 0) {
     // The text stays in the buffer: the Sysop can make room and save again.

@@ -116,7 +116,7 @@ EditorKeyTable DefaultEditorKeyTable() {
     KeyWord first, second;
   };
   using C = EditCommand;
-  const KeyWord Q = CtrlKey('Q'), O = CtrlKey('O');
+  const KeyWord Q = CtrlKey('Q'), O = CtrlKey('O'), K = CtrlKey('K');
   const Binding bindings[] = {
       {C::ControlChar, 1, CtrlKey('P'), 0},
       {C::NewLine, 1, key::Enter, 0},
@@ -168,6 +168,16 @@ EditorKeyTable DefaultEditorKeyTable() {
       {C::ReformatParagraph, 1, CtrlKey('B'), 0},
       {C::ReformatAll, 1, key::AltR, 0},
       {C::Help, 1, key::F1, 0},
+      {C::BlockBegin, 2, K, CtrlKey('B')},
+      {C::BlockEnd, 2, K, CtrlKey('K')},
+      {C::BlockCopy, 2, K, CtrlKey('C')},
+      {C::BlockMove, 2, K, CtrlKey('V')},
+      {C::BlockDelete, 2, K, CtrlKey('Y')},
+      {C::BlockHide, 2, K, CtrlKey('H')},
+      {C::Find, 2, Q, CtrlKey('F')},
+      {C::Replace, 2, Q, CtrlKey('A')},
+      {C::FindAgain, 1, CtrlKey('L'), 0},
+      {C::UndoDelete, 1, CtrlKey('U'), 0},
   };
   for (const Binding& b : bindings) BindKey(t, b.command, b.count, b.first, b.second);
   return t;

@@ -49,6 +49,16 @@ enum class EditCommand : uint8_t {
   Help = 33,
   FirstExit = 35,
   LastExit = 54,
+  BlockBegin = 55,
+  BlockEnd = 56,
+  BlockCopy = 57,
+  BlockMove = 58,
+  BlockDelete = 59,
+  BlockHide = 60,
+  Find = 61,
+  Replace = 62,
+  FindAgain = 63,
+  UndoDelete = 64,
 };
 
 constexpr bool IsExitCommand(EditCommand c) {

@@ -46,18 +46,45 @@ int BlanksBefore(EditorState& st, int lineStart, int p) {
   return b;
 }
 
+// The marks follow a change that replaces the bytes [pos, pos + removed)
+// by inserted bytes: those after it move, those inside go to its start.
+void MoveMarks(EditorState& st, int pos, int removed, int inserted) {
+  for (uint16_t& m : st.marks) {
+    if (m == 0 || m < pos) continue;
+    m = static_cast<uint16_t>(m < pos + removed ? pos : m - removed + inserted);
+  }
+}
+
 // Opens a gap of delta bytes at pos (delta > 0) or removes -delta bytes
 // from pos on (delta < 0); the rest of the text moves, 0x1A included.
 void Shift(EditorState& st, int pos, int delta) {
   int from = delta > 0 ? pos : pos - delta;
   std::memmove(At(st, from + delta), At(st, from), static_cast<size_t>(st.textLength - from + 1));
   st.textLength = static_cast<uint16_t>(st.textLength + delta);
+  if (delta > 0) MoveMarks(st, pos, 0, delta);
+  else MoveMarks(st, pos, -delta, 0);
+}
+
+int CountLineEnds(const uint8_t* p, size_t n) {
+  int count = 0;
+  for (const uint8_t* end = p + n; p < end; ++p) {
+    p = static_cast<const uint8_t*>(std::memchr(p, kLF, static_cast<size_t>(end - p)));
+    if (!p) break;
+    ++count;
+  }
+  return count;
+}
+
+bool BlockMarked(const EditorState& st) {
+  return !st.blockHidden && st.marks[kBlockBegin] != 0 && st.marks[kBlockBegin] < st.marks[kBlockEnd];
 }
 
 void Changed(EditorRun& run) {
   run.st.modified = true;
   run.changesStored = true;
   ResetCache(run.st);
+  // The block's marks may have moved under rows that are not drawn again.
+  if (BlockMarked(run.st)) run.redrawAll = true;
 }
 
 // The line end itself, without checks: at p, after dropping the b blanks
@@ -70,6 +97,7 @@ void PutBreak(EditorRun& run, int p, int b) {
   *At(st, at) = kCR;
   *At(st, at + 1) = kLF;
   st.textLength = static_cast<uint16_t>(st.textLength + 2 - b);
+  MoveMarks(st, at, b, 2);
   ++st.lineCount;
   Changed(run);
 }
@@ -299,6 +327,93 @@ void JoinWithPrevious(EditorRun& run, int n) {
   Changed(run);
 }
 
+int CursorPosition(EditorRun& run) {
+  int len = static_cast<int>(run.committedLine.size());
+  int col = run.st.cursorColumn - 1;
+  return run.st.currentLineStart + (col < len ? col : len);
+}
+
+void InsertBytes(EditorRun& run, int pos, const uint8_t* bytes, int n) {
+  if (n <= 0) return;
+  EditorState& st = run.st;
+  Shift(st, pos, n);
+  std::memcpy(At(st, pos), bytes, static_cast<size_t>(n));
+  st.lineCount = static_cast<int16_t>(st.lineCount + CountLineEnds(bytes, static_cast<size_t>(n)));
+  Changed(run);
+}
+
+void RemoveBytes(EditorRun& run, int pos, int n) {
+  if (n <= 0) return;
+  EditorState& st = run.st;
+  st.lineCount = static_cast<int16_t>(st.lineCount - CountLineEnds(At(st, pos), static_cast<size_t>(n)));
+  Shift(st, pos, -n);
+  Changed(run);
+}
+
+void ReplaceBytes(EditorRun& run, int pos, int n, const uint8_t* bytes, int m) {
+  EditorState& st = run.st;
+  int delta = m - n;
+  int from = pos + n;
+  std::memmove(At(st, from + delta), At(st, from), static_cast<size_t>(st.textLength - from + 1));
+  st.textLength = static_cast<uint16_t>(st.textLength + delta);
+  std::memcpy(At(st, pos), bytes, static_cast<size_t>(m));
+  MoveMarks(st, pos, n, m);
+  Changed(run);
+}
+
+void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n) {
+  EditorState& st = run.st;
+  std::memcpy(At(st, pos), bytes, static_cast<size_t>(n));
+  *At(st, pos + n) = kEof;
+  st.textLength = static_cast<uint16_t>(pos + n);
+  Changed(run);
+}
+
+int LinesBefore(const EditorState& st, int pos) {
+  return CountLineEnds(st.buffer, static_cast<size_t>(pos - 1));
+}
+
+int MoveCursorTo(EditorRun& run, int pos) {
+  EditorState& st = run.st;
+  int oldTop = st.topLine, oldRow = st.currentLine - st.topLine;
+  // A long line split on entering it moves what follows; the tracked mark
+  // says where the place went, so a second round lands on it.
+  for (int round = 0; round < 3; ++round) {
+    if (pos < 1) pos = 1;
+    if (pos > st.textLength) pos = st.textLength;
+    int n = 1 + LinesBefore(st, pos);
+    int start = pos;
+    while (start > 1 && !(*At(st, start - 1) == kLF && start > 2 && *At(st, start - 2) == kCR)) --start;
+    int top = n >= oldTop && n <= oldTop + run.h() && oldTop <= st.lineCount ? oldTop : n - oldRow;
+    if (top < 1) top = 1;
+    if (top > n) top = n;
+    st.cachedLine = static_cast<int16_t>(n);
+    st.cachedLineStart = static_cast<uint16_t>(start);
+    st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
+    st.topLine = static_cast<int16_t>(top);
+    int col = pos - start + 1;
+    st.cursorColumn = static_cast<uint8_t>(col > run.maxLineLength() + 1 ? run.maxLineLength() + 1 : col);
+    st.marks[kTracked] = static_cast<uint16_t>(pos);
+    bool entered = false;
+    // A line too long to split for want of room cannot be entered: the one
+    // before it can (lines that short are never split).
+    for (int m = n; m >= 1 && !entered; --m) {
+      entered = LoadLine(run, m, true);
+      if (!entered && m - 1 < st.topLine) {
+        st.topLine = static_cast<int16_t>(m - 1 < 1 ? 1 : m - 1);
+        st.topLineStart = static_cast<uint16_t>(LineStart(run, st.topLine));
+      }
+    }
+    int tracked = st.marks[kTracked];
+    st.marks[kTracked] = 0;
+    run.redrawAll = true;
+    if (tracked == pos) break;
+    pos = tracked;
+  }
+  run.restoreColumn = st.cursorColumn;
+  return pos;
+}
+
 int IndentOf(const std::string& s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
@@ -310,15 +425,31 @@ void DrawRow(EditorRun& run, int row) {
   Screen& screen = run.kit.screen;
   int n = st.topLine + (row - st.top);
   const uint8_t* text = nullptr;
-  int len = 0;
+  int len = 0, start = 0;
   if (n == st.currentLine) {
     text = reinterpret_cast<const uint8_t*>(run.line.data());
     len = static_cast<int>(run.line.size());
+    start = st.currentLineStart;
   } else if (n <= st.lineCount) {
     len = LineLength(run, n);
-    text = At(st, LineStart(run, n));
+    start = LineStart(run, n);
+    text = At(st, start);
   }
   bool showControls = st.controlAttr != st.textAttr;
+  // The characters of the line inside the block (or the asked-about hit)
+  // are shown in the block colour: columns [from, to) of the line.
+  int from = 0, to = 0;
+  int begin = run.highlightBegin, end = run.highlightEnd;
+  if (begin == 0 && BlockShown(st)) begin = st.marks[kBlockBegin], end = st.marks[kBlockEnd];
+  if (begin != 0 && len > 0) {
+    // Trailing blanks of the line string are about to go: they show as
+    // the blanks past the end of a line do.
+    int shown = len;
+    if (n == st.currentLine)
+      while (shown > 0 && text[shown - 1] == ' ') --shown;
+    from = begin - start < 0 ? 0 : begin - start;
+    to = end - start > shown ? shown : end - start;
+  }
   int width = run.width();
   for (int x = 0; x < width; ++x) {
     int i = st.columnOffset + x;
@@ -326,10 +457,13 @@ void DrawRow(EditorRun& run, int row) {
     if (i < len) {
       c.ch = text[i];
       if (c.ch < 32 && showControls) c = Cell{static_cast<uint8_t>(c.ch + 64), st.controlAttr};
+      else if (i >= from && i < to) c.attr = run.settings.blockAttr;
     }
     screen.Put(st.left + x, row, c);
   }
 }
+
+bool BlockShown(const EditorState& st) { return BlockMarked(st); }
 
 void DrawArea(EditorRun& run) {
   for (int r = run.st.top; r <= run.st.bottom; ++r) DrawRow(run, r);

@@ -42,6 +42,27 @@ void JoinWithPrevious(EditorRun& run, int n);
 // Joins line n to the line before with one blank in place of the line end,
 // so the text never grows on the way.
 void JoinWithBlank(EditorRun& run, int n);
+// Buffer position of the cursor: its column in the current line, or the
+// line's end when it stands past it. The line string must be stored.
+int CursorPosition(EditorRun& run);
+// Puts n bytes in at pos / takes n bytes out from pos / replaces n bytes at
+// pos by m others (that hold no line end and leave none broken). The line
+// string must be stored; the line count, the marks and the cache follow.
+void InsertBytes(EditorRun& run, int pos, const uint8_t* bytes, int n);
+void RemoveBytes(EditorRun& run, int pos, int n);
+void ReplaceBytes(EditorRun& run, int pos, int n, const uint8_t* bytes, int m);
+// Replaces the text from pos to its end by n bytes holding as many line
+// ends; the marks stay where they are.
+void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n);
+// Line ends in the text before pos.
+int LinesBefore(const EditorState& st, int pos);
+// Makes the line holding pos current with the cursor on pos, keeping the
+// view where it is when the line is in it. The line string must be stored.
+// Returns where the place is now (entering a long line may split it); the
+// cursor stands elsewhere only when that line cannot be entered.
+int MoveCursorTo(EditorRun& run, int pos);
+// True when a block is marked and shown.
+bool BlockShown(const EditorState& st);
 // Leading blanks of s once its trailing blanks are gone.
 int IndentOf(const std::string& s);
 // Removes trailing blanks.

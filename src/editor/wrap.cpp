@@ -1,18 +1,18 @@
 #include "editor/wrap.h"
 
+#include <algorithm>
+
 #include "editor/commands.h"
 #include "editor/line_ops.h"
 
 namespace gzt {
 
-void SplitAtMargin(const std::string& s, int m, std::string& first, std::string& rest) {
-  int len = static_cast<int>(s.size());
-  rest.clear();
+void SplitPoint(const char* s, int len, int m, int& firstLength, int& restStart) {
   if (len <= m) {
-    first = s;
+    firstLength = restStart = len;
     return;
   }
-  auto blank = [&](int i) { return s[static_cast<size_t>(i - 1)] == ' '; };  // 1-based
+  auto blank = [&](int i) { return s[i - 1] == ' '; };  // 1-based
   int i = m;
   while (i <= len && !blank(i)) ++i;
   if (i > len) i = len;
@@ -26,10 +26,17 @@ void SplitAtMargin(const std::string& s, int m, std::string& first, std::string&
     else
       while (i > 0 && blank(i)) --i;
   }
+  int r = i;
+  while (r < len && s[r] == ' ') ++r;
+  firstLength = i;
+  restStart = r;
+}
+
+void SplitAtMargin(const std::string& s, int m, std::string& first, std::string& rest) {
+  int i = 0, r = 0;
+  SplitPoint(s.data(), static_cast<int>(s.size()), m, i, r);
+  rest.assign(s, static_cast<size_t>(r), std::string::npos);
   first.assign(s, 0, static_cast<size_t>(i));
-  size_t r = static_cast<size_t>(i);
-  while (r < s.size() && s[r] == ' ') ++r;
-  rest.assign(s, r, std::string::npos);
 }
 
 void WrapCurrentLine(EditorRun& run, bool strict) {
@@ -78,6 +85,18 @@ void WrapCurrentLine(EditorRun& run, bool strict) {
   }
 }
 
+void WrapBehindCursor(EditorRun& run) {
+  EditorState& st = run.st;
+  int column = st.cursorColumn, line = st.currentLine;
+  SplitAtMargin(run.line, st.margin, run.scratch, run.rest);
+  bool follows = column - 1 > static_cast<int>(run.scratch.size());  // the cursor is in the part that moves
+  WrapCurrentLine(run, true);
+  if (follows || st.currentLine == line) return;
+  GoToLine(run, line);
+  SetCursorColumn(run, column);
+  run.restoreColumn = st.cursorColumn;
+}
+
 void ReformatParagraph(EditorRun& run) {
   EditorState& st = run.st;
   StoreLine(run, true);
@@ -118,10 +137,162 @@ void ReformatParagraph(EditorRun& run) {
   run.restoreColumn = st.cursorColumn;
 }
 
+namespace {
+
+// The end of the line starting at start of the n text bytes: its CR LF, or n.
+int LineEnd(const char* text, int n, int start) {
+  int end = start;
+  while (end < n && !(text[end] == '\r' && end + 1 < n && text[end + 1] == '\n')) ++end;
+  return end;
+}
+
+void TrimBlanks(std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  s.resize(n);
+}
+
+// One paragraph, the lines from start up to end (the end of its last line),
+// joined and broken again at the margin, as ReformatParagraph does it line
+// by line: the first line loses its trailing blanks, each further line its
+// leading ones and joins with one blank, and every line longer than the
+// margin is wrapped (its rest indented like it under auto-indent). The
+// lines go to out, each followed by CR LF.
+void ReformatLines(const char* text, int start, int end, int margin, bool autoIndent, std::string& cur,
+                   std::string& rest, std::string& out) {
+  auto wrap = [&] {
+    while (static_cast<int>(cur.size()) > margin) {
+      int first = 0, restStart = 0;
+      SplitPoint(cur.data(), static_cast<int>(cur.size()), margin, first, restStart);
+      int indent = 0;
+      if (autoIndent) {
+        while (indent < first && cur[static_cast<size_t>(indent)] == ' ') ++indent;
+        if (indent == first) indent = 0;
+      }
+      out.append(cur, 0, static_cast<size_t>(first));
+      out += "\r\n";
+      rest.assign(static_cast<size_t>(indent), ' ');
+      rest.append(cur, static_cast<size_t>(restStart), std::string::npos);
+      if (rest.size() > static_cast<size_t>(kMaxLineString)) rest.resize(kMaxLineString);
+      TrimBlanks(rest);
+      cur.swap(rest);
+    }
+  };
+  int lineEnd = LineEnd(text, end, start);
+  cur.assign(text + start, static_cast<size_t>(lineEnd - start));
+  TrimBlanks(cur);
+  while (lineEnd < end) {
+    wrap();
+    int next = lineEnd + 2;
+    lineEnd = LineEnd(text, end, next);
+    while (next < lineEnd && text[next] == ' ') ++next;
+    cur += ' ';
+    cur.append(text + next, static_cast<size_t>(lineEnd - next));
+    TrimBlanks(cur);
+  }
+  wrap();
+  out += cur;
+  out += "\r\n";
+}
+
+// ReformatAll in one pass over the text, written back at once, from the
+// start of the text with the line string stored. Taken only where the
+// pass line by line could meet no limit: no line the pass enters is split,
+// the text stays well within the buffer and the line limit, and no block
+// is marked (its marks would have to follow every join). False, with
+// nothing changed, otherwise.
+bool ReformatAllAtOnce(EditorRun& run) {
+  EditorState& st = run.st;
+  const int margin = st.margin, maxLen = run.maxLineLength();
+  if (margin > maxLen || st.marks[kBlockBegin] != 0 || st.marks[kBlockEnd] != 0) return false;
+  const char* text = reinterpret_cast<const char*>(st.buffer);
+  const int n = st.textLength - 1;
+  for (int start = 0;; start += 2) {
+    int end = LineEnd(text, n, start);
+    if (end - start > maxLen || end - start > kMaxLineString - 1 - margin) return false;
+    if (end >= n) break;
+    start = end;
+  }
+
+  std::string& out = st.clip;
+  out.clear();
+  // The line strings serve as the paragraph's working lines.
+  std::string& cur = run.scratch;
+  std::string& rest = run.rest;
+  size_t largest = 0;  // the longest the text can grow to on the way
+  int cursorLine = 0, cursorColumn = 1;  // the cursor's line (0-based) and column at the end
+  int outLines = 0;
+  bool endsOnLastLine = false;
+  int start = 0, end = LineEnd(text, n, 0);
+  while (end < n) {  // not on the last line
+    bool blanks = true;
+    for (int k = start; k < end && blanks; ++k) blanks = text[k] == ' ';
+    if (blanks) {
+      // An empty line (or one of blanks, which the pass empties) only
+      // moves the cursor down.
+      out += "\r\n";
+      ++outLines;
+      start = end + 2;
+      end = LineEnd(text, n, start);
+      continue;
+    }
+    // The paragraph: this line and every following one that is not empty.
+    int paraEnd = end;
+    while (paraEnd < n && LineEnd(text, n, paraEnd + 2) > paraEnd + 2) paraEnd = LineEnd(text, n, paraEnd + 2);
+    size_t outStart = out.size();
+    ReformatLines(text, start, paraEnd, margin, st.autoIndent, cur, rest, out);
+    size_t outPara = out.size() - outStart;
+    largest = std::max(largest, outStart + outPara + static_cast<size_t>(n + 2 - start));
+    for (size_t k = outStart; k < out.size(); ++k) outLines += out[k] == '\n';
+    if (paraEnd >= n) {
+      // The paragraph ends the text: the cursor after its last character.
+      out.resize(out.size() - 2);
+      --outLines;
+      size_t lastStart = out.rfind("\r\n");
+      lastStart = lastStart == std::string::npos ? 0 : lastStart + 2;
+      cursorLine = outLines;
+      cursorColumn = static_cast<int>(out.size() - lastStart) + 1;
+      endsOnLastLine = true;
+      break;
+    }
+    start = paraEnd + 2;
+    end = LineEnd(text, n, start);
+    cursorColumn = end >= n ? end - start + 1 : 1;
+  }
+  if (!endsOnLastLine) {
+    // The line the pass stops on stays as it is.
+    out.append(text + start, static_cast<size_t>(end - start));
+    cursorLine = outLines;
+  }
+  const int lineTotal = outLines + 1;
+  if (largest + 2 * kMaxLineString + 3 > st.capacity || out.size() + 3 > st.capacity ||
+      st.lineCount + lineTotal >= 32767)
+    return false;
+
+  if (out.size() != static_cast<size_t>(n) || out.compare(0, out.size(), text, static_cast<size_t>(n)) != 0)
+    ReplaceTextFrom(run, 1, reinterpret_cast<const uint8_t*>(out.data()), static_cast<int>(out.size()));
+  st.lineCount = static_cast<int16_t>(lineTotal);
+  // The cursor went down line by line, so the view followed it to the
+  // bottom row once it left the first screenful.
+  const int line = cursorLine + 1;
+  const int top = line - run.h() < 1 ? 1 : line - run.h();
+  st.cachedLine = 1;
+  st.cachedLineStart = 1;
+  st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
+  st.topLine = static_cast<int16_t>(top);
+  st.cursorColumn = static_cast<uint8_t>(cursorColumn > maxLen + 1 ? maxLen + 1 : cursorColumn);
+  LoadLine(run, line, true);
+  run.redrawAll = true;
+  return true;
+}
+
+}  // namespace
+
 void ReformatAll(EditorRun& run) {
   EditorState& st = run.st;
   if (st.textLength == 1) return;
   CarryOut(run, {EditCommand::StartOfText, 0});
+  if (ReformatAllAtOnce(run)) return;
   while (st.currentLine < st.lineCount) {
     int before = st.currentLine, lines = st.lineCount;
     ReformatParagraph(run);

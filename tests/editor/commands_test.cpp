@@ -7,53 +7,6 @@
 namespace gzt::test {
 namespace {
 
-struct EditCase {
-  const char* name;
-  std::string text;
-  int line, col;
-  Keys keys;
-  std::string expected;
-  int expLine, expCol;
-  Options opt = {};
-  std::vector<int> errs = {};  // errors reported, in order
-};
-
-std::string S(int n, char c) { return std::string(static_cast<size_t>(n), c); }
-
-Options Overwrite() {
-  Options o;
-  o.insert = false;
-  return o;
-}
-Options AutoIndent() {
-  Options o;
-  o.autoIndent = true;
-  return o;
-}
-Options NoWrap() {
-  Options o;
-  o.wordWrap = false;
-  return o;
-}
-
-class CommandTest : public EditorTest {
- protected:
-  void Check(const std::vector<EditCase>& cases) {
-    for (const EditCase& c : cases) {
-      SCOPED_TRACE(c.name);
-      errors.clear();
-      Load(L(c.text), c.opt);
-      StartAt(c.line, c.col);
-      EXPECT_EQ(Run(c.keys), EditCommand::Quit);
-      EXPECT_EQ(Text(), L(c.expected));
-      EXPECT_EQ(st.currentLine, c.expLine);
-      EXPECT_EQ(int(st.cursorColumn), c.expCol);
-      EXPECT_TRUE(term.keys.empty());
-      EXPECT_EQ(errors, c.errs);
-    }
-  }
-};
-
 const std::string k127 = S(127, 'k');
 const std::string line73 = S(69, 'x') + " yyy";  // its last word ends at column 73
 
@@ -94,6 +47,17 @@ TEST_F(CommandTest, WordWrapAtTheMargin) {
       {"auto-indent indents the rest", "  " + S(67, 'x') + " yyy", 1, 74, T("z"), "  " + S(67, 'x') + "\n  yyyz", 2, 7,
        AutoIndent()},
       {"no wrap when it is off", line73, 1, 74, T("z"), line73 + "z", 1, 75, NoWrap()},
+      // Typing inside a line: what passes the margin goes to a new line below.
+      {"inside: the end wraps, the cursor stays", S(62, 'x') + " defghiX", 1, 1, T("0123456789"),
+       "0123456789" + S(62, 'x') + "\ndefghiX", 1, 11},
+      {"inside: wraps again in front of the first wrap", S(30, 'a') + " " + S(30, 'b') + " " + S(11, 'c'), 1, 1,
+       T(S(40, 'z')), S(40, 'z') + S(30, 'a') + "\n" + S(30, 'b') + "\n" + S(11, 'c'), 1, 41},
+      {"inside: the cursor goes with the word that moves", S(60, 'x') + " abcdefghijkl", 1, 66, T("Z"),
+       S(60, 'x') + "\nabcdZefghijkl", 2, 6},
+      {"inside with wrap off: no wrap", S(62, 'x') + " defghiX", 1, 1, T("0123"), "0123" + S(62, 'x') + " defghiX", 1, 5,
+       NoWrap()},
+      {"overwriting inside never wraps", S(62, 'x') + " defghiX" + S(5, 'y'), 1, 1, T("0123"),
+       "0123" + S(58, 'x') + " defghiX" + S(5, 'y'), 1, 5, Overwrite()},
   });
 }
 

@@ -1,5 +1,7 @@
 // A text in a buffer, the engine's settings and state, on the test backend.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -90,6 +92,55 @@ class EditorTest : public KitTest {
   }
   // The text area row of a line now in view.
   std::string AreaRow(int row) const { return Row(kit.screen, row, kLeft, kRight); }
+};
+
+// A command table: starting text and cursor, keys, then the text and cursor
+// expected, with the errors reported.
+struct EditCase {
+  const char* name;
+  std::string text;
+  int line, col;
+  Keys keys;
+  std::string expected;
+  int expLine, expCol;
+  Options opt = {};
+  std::vector<int> errs = {};  // errors reported, in order
+};
+
+inline std::string S(int n, char c) { return std::string(static_cast<size_t>(n), c); }
+
+inline Options Overwrite() {
+  Options o;
+  o.insert = false;
+  return o;
+}
+inline Options AutoIndent() {
+  Options o;
+  o.autoIndent = true;
+  return o;
+}
+inline Options NoWrap() {
+  Options o;
+  o.wordWrap = false;
+  return o;
+}
+
+class CommandTest : public EditorTest {
+ protected:
+  void Check(const std::vector<EditCase>& cases) {
+    for (const EditCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      errors.clear();
+      Load(L(c.text), c.opt);
+      StartAt(c.line, c.col);
+      EXPECT_EQ(Run(c.keys), EditCommand::Quit);
+      EXPECT_EQ(Text(), L(c.expected));
+      EXPECT_EQ(st.currentLine, c.expLine);
+      EXPECT_EQ(int(st.cursorColumn), c.expCol);
+      EXPECT_TRUE(term.keys.empty());
+      EXPECT_EQ(errors, c.errs);
+    }
+  }
 };
 
 }  // namespace gzt::test

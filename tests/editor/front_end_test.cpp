@@ -246,11 +246,12 @@ TEST_F(EditorMessagesTest, StopWithMessageWritesInTheWindowAndEnds) {
 TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
   std::vector<Screen> shown;
   term.onRead = [&](const Screen& s) { shown.push_back(s); };
-  term.Push(key::Space);
+  term.Push({key::Space, key::Space});
   ASSERT_TRUE(ShowEditorHelp(kit));
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
   const Screen& p1 = shown[0];
-  const Screen& p2 = kit.screen;
+  const Screen p2 = shown[1];
+  const Screen& p3 = kit.screen;
   // Window 5-76 x 5-25, title centred.
   EXPECT_EQ(p1.At(5, 5).ch, kit.frame.upperLeft);
   EXPECT_EQ(p1.At(76, 25).ch, kit.frame.lowerRight);
@@ -270,14 +271,34 @@ TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
   EXPECT_EQ(Row(p2, 6, 6, 75), " ^-Key or Key Combination  =  Effect" + std::string(34, ' '));
   EXPECT_EQ(Row(p2, 18, 6, 70), "  ^W     Scroll up one line        ^P[^?] Insert Ctrl char [^?]  ");
   EXPECT_EQ(Row(p2, 23, 6, 25), "  Esc    Quit editor");
-  EXPECT_EQ(Row(p2, 24, 6, 42), "  Hit any key to return to Editor ...");
+  EXPECT_EQ(Row(p2, 24, 6, 36), "  Hit any key for more help ...");
   EXPECT_TRUE(test::AllAttr(p2, 6, 14, 75, 16, 0x1F));   // blank row 9 and the heading
   EXPECT_TRUE(test::AllAttr(p2, 6, 17, 75, 17, 0x13));   // 72 long, cut at 70
   EXPECT_TRUE(test::AllAttr(p2, 6, 21, 54, 21, 0x13));   // row 16: 49 long
   // Nothing of page 1 shows through page 2.
-  const std::string p1Words[] = {"Message Editor", "Ctrl-Key", "Cursor word left", "Start new line", "more help"};
+  const std::string p1Words[] = {"Message Editor", "Ctrl-Key", "Cursor word left", "Start new line"};
   for (int r = 6; r <= 24; ++r)
     for (const auto& w : p1Words) EXPECT_EQ(Row(p2, r).find(w), std::string::npos) << w << " on row " << r;
+  EXPECT_EQ(Row(p2, 23).find("more help"), std::string::npos);  // page 2 says it a row lower
+
+  // Page 3: blocks, find and undo, each key in its own row, in full rows.
+  const std::string p3Rows[] = {
+      "  ^KB    Mark the start of a block",  "  ^KK    Mark the end of a block",
+      "  ^KC    Copy the block to the cursor", "  ^KV    Move the block to the cursor",
+      "  ^KY    Delete the block",           "  ^KH    Hide or show the block",
+      "  ^U     Undo: put back the last deleted line or block", "  ^QF    Find text",
+      "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit", "  ^L     Find or replace again",
+  };
+  for (int i = 0; i < 10; ++i) {
+    std::string row = p3Rows[i];
+    row.resize(70, ' ');
+    EXPECT_EQ(Row(p3, 8 + i, 6, 75), row);
+  }
+  EXPECT_EQ(Row(p3, 24, 6, 42), "  Hit any key to return to Editor ...");
+  EXPECT_TRUE(test::AllAttr(p3, 6, 8, 75, 17, 0x13));
+  const std::string p2Words[] = {"^QD", "Cursor to", "Reformat", "Scroll", "Toggle", "Quit editor", "more help"};
+  for (int r = 6; r <= 24; ++r)
+    for (const auto& w : p2Words) EXPECT_EQ(Row(p3, r).find(w), std::string::npos) << w << " on row " << r;
   kit.CloseWindow();
   EXPECT_FALSE(kit.HasWindow());
 }

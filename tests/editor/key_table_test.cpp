@@ -48,6 +48,18 @@ TEST_F(KeyTableTest, DefaultBindingsAndTheFoldingOfSecondKeys) {
       {{key::AltR}, C::ReformatAll},
       {{key::F1}, C::Help},
       {{CtrlKey('C')}, C::PageDown},
+      // Blocks, find and undo of deletions.
+      {{CtrlKey('K'), KeyOfChar('b')}, C::BlockBegin},
+      {{CtrlKey('K'), KeyOfChar('K')}, C::BlockEnd},
+      {{CtrlKey('K'), CtrlKey('C')}, C::BlockCopy},
+      {{CtrlKey('K'), KeyOfChar('v')}, C::BlockMove},
+      {{CtrlKey('K'), KeyOfChar('y')}, C::BlockDelete},
+      {{CtrlKey('K'), KeyOfChar('h')}, C::BlockHide},
+      {{CtrlKey('Q'), KeyOfChar('f')}, C::Find},
+      {{CtrlKey('Q'), CtrlKey('A')}, C::Replace},
+      {{CtrlKey('L')}, C::FindAgain},
+      {{CtrlKey('U')}, C::UndoDelete},
+      {{CtrlKey('K'), KeyOfChar('Z')}, C::None},
       // ^Q then a key that completes nothing: dropped, nothing typed.
       {{CtrlKey('Q'), KeyOfChar('Z')}, C::None},
       {{CtrlKey('Q'), key::Up}, C::None},
@@ -79,6 +91,11 @@ TEST_F(KeyTableTest, BindKeyRefusesWhatWouldBreakTheTable) {
   EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 1, CtrlKey('Q')));
   EXPECT_FALSE(BindKey(table, EditCommand::FirstExit, 2, CtrlKey('P'), KeyOfChar('x')));
   EXPECT_EQ(table, before);
+}
+
+TEST_F(KeyTableTest, TheEditorsOwnBindingsStillFitBesideTheDefaults) {
+  // Save, save and leave, quit (each by a function key and by ^K) and help.
+  EXPECT_LE(TableLength(table) + 6 * 4, kKeyTableSize);
 }
 
 TEST_F(KeyTableTest, RebindingReplacesTheCommandWithoutGrowingTheTable) {
@@ -115,7 +132,7 @@ TEST_F(KeyTableTest, AFullTableRefusesNewBindingsAndStaysTerminated) {
   EXPECT_LT(free, 4);
   // A one-byte key takes three bytes.
   EXPECT_EQ(BindKey(table, EditCommand(41), 1, CtrlKey('N')), free == 3);
-  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, CtrlKey('L')));
+  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, CtrlKey('J')));
   if (free == 3) {
     EXPECT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
     EXPECT_EQ(Read({CtrlKey('N')}), EditCommand(41));

@@ -263,7 +263,8 @@ TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
   test::WriteFile("note.txt", "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");
   Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Imported"), {key::Enter, key::F2, key::Esc}}));
   EXPECT_EQ(ReadFile("GZT.DAT"),
-            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73)}) + samples);
+            Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73), longLine.substr(73)}) +
+                samples);
   EXPECT_EQ(ReadFile("note.txt"), "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");  // only read
   EXPECT_EQ(app.importFileName, "note.txt");
 }
@@ -275,7 +276,9 @@ TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksA
   Run(ImportText, Cat({Typed("t"), {key::Enter}, Typed("Tabs"), {key::Enter, key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Tabs",
                                          {"Menu:   Files   Doors", "        \"Quoted\" -- dash ...",
-                                          std::string(73, ' ')}) +
+                                          // 80 blanks of tabs, then the words: they are broken
+                                          // onto a line of their own, not cut off.
+                                          "", "past the edge"}) +
                                      samples);
   app.config.outputPath = "";
   app.config.ansiFileName = "GZT.ANS";
