@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -89,10 +88,12 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
     }
   });
 
-  const auto start = std::chrono::steady_clock::now();
+  // A fixed number of messages, however slow the machine: the rebuilds run
+  // beside all of them, and the test waits below for at least one to finish.
+  constexpr int kAdds = 6;
   int added = 0;
   pty.Key(VTERM_KEY_DOWN);
-  while (added < 12 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+  while (added < kAdds) {
     ASSERT_TRUE(pty.WaitForText("Add a new message")) << pty.ScreenText();
     pty.Enter();  // "Add New Message" stays highlighted
     ASSERT_TRUE(pty.WaitForText("Enter HeadLine:")) << pty.ScreenText();
@@ -105,6 +106,7 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
     pty.Char('x');
     ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Edit News"); }, 10000)) << pty.ScreenText();
   }
+  ASSERT_TRUE(pty.WaitFor([&] { return rebuilds > 0 && reads > 0; }, 20000)) << rebuilds << " rebuilds";
   stop = true;
   batch.join();
   reader.join();
@@ -123,7 +125,6 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
   const std::string dat = ReadFile(dir.File("GZT.DAT"));
   EXPECT_EQ(Headlines(dat), expected);
   for (int k = 1; k <= added; ++k) EXPECT_NE(dat.find("Text " + std::to_string(k) + "\r\n"), std::string::npos);
-  EXPECT_GE(added, 3);
   EXPECT_GT(rebuilds.load(), 0);
   EXPECT_EQ(failures.load(), 0);
   EXPECT_GT(reads.load(), 0);
