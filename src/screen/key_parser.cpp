@@ -157,6 +157,11 @@ int KeyParser::EscDelayFromEnv(const char* value) {
 
 void KeyParser::AddSequence(const std::string& bytes, KeyWord k) {
   if (bytes.size() < 2 || bytes[0] != kEsc || k == 0) return;
+  // The xterm/VT forms keep their meaning whatever a terminfo entry says.
+  KeyParser generic(escDelayMs_, utf8_);
+  generic.Feed(bytes, 0);
+  KeyWord g = 0;
+  if (generic.Take(false, &g) == Step::Key && generic.buf_.empty()) return;
   for (const auto& kn : known_)
     if (kn.bytes == bytes) return;  // the first form given wins
   known_.push_back({bytes, k});

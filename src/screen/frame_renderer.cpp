@@ -1,0 +1,376 @@
+#include "screen/frame_renderer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "screen/cp437.h"
+
+namespace gzt {
+
+namespace {
+
+// Code page 437 line drawing and shades -> the VT100 line drawing character
+// and the ASCII look-alike for a terminal without it.
+struct LineGlyph {
+  const char* cp437;  // the bytes that look alike
+  char vt100;
+  char ascii;
+};
+const LineGlyph kLineGlyphs[] = {
+    {"\xB3\xBA", 'x', '|'},             {"\xC4\xCD", 'q', '-'},
+    {"\xDA\xC9\xD5\xD6", 'l', '+'},     {"\xC2\xCB\xD1\xD2", 'w', '+'},
+    {"\xC1\xCA\xCF\xD0", 'v', '+'},     {"\xC5\xCE\xD7\xD8", 'n', '+'},
+    {"\xBF\xBB\xB8\xB7", 'k', '+'},     {"\xC0\xC8\xD4\xD3", 'm', '+'},
+    {"\xD9\xBC\xBE\xBD", 'j', '+'},     {"\xC3\xCC\xC6", 't', '+'},
+    {"\xB4\xB9\xB5", 'u', '+'},         {"\xB0\xB1", 'a', ':'},
+    {"\xB2\xDB", '0', '#'},             {"\xFE\x04", '`', '+'},
+    {"\xF8", 'f', '\''},                {"\xFA\xF9\x07", '~', 'o'},
+};
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+}  // namespace
+
+GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
+  GlyphTable g;
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t ch = static_cast<uint8_t>(b);
+    if (utf8) {
+      AppendUtf8(g[b].bytes, ch == 0 ? U' ' : Cp437ToUnicode(ch));
+      continue;
+    }
+    if (ch >= 0x20 && ch < 0x7F) {
+      g[b].bytes = std::string(1, static_cast<char>(ch));
+      continue;
+    }
+    g[b].bytes = ch == 0 ? " " : "?";
+    for (const auto& l : kLineGlyphs) {
+      if (std::string(l.cp437).find(static_cast<char>(ch)) == std::string::npos) continue;
+      // acsc pairs the VT100 character with what this terminal sends for it.
+      g[b].bytes = std::string(1, l.ascii);
+      for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (acsc[i] == l.vt100) {
+          g[b].bytes = std::string(1, acsc[i + 1]);
+          g[b].acs = true;
+          break;
+        }
+      break;
+    }
+  }
+  return g;
+}
+
+FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
+    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols) {}
+
+void FrameRenderer::Resize(int termRows, int termCols) {
+  rows_ = termRows;
+  cols_ = termCols;
+  fresh_ = true;
+}
+
+FrameRenderer::Pen FrameRenderer::PenOf(TextAttr a) const {
+  Pen p;
+  const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+  p.blink = (a & 0x80) != 0;
+  if (t_.colours == 0 || !t_.setaf || !t_.setab) {
+    p.reverse = bg != 0;
+    p.bold = (fg & 8) != 0;
+    return p;
+  }
+  auto colour = [&](int pc) { return t_.pcColourOrder ? pc : kPcToAnsi[pc & 7] + (pc & 8); };
+  if (t_.colours >= 16) {
+    p.fg = colour(fg);
+  } else {
+    p.fg = colour(fg & 7);
+    p.bold = (fg & 8) != 0;
+  }
+  p.bg = colour(bg);
+  return p;
+}
+
+// Joins SGR sequences that follow one another (ESC [ a m ESC [ b m -> ESC [ a ; b m).
+std::string FrameRenderer::MergeSgr(const std::string& s) {
+  std::string out, params;
+  bool open = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i;
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      j = i + 2;
+      while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+      if (j < s.size() && s[j] == 'm') {
+        std::string p = s.substr(i + 2, j - i - 2);
+        if (p.empty()) p = "0";
+        params += (open ? ";" : "") + p;
+        open = true;
+        i = j + 1;
+        continue;
+      }
+    }
+    if (open) {
+      out += "\x1b[" + params + "m";
+      params.clear();
+      open = false;
+    }
+    out += s[i++];
+  }
+  if (open) out += "\x1b[" + params + "m";
+  return out;
+}
+
+void FrameRenderer::SetPen(const Pen& p, std::string* out) {
+  if (penKnown_ && p == pen_) return;
+  std::string s;
+  const bool reset = !penKnown_ || (pen_.bold && !p.bold) || (pen_.blink && !p.blink) ||
+                     (pen_.reverse && !p.reverse);
+  if (reset) {
+    std::string sgr0 = t_.sgr0;
+    // sgr0 often also selects the plain character set: needless when that
+    // is the one in use.
+    const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
+    if (acsKnown_ && !acs_ && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
+      sgr0.erase(0, t_.rmacs.size());
+    s += sgr0;
+    if (resetsAcs) {
+      acs_ = false;
+      acsKnown_ = true;
+    }
+  }
+  if (p.bold && (reset || !pen_.bold)) s += t_.bold;
+  if (p.blink && (reset || !pen_.blink)) s += t_.blink;
+  if (p.reverse && (reset || !pen_.reverse)) s += t_.reverse;
+  if (p.fg >= 0 && (reset || p.fg != pen_.fg)) s += t_.setaf(p.fg);
+  if (p.bg >= 0 && (reset || p.bg != pen_.bg)) s += t_.setab(p.bg);
+  *out += MergeSgr(s);
+  pen_ = p;
+  penKnown_ = true;
+}
+
+void FrameRenderer::SetAcs(bool on, std::string* out) {
+  if (acsKnown_ && acs_ == on) return;
+  *out += on ? t_.smacs : t_.rmacs;
+  acs_ = on;
+  acsKnown_ = true;
+}
+
+// The cheapest way along the row to col from the cursor's column (the row
+// already reached): relative, absolute, or writing over the cells between.
+std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
+  std::string best;
+  bool have = false;
+  auto consider = [&](const std::string& s) {
+    if (!have || s.size() < best.size()) best = s, have = true;
+  };
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  // Writing the cells [from, col) again, when they show what the screen holds
+  // and in the pen and character set in use.
+  auto overwrite = [&](int from, std::string* s) {
+    if (col - from > 8 || row >= kScreenHeight || col > kScreenWidth) return false;
+    for (int c = from; c < col; ++c) {
+      const Shown& sh = shown_[row * kScreenWidth + c];
+      if (!sh.known || sh.cell != screen.At(c + 1, row + 1)) return false;
+      if (!penKnown_ || !(PenOf(sh.cell.attr) == pen_)) return false;
+      const Glyph& g = glyphs_[sh.cell.ch];
+      if (g.acs != (acsKnown_ && acs_)) return false;
+      *s += g.bytes;
+    }
+    return true;
+  };
+  if (curCol_ >= 0) {
+    if (col == curCol_) return "";
+    const int n = col - curCol_;
+    if (n > 0) {
+      if (!t_.cuf1.empty()) consider(repeat(t_.cuf1, n));
+      if (t_.cuf) consider(t_.cuf(n));
+      std::string s;
+      if (overwrite(curCol_, &s)) consider(s);
+    } else {
+      if (!t_.cub1.empty()) consider(repeat(t_.cub1, -n));
+      if (t_.cub) consider(t_.cub(-n));
+    }
+  }
+  if (t_.hpa) consider(t_.hpa(col));
+  if (!t_.cr.empty()) {
+    if (col == 0) consider(t_.cr);
+    if (t_.cuf) consider(t_.cr + t_.cuf(col));
+    if (!t_.cuf1.empty() && col <= 4) consider(t_.cr + repeat(t_.cuf1, col));
+    std::string s = t_.cr;
+    if (overwrite(0, &s)) consider(s);
+  }
+  if (!have) return std::string();
+  return best;
+}
+
+std::string FrameRenderer::Vertical(int row) const {
+  const int n = row - curRow_;
+  if (n == 0) return "";
+  std::string best;
+  auto consider = [&](const std::string& s) {
+    if (best.empty() || s.size() < best.size()) best = s;
+  };
+  auto repeat = [](const std::string& s, int k) {
+    std::string r;
+    for (int i = 0; i < k; ++i) r += s;
+    return r;
+  };
+  if (n > 0) {
+    // A bare LF as the move down is safe: output processing is off.
+    if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
+    if (t_.cud) consider(t_.cud(n));
+  } else {
+    if (!t_.cuu1.empty()) consider(repeat(t_.cuu1, -n));
+    if (t_.cuu) consider(t_.cuu(-n));
+  }
+  if (t_.vpa) consider(t_.vpa(row));
+  return best;
+}
+
+void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
+  if (row == curRow_ && col == curCol_) return;
+  std::string best = t_.cup(row, col);
+  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < best.size()) best = t_.home;
+  if (curRow_ >= 0) {
+    const std::string v = Vertical(row);
+    const bool vOk = row == curRow_ || !v.empty();
+    const std::string h = Horizontal(row, col, screen);
+    const bool hOk = col == curCol_ || !h.empty();
+    if (vOk && hOk && v.size() + h.size() < best.size()) best = v + h;
+  }
+  *out += best;
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void FrameRenderer::Start(const Screen& screen, std::string* out) {
+  for (auto& s : shown_) s.known = false;
+  curRow_ = curCol_ = -1;
+  // On a terminal of exactly the screen's size that paints erased cells in
+  // the pen's colour, clearing in the commonest blank colour draws most of
+  // the screen at once.
+  if (t_.bce && rows_ == kScreenHeight && cols_ == kScreenWidth && !t_.clear.empty()) {
+    std::map<int, int> count;
+    for (const Cell& c : screen.cells())
+      if (IsBlank(c.ch)) {
+        const Pen p = PenOf(c.attr);
+        if (!p.bold && !p.blink && !p.reverse) ++count[c.attr];
+      }
+    if (!count.empty()) {
+      const auto most = std::max_element(count.begin(), count.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+      const TextAttr a = static_cast<TextAttr>(most->first);
+      SetPen(PenOf(a), out);
+      *out += t_.clear;
+      for (auto& s : shown_) s = {Cell{' ', a}, true};
+      curRow_ = curCol_ = 0;
+      return;
+    }
+  }
+  penKnown_ = false;
+  SetPen(Pen(), out);
+  *out += t_.clear;
+  curRow_ = curCol_ = 0;
+}
+
+void FrameRenderer::Frame(const Screen& screen, std::string* out) {
+  if (fresh_) {
+    Start(screen, out);
+    fresh_ = false;
+  }
+  const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
+  for (int row = 0; row < kScreenHeight && row < rows_; ++row) {
+    // Where the row's trailing run of blanks in one plain pen begins.
+    int tail = kScreenWidth;
+    if (canErase) {
+      const Cell last = screen.At(kScreenWidth, row + 1);
+      const Pen p = PenOf(last.attr);
+      if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
+        tail = kScreenWidth - 1;
+        while (tail > 0) {
+          const Cell c = screen.At(tail, row + 1);
+          if (!IsBlank(c.ch) || c.attr != last.attr) break;
+          --tail;
+        }
+      }
+    }
+    for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
+      const Cell want = screen.At(col + 1, row + 1);
+      Shown& sh = shown_[row * kScreenWidth + col];
+      if (sh.known && sh.cell == want) continue;
+      if (col >= tail) {
+        int changed = 0;
+        for (int c = col; c < kScreenWidth; ++c) {
+          const Shown& s = shown_[row * kScreenWidth + c];
+          if (!s.known || s.cell != screen.At(c + 1, row + 1)) ++changed;
+        }
+        if (changed > static_cast<int>(t_.el.size())) {
+          MoveTo(row, col, screen, out);
+          SetPen(PenOf(want.attr), out);
+          *out += t_.el;
+          for (int c = col; c < kScreenWidth; ++c)
+            shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
+          break;
+        }
+      }
+      MoveTo(row, col, screen, out);
+      SetPen(PenOf(want.attr), out);
+      const Glyph& g = glyphs_[want.ch];
+      SetAcs(g.acs, out);
+      *out += g.bytes;
+      sh = {want, true};
+      // At the terminal's last column the cursor waits to wrap: where it
+      // is then differs between terminals.
+      curCol_ = col + 1 >= cols_ ? -1 : col + 1;
+    }
+  }
+  SendCursor(screen, out);
+}
+
+void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {
+  const CursorShape shape = screen.cursorShape;
+  if (shape != CursorShape::Hidden) {
+    const int row = std::max(1, std::min(screen.cursorRow, kScreenHeight)) - 1;
+    const int col = std::max(1, std::min(screen.cursorCol, kScreenWidth)) - 1;
+    MoveTo(std::min(row, rows_ - 1), std::min(col, cols_ - 1), screen, out);
+  }
+  if (shapeKnown_ && shape == shape_) return;
+  if (shape == CursorShape::Hidden) {
+    *out += t_.civis;
+  } else {
+    *out += shape == CursorShape::Normal ? t_.cnorm : (t_.cvvis.empty() ? t_.cnorm : t_.cvvis);
+    if (t_.ss) *out += t_.ss(shape == CursorShape::Block ? 2 : shape == CursorShape::Tall ? 3 : 4);
+  }
+  shape_ = shape;
+  shapeKnown_ = true;
+}
+
+void FrameRenderer::Leave(std::string* out) {
+  // The cursor to the last row, as a terminal without a separate screen for
+  // full-screen programs wants it for what is printed after.
+  *out += t_.cup(rows_ - 1, 0);
+  curRow_ = curCol_ = -1;
+  penKnown_ = false;
+  acsKnown_ = false;
+  *out += t_.sgr0;
+  if (!t_.rmacs.empty() && t_.sgr0.find(t_.rmacs) == std::string::npos) *out += t_.rmacs;
+  *out += t_.cnorm;
+  shapeKnown_ = false;
+}
+
+void FrameRenderer::Message(const std::string& text, std::string* out) {
+  penKnown_ = false;
+  SetPen(Pen(), out);
+  *out += t_.clear;
+  *out += text.substr(0, static_cast<size_t>(std::max(0, cols_)));
+  fresh_ = true;
+  curRow_ = curCol_ = -1;
+  penKnown_ = false;
+}
+
+}  // namespace gzt
