@@ -278,10 +278,106 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
   curRow_ = curCol_ = 0;
 }
 
+// Cells of the new screen's row that differ from what the terminal shows in
+// oldRow (an unknown cell always differs).
+int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
+  int n = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    const Shown& s = shown_[oldRow * kScreenWidth + c];
+    if (!s.known || s.cell != screen.At(c + 1, newRow + 1)) ++n;
+  }
+  return n;
+}
+
+// Where a band of whole rows moved up or down (text scrolled in a window as
+// wide as the terminal, frame included), the terminal scrolls them in a
+// scroll region instead of having them written again.
+void FrameRenderer::HashRows(const Screen& screen) {
+  for (int r = 0; r < kScreenHeight; ++r) {
+    uint64_t hn = 1469598103934665603ull, hs = hn;
+    bool known = true;
+    for (int c = 0; c < kScreenWidth; ++c) {
+      const Cell n = screen.At(c + 1, r + 1);
+      const Shown& s = shown_[r * kScreenWidth + c];
+      hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
+      hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
+      known = known && s.known;
+    }
+    newHash_[r] = hn | 1;
+    shownHash_[r] = known ? (hs | 1) : 0;
+    diff_[r] = RowDiff(screen, r, r);
+  }
+}
+
+void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
+  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return;
+  HashRows(screen);
+  int bestGain = 0, bestK = 0, bestA = 0, bestB = 0;
+  for (int k = -(kScreenHeight - 2); k <= kScreenHeight - 2; ++k) {
+    if (k == 0 || (k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) continue;
+    const int m = k > 0 ? k : -k;
+    int a = -1, saved = 0;
+    for (int i = 0; i <= kScreenHeight; ++i) {
+      const bool inRange = i < kScreenHeight && i + k >= 0 && i + k < kScreenHeight;
+      const int here = inRange ? diff_[i] : 0;
+      const bool moved = inRange && here > 0 && newHash_[i] == shownHash_[i + k] && RowDiff(screen, i, i + k) == 0;
+      if (moved) {
+        if (a < 0) a = i, saved = 0;
+        saved += here;
+        continue;
+      }
+      if (a >= 0) {
+        const int b = i - 1;
+        // The rows the scroll exposes are blank afterwards: those that
+        // needed no drawing now do.
+        const int from = k > 0 ? b + 1 : a - m, to = k > 0 ? b + m : a - 1;
+        int lost = 0;
+        for (int r = from; r <= to; ++r) lost += diff_[r] == 0 ? kScreenWidth : 0;
+        const int gain = saved - lost - 30 - m;
+        if (gain > bestGain) bestGain = gain, bestK = k, bestA = a, bestB = b;
+        a = -1;
+      }
+    }
+  }
+  if (bestK == 0) return;
+  const int m = bestK > 0 ? bestK : -bestK;
+  const int top = bestK > 0 ? bestA : bestA - m, bottom = bestK > 0 ? bestB + m : bestB;
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  *out += t_.csr(top, bottom);
+  curRow_ = curCol_ = -1;  // setting the region homes the cursor
+  if (bestK > 0) {
+    MoveTo(bottom, 0, screen, out);
+    std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
+    if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
+    *out += by;
+    for (int i = top; i <= bottom - m; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
+    for (int i = bottom - m + 1; i <= bottom; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+  } else {
+    MoveTo(top, 0, screen, out);
+    std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
+    if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
+    *out += by;
+    for (int i = bottom; i >= top + m; --i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
+    for (int i = top; i < top + m; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+  }
+  *out += t_.csr(0, rows_ - 1);
+  curRow_ = curCol_ = -1;
+}
+
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
+  } else {
+    ScrollRows(screen, out);
   }
   const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
   for (int row = 0; row < kScreenHeight && row < rows_; ++row) {

@@ -28,6 +28,11 @@ struct TermStrings {
   std::string civis, cnorm, cvvis;
   std::function<std::string(int style)> ss;  // DECSCUSR
   bool bce = false;                          // erasing paints the background colour
+  // Scrolling a band of rows: the region, one line up (at its bottom) or
+  // down (at its top), and n lines.
+  std::function<std::string(int top, int bottom)> csr;
+  std::string ind, ri;
+  std::function<std::string(int n)> indn, rin;
 };
 
 // What one code page 437 byte looks like on the terminal: the bytes to send,
@@ -79,6 +84,13 @@ class FrameRenderer {
   std::string Vertical(int row) const;
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
+  void ScrollRows(const Screen& screen, std::string* out);
+  int RowDiff(const Screen& screen, int newRow, int oldRow) const;
+  // Per row: a hash of the new screen's cells and of what the terminal
+  // shows (0: a cell unknown), and the cells that differ in place.
+  std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
+  std::array<int, kScreenHeight> diff_{};
+  void HashRows(const Screen& screen);
   static std::string MergeSgr(const std::string& s);
 
   TermStrings t_;

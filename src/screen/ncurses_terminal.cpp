@@ -132,6 +132,11 @@ TermStrings ReadTermStrings() {
   t.cvvis = Cap("cvvis");
   t.ss = Param1("Ss");
   t.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  t.csr = Param2("csr");
+  t.ind = Cap("ind");
+  t.ri = Cap("ri");
+  t.indn = Param1("indn");
+  t.rin = Param1("rin");
   const int colours = tigetnum(const_cast<char*>("colors"));
   if (colours >= 8) {
     t.setaf = Param1("setaf");
