@@ -285,6 +285,9 @@ Counters Measure(Session& s, const std::vector<std::string>& keys, const std::st
       s.Key(k);
       auto& d = g_detail[detailAs][KindOf(k)];
       d.first += s.Now().bytes - b;
+      if (std::getenv("TERMBENCH_TRACE") && s.Now().bytes - b > 60)
+        std::fprintf(stderr, "%s: key %d %s: %lld bytes\n", detailAs.c_str(), d.second, KindOf(k).c_str(),
+                     s.Now().bytes - b);
       ++d.second;
     }
   } else {

@@ -379,53 +379,161 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   } else {
     ScrollRows(screen, out);
   }
+  for (int row = 0; row < kScreenHeight && row < rows_; ++row) DrawRow(row, screen, out);
+  SendCursor(screen, out);
+}
+
+void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
   const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
-  for (int row = 0; row < kScreenHeight && row < rows_; ++row) {
-    // Where the row's trailing run of blanks in one plain pen begins.
-    int tail = kScreenWidth;
-    if (canErase) {
-      const Cell last = screen.At(kScreenWidth, row + 1);
-      const Pen p = PenOf(last.attr);
-      if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
-        tail = kScreenWidth - 1;
-        while (tail > 0) {
-          const Cell c = screen.At(tail, row + 1);
-          if (!IsBlank(c.ch) || c.attr != last.attr) break;
-          --tail;
-        }
+  // Where the row's trailing run of blanks in one plain pen begins.
+  int tail = kScreenWidth;
+  if (canErase) {
+    const Cell last = screen.At(kScreenWidth, row + 1);
+    const Pen p = PenOf(last.attr);
+    if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
+      tail = kScreenWidth - 1;
+      while (tail > 0) {
+        const Cell c = screen.At(tail, row + 1);
+        if (!IsBlank(c.ch) || c.attr != last.attr) break;
+        --tail;
       }
-    }
-    for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
-      const Cell want = screen.At(col + 1, row + 1);
-      Shown& sh = shown_[row * kScreenWidth + col];
-      if (sh.known && sh.cell == want) continue;
-      if (col >= tail) {
-        int changed = 0;
-        for (int c = col; c < kScreenWidth; ++c) {
-          const Shown& s = shown_[row * kScreenWidth + c];
-          if (!s.known || s.cell != screen.At(c + 1, row + 1)) ++changed;
-        }
-        if (changed > static_cast<int>(t_.el.size())) {
-          MoveTo(row, col, screen, out);
-          SetPen(PenOf(want.attr), out);
-          *out += t_.el;
-          for (int c = col; c < kScreenWidth; ++c)
-            shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
-          break;
-        }
-      }
-      MoveTo(row, col, screen, out);
-      SetPen(PenOf(want.attr), out);
-      const Glyph& g = glyphs_[want.ch];
-      SetAcs(g.acs, out);
-      *out += g.bytes;
-      sh = {want, true};
-      // At the terminal's last column the cursor waits to wrap: where it
-      // is then differs between terminals.
-      curCol_ = col + 1 >= cols_ ? -1 : col + 1;
     }
   }
-  SendCursor(screen, out);
+  for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
+    const Cell want = screen.At(col + 1, row + 1);
+    Shown& sh = shown_[row * kScreenWidth + col];
+    if (sh.known && sh.cell == want) continue;
+    if (col >= tail) {
+      int changed = 0;
+      for (int c = col; c < kScreenWidth; ++c) {
+        const Shown& s = shown_[row * kScreenWidth + c];
+        if (!s.known || s.cell != screen.At(c + 1, row + 1)) ++changed;
+      }
+      if (changed > static_cast<int>(t_.el.size())) {
+        MoveTo(row, col, screen, out);
+        SetPen(PenOf(want.attr), out);
+        *out += t_.el;
+        for (int c = col; c < kScreenWidth; ++c)
+          shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
+        break;
+      }
+    }
+    if (t_.ech && t_.bce && IsBlank(want.ch)) {
+      // A run of blanks of one plain pen inside the row: erased in one go.
+      const Pen p = PenOf(want.attr);
+      int end = col, changedRun = 0;
+      while (end < kScreenWidth && IsBlank(screen.At(end + 1, row + 1).ch) &&
+             screen.At(end + 1, row + 1).attr == want.attr) {
+        const Shown& s = shown_[row * kScreenWidth + end];
+        if (!s.known || s.cell != screen.At(end + 1, row + 1)) ++changedRun;
+        ++end;
+      }
+      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
+        MoveTo(row, col, screen, out);
+        SetPen(p, out);
+        *out += t_.ech(end - col);
+        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
+        col = end - 1;
+        continue;
+      }
+    }
+    MoveTo(row, col, screen, out);
+    SetPen(PenOf(want.attr), out);
+    const Glyph& g = glyphs_[want.ch];
+    SetAcs(g.acs, out);
+    *out += g.bytes;
+    sh = {want, true};
+    // At the terminal's last column the cursor waits to wrap: where it
+    // is then differs between terminals.
+    curCol_ = col + 1 >= cols_ ? -1 : col + 1;
+  }
+}
+
+// A row whose text moved sideways (a character typed or deleted inside a
+// line) may cost less with the terminal inserting or deleting characters
+// first: each way is drawn into a scratch string and the shortest kept.
+void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
+  int first = -1, changed = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    const Shown& s = shown_[row * kScreenWidth + c];
+    if (!s.known || s.cell != screen.At(c + 1, row + 1)) {
+      if (first < 0) first = c;
+      ++changed;
+    }
+  }
+  if (changed == 0) return;
+  const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
+  if (!canShift || changed < 6) {
+    RenderRow(row, screen, out);
+    return;
+  }
+  struct Snapshot {
+    std::array<Shown, kScreenWidth> cells;
+    Pen pen;
+    bool penKnown, acs, acsKnown;
+    int curRow, curCol;
+  };
+  auto take = [&] {
+    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, curRow_, curCol_};
+    std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
+    return sn;
+  };
+  auto put = [&](const Snapshot& sn) {
+    std::copy(sn.cells.begin(), sn.cells.end(), shown_.begin() + row * kScreenWidth);
+    pen_ = sn.pen;
+    penKnown_ = sn.penKnown;
+    acs_ = sn.acs;
+    acsKnown_ = sn.acsKnown;
+    curRow_ = sn.curRow;
+    curCol_ = sn.curCol;
+  };
+  const Snapshot before = take();
+  std::string best;
+  RenderRow(row, screen, &best);
+  Snapshot bestState = take();
+  // The shifts worth drawing: by one, and the one that lines up the most
+  // cells of what is shown with the new row.
+  const Shown* shownRow = &shown_[row * kScreenWidth];
+  auto score = [&](bool insert, int n) {
+    int same = 0;
+    for (int c = first; c + n < kScreenWidth; ++c) {
+      const Shown& from = shownRow[insert ? c : c + n];
+      if (from.known && from.cell == screen.At((insert ? c + n : c) + 1, row + 1)) ++same;
+    }
+    return same;
+  };
+  for (int insert = 0; insert < 2; ++insert) {
+    const auto& op = insert ? t_.ich : t_.dch;
+    if (!op) continue;
+    int bestN = 1, bestScore = -1;
+    for (int n = 1; first + n < kScreenWidth; ++n) {
+      const int sc = score(insert != 0, n);
+      if (sc > bestScore) bestScore = sc, bestN = n;
+    }
+    for (int n : {1, bestN}) {
+      put(before);
+      std::string trial;
+      MoveTo(row, first, screen, &trial);
+      trial += op(n);
+      Shown* r = &shown_[row * kScreenWidth];
+      if (insert) {
+        for (int c = kScreenWidth - 1; c >= first + n; --c) r[c] = r[c - n];
+        for (int c = first; c < first + n; ++c) r[c].known = false;  // blanks in the pen's colour
+      } else {
+        for (int c = first; c < kScreenWidth - n; ++c) r[c] = r[c + n];
+        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c].known = false;
+      }
+      if (trial.size() >= best.size()) continue;
+      RenderRow(row, screen, &trial);
+      if (trial.size() < best.size()) {
+        best = trial;
+        bestState = take();
+      }
+      if (bestN == 1) break;
+    }
+  }
+  put(bestState);
+  *out += best;
 }
 
 void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {

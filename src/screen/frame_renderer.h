@@ -33,6 +33,10 @@ struct TermStrings {
   std::function<std::string(int top, int bottom)> csr;
   std::string ind, ri;
   std::function<std::string(int n)> indn, rin;
+  // Inserting and deleting n characters at the cursor, the rest of the line
+  // moving right or left.
+  std::function<std::string(int n)> ich, dch;
+  std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
 };
 
 // What one code page 437 byte looks like on the terminal: the bytes to send,
@@ -85,6 +89,8 @@ class FrameRenderer {
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ScrollRows(const Screen& screen, std::string* out);
+  void DrawRow(int row, const Screen& screen, std::string* out);
+  void RenderRow(int row, const Screen& screen, std::string* out);
   int RowDiff(const Screen& screen, int newRow, int oldRow) const;
   // Per row: a hash of the new screen's cells and of what the terminal
   // shows (0: a cell unknown), and the cells that differ in place.

@@ -137,6 +137,9 @@ TermStrings ReadTermStrings() {
   t.ri = Cap("ri");
   t.indn = Param1("indn");
   t.rin = Param1("rin");
+  t.ich = Param1("ich");
+  t.dch = Param1("dch");
+  t.ech = Param1("ech");
   const int colours = tigetnum(const_cast<char*>("colors"));
   if (colours >= 8) {
     t.setaf = Param1("setaf");
