@@ -380,9 +380,13 @@ int main(int argc, char** argv) {
   for (const auto& p : programs) names.push_back(p.name);
   const std::vector<std::string> script = EditScript();
   const char* loadNames[2] = {"editor, empty message", "editor, 45-line text"};
-  const char* caseNames[3] = {"typed x in the text", "Right in the text", "Down in the text"};
+  // Down twice: within the window only (10 lines from the top), and through
+  // 20 lines, where Gazetron's 17-line window scrolls and nano's 21 lines do not.
+  const char* caseNames[4] = {"typed x in the text", "Right in the text", "Down in the text, 20 lines",
+                              "Down within the window"};
+  constexpr int kCases = 4;
   std::vector<std::vector<Counters>> loads(2, std::vector<Counters>(programs.size()));
-  std::vector<std::vector<Counters>> cases(3, std::vector<Counters>(programs.size()));
+  std::vector<std::vector<Counters>> cases(kCases, std::vector<Counters>(programs.size()));
   const auto screens = ScreenCases();
   std::vector<std::vector<Counters>> screenTotals(screens.size(), std::vector<Counters>(programs.size()));
 
@@ -399,6 +403,8 @@ int main(int argc, char** argv) {
       std::string dir;
       auto s = OpenEditor(programs[p], true, &dir);
       // From the top of the text: Down through it, Right along a line, then typing.
+      cases[3][p] += Measure(*s, Repeat(kDown, 10));
+      s->Keys(Repeat(kUp, 10));
       cases[2][p] += Measure(*s, Repeat(kDown, 20));
       s->Keys(Repeat(kUp, 20));
       cases[1][p] += Measure(*s, Repeat(kRight, 20));
@@ -422,7 +428,7 @@ int main(int argc, char** argv) {
   for (const auto& n : names) std::printf(" | %-28s", n.c_str());
   std::printf("\n");
   for (int l = 0; l < 2; ++l) Row(loadNames[l], names, loads[l]);
-  for (int c = 0; c < 3; ++c) Row(caseNames[c], names, cases[c]);
+  for (int c = 0; c < kCases; ++c) Row(caseNames[c], names, cases[c]);
   for (size_t i = 0; i < screens.size(); ++i) {
     std::vector<Counters> row = screenTotals[i];
     Row(screens[i].name, names, row);
@@ -435,7 +441,7 @@ int main(int argc, char** argv) {
         std::printf("  %-9s %-24s %5.2fx  %5.2fx\n", names[p].c_str(), loadNames[l],
                     static_cast<double>(loads[l][p].bytes) / loads[l][nano].bytes,
                     static_cast<double>(loads[l][p].writes) / loads[l][nano].writes);
-      for (int c = 0; c < 3; ++c)
+      for (int c = 0; c < kCases; ++c)
         std::printf("  %-9s %-24s %5.2fx  %5.2fx\n", names[p].c_str(), caseNames[c],
                     static_cast<double>(cases[c][p].bytes) / cases[c][nano].bytes,
                     static_cast<double>(cases[c][p].writes) / cases[c][nano].writes);

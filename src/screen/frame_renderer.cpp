@@ -31,6 +31,9 @@ constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 
+// The new screen's cell, 0-based (the renderer stays inside the screen).
+inline const Cell& CellAt(const Screen& s, int row, int col) { return s.cells()[row * kScreenWidth + col]; }
+
 }  // namespace
 
 GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
@@ -175,7 +178,7 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
     if (col - from > 8 || row >= kScreenHeight || col > kScreenWidth) return false;
     for (int c = from; c < col; ++c) {
       const Shown& sh = shown_[row * kScreenWidth + c];
-      if (!sh.known || sh.cell != screen.At(c + 1, row + 1)) return false;
+      if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
       if (!penKnown_ || !(PenOf(sh.cell.attr) == pen_)) return false;
       const Glyph& g = glyphs_[sh.cell.ch];
       if (g.acs != (acsKnown_ && acs_)) return false;
@@ -284,7 +287,7 @@ int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
   int n = 0;
   for (int c = 0; c < kScreenWidth; ++c) {
     const Shown& s = shown_[oldRow * kScreenWidth + c];
-    if (!s.known || s.cell != screen.At(c + 1, newRow + 1)) ++n;
+    if (!s.known || s.cell != CellAt(screen, newRow, c)) ++n;
   }
   return n;
 }
@@ -297,7 +300,7 @@ void FrameRenderer::HashRows(const Screen& screen) {
     uint64_t hn = 1469598103934665603ull, hs = hn;
     bool known = true;
     for (int c = 0; c < kScreenWidth; ++c) {
-      const Cell n = screen.At(c + 1, r + 1);
+      const Cell n = CellAt(screen, r, c);
       const Shown& s = shown_[r * kScreenWidth + c];
       hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
       hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
@@ -399,40 +402,38 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
       }
     }
   }
+  // Cells still to change from each column on (only cells left of the
+  // column being drawn change while the row is drawn).
+  std::array<int, kScreenWidth + 1> changedFrom{};
+  for (int c = kScreenWidth - 1; c >= 0; --c) {
+    const Shown& s = shown_[row * kScreenWidth + c];
+    changedFrom[c] = changedFrom[c + 1] + ((!s.known || s.cell != CellAt(screen, row, c)) ? 1 : 0);
+  }
+  int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
-    const Cell want = screen.At(col + 1, row + 1);
+    const Cell want = CellAt(screen, row, col);
     Shown& sh = shown_[row * kScreenWidth + col];
     if (sh.known && sh.cell == want) continue;
-    if (col >= tail) {
-      int changed = 0;
-      for (int c = col; c < kScreenWidth; ++c) {
-        const Shown& s = shown_[row * kScreenWidth + c];
-        if (!s.known || s.cell != screen.At(c + 1, row + 1)) ++changed;
-      }
-      if (changed > static_cast<int>(t_.el.size())) {
-        MoveTo(row, col, screen, out);
-        SetPen(PenOf(want.attr), out);
-        *out += t_.el;
-        for (int c = col; c < kScreenWidth; ++c)
-          shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
-        break;
-      }
+    if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
+      MoveTo(row, col, screen, out);
+      SetPen(PenOf(want.attr), out);
+      *out += t_.el;
+      for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      break;
     }
-    if (t_.ech && t_.bce && IsBlank(want.ch)) {
+    if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
       // A run of blanks of one plain pen inside the row: erased in one go.
       const Pen p = PenOf(want.attr);
-      int end = col, changedRun = 0;
-      while (end < kScreenWidth && IsBlank(screen.At(end + 1, row + 1).ch) &&
-             screen.At(end + 1, row + 1).attr == want.attr) {
-        const Shown& s = shown_[row * kScreenWidth + end];
-        if (!s.known || s.cell != screen.At(end + 1, row + 1)) ++changedRun;
+      int end = col;
+      while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == want.attr)
         ++end;
-      }
+      blankRunChecked = end;
+      const int changedRun = changedFrom[col] - changedFrom[end];
       if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
         MoveTo(row, col, screen, out);
         SetPen(p, out);
         *out += t_.ech(end - col);
-        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {screen.At(c + 1, row + 1), true};
+        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
         col = end - 1;
         continue;
       }
@@ -456,7 +457,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   int first = -1, changed = 0;
   for (int c = 0; c < kScreenWidth; ++c) {
     const Shown& s = shown_[row * kScreenWidth + c];
-    if (!s.known || s.cell != screen.At(c + 1, row + 1)) {
+    if (!s.known || s.cell != CellAt(screen, row, c)) {
       if (first < 0) first = c;
       ++changed;
     }
@@ -493,12 +494,12 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   Snapshot bestState = take();
   // The shifts worth drawing: by one, and the one that lines up the most
   // cells of what is shown with the new row.
-  const Shown* shownRow = &shown_[row * kScreenWidth];
+  const Shown* shownRow = before.cells.data();  // as the terminal shows it now
   auto score = [&](bool insert, int n) {
     int same = 0;
     for (int c = first; c + n < kScreenWidth; ++c) {
       const Shown& from = shownRow[insert ? c : c + n];
-      if (from.known && from.cell == screen.At((insert ? c + n : c) + 1, row + 1)) ++same;
+      if (from.known && from.cell == CellAt(screen, row, insert ? c + n : c)) ++same;
     }
     return same;
   };
@@ -507,9 +508,13 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     if (!op) continue;
     int bestN = 1, bestScore = -1;
     for (int n = 1; first + n < kScreenWidth; ++n) {
+      // Only a shift that lines up the first changed cell can pay.
+      const Shown& from = shownRow[insert ? first : first + n];
+      if (!from.known || from.cell != CellAt(screen, row, insert ? first + n : first)) continue;
       const int sc = score(insert != 0, n);
       if (sc > bestScore) bestScore = sc, bestN = n;
     }
+    if (bestScore < 4) continue;
     for (int n : {1, bestN}) {
       put(before);
       std::string trial;

@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <unordered_map>
 
 #include "screen/frame_renderer.h"
 #include "screen/key_parser.h"
@@ -91,17 +93,30 @@ bool HasCap(const char* name) {
   return s && s != reinterpret_cast<const char*>(-1) && *s;
 }
 
-// A parameterised capability as a function, empty when the terminal lacks it.
+// A parameterised capability as a function, empty when the terminal lacks
+// it. Results are kept: the renderer asks for the same moves and colours
+// over and over, and expanding a terminfo string each time costs.
 std::function<std::string(int)> Param1(const char* name) {
   if (!HasCap(name)) return {};
+  auto cache = std::make_shared<std::unordered_map<int, std::string>>();
   std::string cap = tigetstr(const_cast<char*>(name));
-  return [cap](int n) { return Unpadded(tiparm(cap.c_str(), n)); };
+  return [cap, cache](int n) -> std::string {
+    auto it = cache->find(n);
+    if (it != cache->end()) return it->second;
+    return (*cache)[n] = Unpadded(tiparm(cap.c_str(), n));
+  };
 }
 
 std::function<std::string(int, int)> Param2(const char* name) {
   if (!HasCap(name)) return {};
+  auto cache = std::make_shared<std::unordered_map<long, std::string>>();
   std::string cap = tigetstr(const_cast<char*>(name));
-  return [cap](int a, int b) { return Unpadded(tiparm(cap.c_str(), a, b)); };
+  return [cap, cache](int a, int b) -> std::string {
+    const long k = static_cast<long>(a) * 65536 + b;
+    auto it = cache->find(k);
+    if (it != cache->end()) return it->second;
+    return (*cache)[k] = Unpadded(tiparm(cap.c_str(), a, b));
+  };
 }
 
 TermStrings ReadTermStrings() {
