@@ -126,6 +126,7 @@ std::string FrameRenderer::MergeSgr(const std::string& s) {
 
 void FrameRenderer::SetPen(const Pen& p, std::string* out) {
   if (penKnown_ && p == pen_) return;
+  penAttr_ = -1;  // callers that set a cell's pen say which
   std::string s;
   const bool reset = !penKnown_ || (pen_.bold && !p.bold) || (pen_.blink && !p.blink) ||
                      (pen_.reverse && !p.reverse);
@@ -269,6 +270,7 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
                                          [](const auto& a, const auto& b) { return a.second < b.second; });
       const TextAttr a = static_cast<TextAttr>(most->first);
       SetPen(PenOf(a), out);
+      penAttr_ = a;
       *out += t_.clear;
       for (auto& s : shown_) s = {Cell{' ', a}, true};
       curRow_ = curCol_ = 0;
@@ -417,6 +419,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
       MoveTo(row, col, screen, out);
       SetPen(PenOf(want.attr), out);
+      penAttr_ = want.attr;
       *out += t_.el;
       for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
       break;
@@ -432,6 +435,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
       if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
         MoveTo(row, col, screen, out);
         SetPen(p, out);
+        penAttr_ = want.attr;
         *out += t_.ech(end - col);
         for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
         col = end - 1;
@@ -440,6 +444,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     }
     MoveTo(row, col, screen, out);
     SetPen(PenOf(want.attr), out);
+    penAttr_ = want.attr;
     const Glyph& g = glyphs_[want.ch];
     SetAcs(g.acs, out);
     *out += g.bytes;
@@ -472,10 +477,10 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     std::array<Shown, kScreenWidth> cells;
     Pen pen;
     bool penKnown, acs, acsKnown;
-    int curRow, curCol;
+    int curRow, curCol, penAttr;
   };
   auto take = [&] {
-    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, curRow_, curCol_};
+    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, curRow_, curCol_, penAttr_};
     std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
     return sn;
   };
@@ -487,6 +492,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     acsKnown_ = sn.acsKnown;
     curRow_ = sn.curRow;
     curCol_ = sn.curCol;
+    penAttr_ = sn.penAttr;
   };
   const Snapshot before = take();
   std::string best;
@@ -503,6 +509,43 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     }
     return same;
   };
+  // From where on the row ends as it is shown (frame, shadow): a shift can
+  // be undone there by the opposite one, instead of that part being drawn.
+  int tailFrom = kScreenWidth;
+  while (tailFrom > first) {
+    const Shown& sh = shownRow[tailFrom - 1];
+    if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
+    --tailFrom;
+  }
+  auto tryShift = [&](bool insert, int n, bool undoAtTail) {
+    const int undoAt = insert ? tailFrom : tailFrom - n;
+    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + n || !t_.ich || !t_.dch)) return;
+    put(before);
+    std::string trial;
+    auto shift = [&](bool ins, int at) {
+      MoveTo(row, at, screen, &trial);
+      trial += (ins ? t_.ich : t_.dch)(n);
+      Shown* r = &shown_[row * kScreenWidth];
+      // New blanks take the pen's background on a bce terminal.
+      const bool plain = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+      const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+      if (ins) {
+        for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
+        for (int c = at; c < at + n; ++c) r[c] = blank;
+      } else {
+        for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
+        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
+      }
+    };
+    shift(insert, first);
+    if (undoAtTail) shift(!insert, undoAt);
+    if (trial.size() >= best.size()) return;
+    RenderRow(row, screen, &trial);
+    if (trial.size() < best.size()) {
+      best = trial;
+      bestState = take();
+    }
+  };
   for (int insert = 0; insert < 2; ++insert) {
     const auto& op = insert ? t_.ich : t_.dch;
     if (!op) continue;
@@ -516,24 +559,8 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     }
     if (bestScore < 4) continue;
     for (int n : {1, bestN}) {
-      put(before);
-      std::string trial;
-      MoveTo(row, first, screen, &trial);
-      trial += op(n);
-      Shown* r = &shown_[row * kScreenWidth];
-      if (insert) {
-        for (int c = kScreenWidth - 1; c >= first + n; --c) r[c] = r[c - n];
-        for (int c = first; c < first + n; ++c) r[c].known = false;  // blanks in the pen's colour
-      } else {
-        for (int c = first; c < kScreenWidth - n; ++c) r[c] = r[c + n];
-        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c].known = false;
-      }
-      if (trial.size() >= best.size()) continue;
-      RenderRow(row, screen, &trial);
-      if (trial.size() < best.size()) {
-        best = trial;
-        bestState = take();
-      }
+      tryShift(insert != 0, n, false);
+      tryShift(insert != 0, n, true);
       if (bestN == 1) break;
     }
   }

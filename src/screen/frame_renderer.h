@@ -106,6 +106,7 @@ class FrameRenderer {
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   Pen pen_;
   bool penKnown_ = false;
+  int penAttr_ = -1;  // the attribute the pen was set for, -1 when none
   bool acs_ = false;
   bool acsKnown_ = false;
   int curRow_ = -1, curCol_ = -1;  // -1: unknown
