@@ -442,6 +442,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
         continue;
       }
     }
+    if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
     MoveTo(row, col, screen, out);
     SetPen(PenOf(want.attr), out);
     penAttr_ = want.attr;

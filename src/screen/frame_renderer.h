@@ -28,6 +28,9 @@ struct TermStrings {
   std::string civis, cnorm, cvvis;
   std::function<std::string(int style)> ss;  // DECSCUSR
   bool bce = false;                          // erasing paints the background colour
+  // Writing the last cell of the last row scrolls the screen (am without
+  // xenl): that cell is left alone.
+  bool lastCellScrolls = false;
   // Scrolling a band of rows: the region, one line up (at its bottom) or
   // down (at its top), and n lines.
   std::function<std::string(int top, int bottom)> csr;

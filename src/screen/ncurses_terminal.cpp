@@ -147,6 +147,7 @@ TermStrings ReadTermStrings() {
   t.cvvis = Cap("cvvis");
   t.ss = Param1("Ss");
   t.bce = tigetflag(const_cast<char*>("bce")) > 0;
+  t.lastCellScrolls = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   t.csr = Param2("csr");
   t.ind = Cap("ind");
   t.ri = Cap("ri");
