@@ -116,10 +116,14 @@ class TerminalE2E : public ::testing::Test {
     pty.Key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));  // the editor's help
     pty.Settle();
     EXPECT_TRUE(SameAsProgram("editor help"));
-    pty.Char(' ');
-    ASSERT_TRUE(pty.WaitForText("return to Editor"));
-    pty.Char(' ');
-    ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("return to Editor"); }));
+    // Page through the help, however many pages it has, back to the editor.
+    for (int page = 0; page < 10 && pty.ScreenContains("Hit any key"); ++page) {
+      const std::string before = pty.ScreenText();
+      pty.Char(' ');
+      ASSERT_TRUE(pty.WaitFor([&] { return pty.ScreenText() != before; }));
+      pty.Settle();
+    }
+    ASSERT_FALSE(pty.ScreenContains("Hit any key"));
     pty.Esc();
     ASSERT_TRUE(pty.WaitForText("Keep changes?"));
     EXPECT_TRUE(SameAsProgram("question"));
