@@ -22,8 +22,10 @@ foreach(p ${packages})
     message(FATAL_ERROR "the .deb depends on ${name}: ${depends}")
   endif()
 endforeach()
-if(NOT depends MATCHES "libncursesw6")
-  message(FATAL_ERROR "the .deb does not depend on ncursesw: '${depends}'")
+# The terminal library: ncurses' terminfo layer (libtinfo) is all the
+# backend takes from ncurses; libncursesw where a build links more of it.
+if(NOT depends MATCHES "libtinfo6|libncursesw6")
+  message(FATAL_ERROR "the .deb does not depend on the terminal library: '${depends}'")
 endif()
 execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE contents)
 foreach(f ./usr/bin/gazetron ./usr/share/man/man1/gazetron.1.gz ./usr/share/doc/gazetron/copyright)

@@ -1,0 +1,613 @@
+#include "screen/frame_renderer.h"
+
+#include <algorithm>
+#include <map>
+
+#include "screen/cp437.h"
+
+namespace gzt {
+
+namespace {
+
+// Code page 437 line drawing and shades -> the VT100 line drawing character
+// and the ASCII look-alike for a terminal without it.
+struct LineGlyph {
+  const char* cp437;  // the bytes that look alike
+  char vt100;
+  char ascii;
+};
+const LineGlyph kLineGlyphs[] = {
+    {"\xB3\xBA", 'x', '|'},             {"\xC4\xCD", 'q', '-'},
+    {"\xDA\xC9\xD5\xD6", 'l', '+'},     {"\xC2\xCB\xD1\xD2", 'w', '+'},
+    {"\xC1\xCA\xCF\xD0", 'v', '+'},     {"\xC5\xCE\xD7\xD8", 'n', '+'},
+    {"\xBF\xBB\xB8\xB7", 'k', '+'},     {"\xC0\xC8\xD4\xD3", 'm', '+'},
+    {"\xD9\xBC\xBE\xBD", 'j', '+'},     {"\xC3\xCC\xC6", 't', '+'},
+    {"\xB4\xB9\xB5", 'u', '+'},         {"\xB0\xB1", 'a', ':'},
+    {"\xB2\xDB", '0', '#'},             {"\xFE\x04", '`', '+'},
+    {"\xF8", 'f', '\''},                {"\xFA\xF9\x07", '~', 'o'},
+};
+
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+// The new screen's cell, 0-based (the renderer stays inside the screen).
+inline const Cell& CellAt(const Screen& s, int row, int col) { return s.cells()[row * kScreenWidth + col]; }
+
+}  // namespace
+
+GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
+  GlyphTable g;
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t ch = static_cast<uint8_t>(b);
+    if (utf8) {
+      AppendUtf8(g[b].bytes, ch == 0 ? U' ' : Cp437ToUnicode(ch));
+      continue;
+    }
+    if (ch >= 0x20 && ch < 0x7F) {
+      g[b].bytes = std::string(1, static_cast<char>(ch));
+      continue;
+    }
+    g[b].bytes = ch == 0 ? " " : "?";
+    for (const auto& l : kLineGlyphs) {
+      if (std::string(l.cp437).find(static_cast<char>(ch)) == std::string::npos) continue;
+      // acsc pairs the VT100 character with what this terminal sends for it.
+      g[b].bytes = std::string(1, l.ascii);
+      for (size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (acsc[i] == l.vt100) {
+          g[b].bytes = std::string(1, acsc[i + 1]);
+          g[b].acs = true;
+          break;
+        }
+      break;
+    }
+  }
+  return g;
+}
+
+FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
+    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols) {}
+
+void FrameRenderer::Resize(int termRows, int termCols) {
+  rows_ = termRows;
+  cols_ = termCols;
+  fresh_ = true;
+}
+
+FrameRenderer::Pen FrameRenderer::PenOf(TextAttr a) const {
+  Pen p;
+  const int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+  p.blink = (a & 0x80) != 0;
+  if (t_.colours == 0 || !t_.setaf || !t_.setab) {
+    p.reverse = bg != 0;
+    p.bold = (fg & 8) != 0;
+    return p;
+  }
+  auto colour = [&](int pc) { return t_.pcColourOrder ? pc : kPcToAnsi[pc & 7] + (pc & 8); };
+  if (t_.colours >= 16) {
+    p.fg = colour(fg);
+  } else {
+    p.fg = colour(fg & 7);
+    p.bold = (fg & 8) != 0;
+  }
+  p.bg = colour(bg);
+  return p;
+}
+
+// Joins SGR sequences that follow one another (ESC [ a m ESC [ b m -> ESC [ a ; b m).
+std::string FrameRenderer::MergeSgr(const std::string& s) {
+  std::string out, params;
+  bool open = false;
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t j = i;
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      j = i + 2;
+      while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
+      if (j < s.size() && s[j] == 'm') {
+        std::string p = s.substr(i + 2, j - i - 2);
+        if (p.empty()) p = "0";
+        params += (open ? ";" : "") + p;
+        open = true;
+        i = j + 1;
+        continue;
+      }
+    }
+    if (open) {
+      out += "\x1b[" + params + "m";
+      params.clear();
+      open = false;
+    }
+    out += s[i++];
+  }
+  if (open) out += "\x1b[" + params + "m";
+  return out;
+}
+
+void FrameRenderer::SetPen(const Pen& p, std::string* out) {
+  if (penKnown_ && p == pen_) return;
+  penAttr_ = -1;  // callers that set a cell's pen say which
+  std::string s;
+  const bool reset = !penKnown_ || (pen_.bold && !p.bold) || (pen_.blink && !p.blink) ||
+                     (pen_.reverse && !p.reverse);
+  if (reset) {
+    std::string sgr0 = t_.sgr0;
+    // sgr0 often also selects the plain character set: needless when that
+    // is the one in use.
+    const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
+    if (acsKnown_ && !acs_ && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
+      sgr0.erase(0, t_.rmacs.size());
+    s += sgr0;
+    if (resetsAcs) {
+      acs_ = false;
+      acsKnown_ = true;
+    }
+  }
+  if (p.bold && (reset || !pen_.bold)) s += t_.bold;
+  if (p.blink && (reset || !pen_.blink)) s += t_.blink;
+  if (p.reverse && (reset || !pen_.reverse)) s += t_.reverse;
+  if (p.fg >= 0 && (reset || p.fg != pen_.fg)) s += t_.setaf(p.fg);
+  if (p.bg >= 0 && (reset || p.bg != pen_.bg)) s += t_.setab(p.bg);
+  *out += MergeSgr(s);
+  pen_ = p;
+  penKnown_ = true;
+}
+
+void FrameRenderer::SetAcs(bool on, std::string* out) {
+  if (acsKnown_ && acs_ == on) return;
+  *out += on ? t_.smacs : t_.rmacs;
+  acs_ = on;
+  acsKnown_ = true;
+}
+
+// The cheapest way along the row to col from the cursor's column (the row
+// already reached): relative, absolute, or writing over the cells between.
+std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
+  std::string best;
+  bool have = false;
+  auto consider = [&](const std::string& s) {
+    if (!have || s.size() < best.size()) best = s, have = true;
+  };
+  auto repeat = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  // Writing the cells [from, col) again, when they show what the screen holds
+  // and in the pen and character set in use.
+  auto overwrite = [&](int from, std::string* s) {
+    if (col - from > 8 || row >= kScreenHeight || col > kScreenWidth) return false;
+    for (int c = from; c < col; ++c) {
+      const Shown& sh = shown_[row * kScreenWidth + c];
+      if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
+      if (!penKnown_ || !(PenOf(sh.cell.attr) == pen_)) return false;
+      const Glyph& g = glyphs_[sh.cell.ch];
+      if (g.acs != (acsKnown_ && acs_)) return false;
+      *s += g.bytes;
+    }
+    return true;
+  };
+  if (curCol_ >= 0) {
+    if (col == curCol_) return "";
+    const int n = col - curCol_;
+    if (n > 0) {
+      if (!t_.cuf1.empty()) consider(repeat(t_.cuf1, n));
+      if (t_.cuf) consider(t_.cuf(n));
+      std::string s;
+      if (overwrite(curCol_, &s)) consider(s);
+    } else {
+      if (!t_.cub1.empty()) consider(repeat(t_.cub1, -n));
+      if (t_.cub) consider(t_.cub(-n));
+    }
+  }
+  if (t_.hpa) consider(t_.hpa(col));
+  if (!t_.cr.empty()) {
+    if (col == 0) consider(t_.cr);
+    if (t_.cuf) consider(t_.cr + t_.cuf(col));
+    if (!t_.cuf1.empty() && col <= 4) consider(t_.cr + repeat(t_.cuf1, col));
+    std::string s = t_.cr;
+    if (overwrite(0, &s)) consider(s);
+  }
+  if (!have) return std::string();
+  return best;
+}
+
+std::string FrameRenderer::Vertical(int row) const {
+  const int n = row - curRow_;
+  if (n == 0) return "";
+  std::string best;
+  auto consider = [&](const std::string& s) {
+    if (best.empty() || s.size() < best.size()) best = s;
+  };
+  auto repeat = [](const std::string& s, int k) {
+    std::string r;
+    for (int i = 0; i < k; ++i) r += s;
+    return r;
+  };
+  if (n > 0) {
+    // A bare LF as the move down is safe: output processing is off.
+    if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
+    if (t_.cud) consider(t_.cud(n));
+  } else {
+    if (!t_.cuu1.empty()) consider(repeat(t_.cuu1, -n));
+    if (t_.cuu) consider(t_.cuu(-n));
+  }
+  if (t_.vpa) consider(t_.vpa(row));
+  return best;
+}
+
+void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
+  if (row == curRow_ && col == curCol_) return;
+  std::string best = t_.cup(row, col);
+  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < best.size()) best = t_.home;
+  if (curRow_ >= 0) {
+    const std::string v = Vertical(row);
+    const bool vOk = row == curRow_ || !v.empty();
+    const std::string h = Horizontal(row, col, screen);
+    const bool hOk = col == curCol_ || !h.empty();
+    if (vOk && hOk && v.size() + h.size() < best.size()) best = v + h;
+  }
+  *out += best;
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void FrameRenderer::Start(const Screen& screen, std::string* out) {
+  for (auto& s : shown_) s.known = false;
+  curRow_ = curCol_ = -1;
+  // On a terminal of exactly the screen's size that paints erased cells in
+  // the pen's colour, clearing in the commonest blank colour draws most of
+  // the screen at once.
+  if (t_.bce && rows_ == kScreenHeight && cols_ == kScreenWidth && !t_.clear.empty()) {
+    std::map<int, int> count;
+    for (const Cell& c : screen.cells())
+      if (IsBlank(c.ch)) {
+        const Pen p = PenOf(c.attr);
+        if (!p.bold && !p.blink && !p.reverse) ++count[c.attr];
+      }
+    if (!count.empty()) {
+      const auto most = std::max_element(count.begin(), count.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+      const TextAttr a = static_cast<TextAttr>(most->first);
+      SetPen(PenOf(a), out);
+      penAttr_ = a;
+      *out += t_.clear;
+      for (auto& s : shown_) s = {Cell{' ', a}, true};
+      curRow_ = curCol_ = 0;
+      return;
+    }
+  }
+  penKnown_ = false;
+  SetPen(Pen(), out);
+  *out += t_.clear;
+  curRow_ = curCol_ = 0;
+}
+
+// Cells of the new screen's row that differ from what the terminal shows in
+// oldRow (an unknown cell always differs).
+int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
+  int n = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    const Shown& s = shown_[oldRow * kScreenWidth + c];
+    if (!s.known || s.cell != CellAt(screen, newRow, c)) ++n;
+  }
+  return n;
+}
+
+// Where a band of whole rows moved up or down (text scrolled in a window as
+// wide as the terminal, frame included), the terminal scrolls them in a
+// scroll region instead of having them written again.
+void FrameRenderer::HashRows(const Screen& screen) {
+  for (int r = 0; r < kScreenHeight; ++r) {
+    uint64_t hn = 1469598103934665603ull, hs = hn;
+    bool known = true;
+    for (int c = 0; c < kScreenWidth; ++c) {
+      const Cell n = CellAt(screen, r, c);
+      const Shown& s = shown_[r * kScreenWidth + c];
+      hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
+      hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
+      known = known && s.known;
+    }
+    newHash_[r] = hn | 1;
+    shownHash_[r] = known ? (hs | 1) : 0;
+    diff_[r] = RowDiff(screen, r, r);
+  }
+}
+
+void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
+  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return;
+  HashRows(screen);
+  int bestGain = 0, bestK = 0, bestA = 0, bestB = 0;
+  for (int k = -(kScreenHeight - 2); k <= kScreenHeight - 2; ++k) {
+    if (k == 0 || (k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) continue;
+    const int m = k > 0 ? k : -k;
+    int a = -1, saved = 0;
+    for (int i = 0; i <= kScreenHeight; ++i) {
+      const bool inRange = i < kScreenHeight && i + k >= 0 && i + k < kScreenHeight;
+      const int here = inRange ? diff_[i] : 0;
+      const bool moved = inRange && here > 0 && newHash_[i] == shownHash_[i + k] && RowDiff(screen, i, i + k) == 0;
+      if (moved) {
+        if (a < 0) a = i, saved = 0;
+        saved += here;
+        continue;
+      }
+      if (a >= 0) {
+        const int b = i - 1;
+        // The rows the scroll exposes are blank afterwards: those that
+        // needed no drawing now do.
+        const int from = k > 0 ? b + 1 : a - m, to = k > 0 ? b + m : a - 1;
+        int lost = 0;
+        for (int r = from; r <= to; ++r) lost += diff_[r] == 0 ? kScreenWidth : 0;
+        const int gain = saved - lost - 30 - m;
+        if (gain > bestGain) bestGain = gain, bestK = k, bestA = a, bestB = b;
+        a = -1;
+      }
+    }
+  }
+  if (bestK == 0) return;
+  const int m = bestK > 0 ? bestK : -bestK;
+  const int top = bestK > 0 ? bestA : bestA - m, bottom = bestK > 0 ? bestB + m : bestB;
+  auto times = [](const std::string& s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  *out += t_.csr(top, bottom);
+  curRow_ = curCol_ = -1;  // setting the region homes the cursor
+  if (bestK > 0) {
+    MoveTo(bottom, 0, screen, out);
+    std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
+    if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
+    *out += by;
+    for (int i = top; i <= bottom - m; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
+    for (int i = bottom - m + 1; i <= bottom; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+  } else {
+    MoveTo(top, 0, screen, out);
+    std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
+    if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
+    *out += by;
+    for (int i = bottom; i >= top + m; --i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
+    for (int i = top; i < top + m; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+  }
+  *out += t_.csr(0, rows_ - 1);
+  curRow_ = curCol_ = -1;
+}
+
+void FrameRenderer::Frame(const Screen& screen, std::string* out) {
+  if (fresh_) {
+    Start(screen, out);
+    fresh_ = false;
+  } else {
+    ScrollRows(screen, out);
+  }
+  for (int row = 0; row < kScreenHeight && row < rows_; ++row) DrawRow(row, screen, out);
+  SendCursor(screen, out);
+}
+
+void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
+  const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
+  // Where the row's trailing run of blanks in one plain pen begins.
+  int tail = kScreenWidth;
+  if (canErase) {
+    const Cell last = screen.At(kScreenWidth, row + 1);
+    const Pen p = PenOf(last.attr);
+    if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
+      tail = kScreenWidth - 1;
+      while (tail > 0) {
+        const Cell c = screen.At(tail, row + 1);
+        if (!IsBlank(c.ch) || c.attr != last.attr) break;
+        --tail;
+      }
+    }
+  }
+  // Cells still to change from each column on (only cells left of the
+  // column being drawn change while the row is drawn).
+  std::array<int, kScreenWidth + 1> changedFrom{};
+  for (int c = kScreenWidth - 1; c >= 0; --c) {
+    const Shown& s = shown_[row * kScreenWidth + c];
+    changedFrom[c] = changedFrom[c + 1] + ((!s.known || s.cell != CellAt(screen, row, c)) ? 1 : 0);
+  }
+  int blankRunChecked = 0;
+  for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
+    const Cell want = CellAt(screen, row, col);
+    Shown& sh = shown_[row * kScreenWidth + col];
+    if (sh.known && sh.cell == want) continue;
+    if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
+      MoveTo(row, col, screen, out);
+      SetPen(PenOf(want.attr), out);
+      penAttr_ = want.attr;
+      *out += t_.el;
+      for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      break;
+    }
+    if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
+      // A run of blanks of one plain pen inside the row: erased in one go.
+      const Pen p = PenOf(want.attr);
+      int end = col;
+      while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == want.attr)
+        ++end;
+      blankRunChecked = end;
+      const int changedRun = changedFrom[col] - changedFrom[end];
+      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
+        MoveTo(row, col, screen, out);
+        SetPen(p, out);
+        penAttr_ = want.attr;
+        *out += t_.ech(end - col);
+        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+        col = end - 1;
+        continue;
+      }
+    }
+    if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
+    MoveTo(row, col, screen, out);
+    SetPen(PenOf(want.attr), out);
+    penAttr_ = want.attr;
+    const Glyph& g = glyphs_[want.ch];
+    SetAcs(g.acs, out);
+    *out += g.bytes;
+    sh = {want, true};
+    // At the terminal's last column the cursor waits to wrap: where it
+    // is then differs between terminals.
+    curCol_ = col + 1 >= cols_ ? -1 : col + 1;
+  }
+}
+
+// A row whose text moved sideways (a character typed or deleted inside a
+// line) may cost less with the terminal inserting or deleting characters
+// first: each way is drawn into a scratch string and the shortest kept.
+void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
+  int first = -1, changed = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    const Shown& s = shown_[row * kScreenWidth + c];
+    if (!s.known || s.cell != CellAt(screen, row, c)) {
+      if (first < 0) first = c;
+      ++changed;
+    }
+  }
+  if (changed == 0) return;
+  const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
+  if (!canShift || changed < 6) {
+    RenderRow(row, screen, out);
+    return;
+  }
+  struct Snapshot {
+    std::array<Shown, kScreenWidth> cells;
+    Pen pen;
+    bool penKnown, acs, acsKnown;
+    int curRow, curCol, penAttr;
+  };
+  auto take = [&] {
+    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, curRow_, curCol_, penAttr_};
+    std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
+    return sn;
+  };
+  auto put = [&](const Snapshot& sn) {
+    std::copy(sn.cells.begin(), sn.cells.end(), shown_.begin() + row * kScreenWidth);
+    pen_ = sn.pen;
+    penKnown_ = sn.penKnown;
+    acs_ = sn.acs;
+    acsKnown_ = sn.acsKnown;
+    curRow_ = sn.curRow;
+    curCol_ = sn.curCol;
+    penAttr_ = sn.penAttr;
+  };
+  const Snapshot before = take();
+  std::string best;
+  RenderRow(row, screen, &best);
+  Snapshot bestState = take();
+  // The shifts worth drawing: by one, and the one that lines up the most
+  // cells of what is shown with the new row.
+  const Shown* shownRow = before.cells.data();  // as the terminal shows it now
+  auto score = [&](bool insert, int n) {
+    int same = 0;
+    for (int c = first; c + n < kScreenWidth; ++c) {
+      const Shown& from = shownRow[insert ? c : c + n];
+      if (from.known && from.cell == CellAt(screen, row, insert ? c + n : c)) ++same;
+    }
+    return same;
+  };
+  // From where on the row ends as it is shown (frame, shadow): a shift can
+  // be undone there by the opposite one, instead of that part being drawn.
+  int tailFrom = kScreenWidth;
+  while (tailFrom > first) {
+    const Shown& sh = shownRow[tailFrom - 1];
+    if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
+    --tailFrom;
+  }
+  auto tryShift = [&](bool insert, int n, bool undoAtTail) {
+    const int undoAt = insert ? tailFrom : tailFrom - n;
+    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + n || !t_.ich || !t_.dch)) return;
+    put(before);
+    std::string trial;
+    auto shift = [&](bool ins, int at) {
+      MoveTo(row, at, screen, &trial);
+      trial += (ins ? t_.ich : t_.dch)(n);
+      Shown* r = &shown_[row * kScreenWidth];
+      // New blanks take the pen's background on a bce terminal.
+      const bool plain = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+      const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+      if (ins) {
+        for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
+        for (int c = at; c < at + n; ++c) r[c] = blank;
+      } else {
+        for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
+        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
+      }
+    };
+    shift(insert, first);
+    if (undoAtTail) shift(!insert, undoAt);
+    if (trial.size() >= best.size()) return;
+    RenderRow(row, screen, &trial);
+    if (trial.size() < best.size()) {
+      best = trial;
+      bestState = take();
+    }
+  };
+  for (int insert = 0; insert < 2; ++insert) {
+    const auto& op = insert ? t_.ich : t_.dch;
+    if (!op) continue;
+    int bestN = 1, bestScore = -1;
+    for (int n = 1; first + n < kScreenWidth; ++n) {
+      // Only a shift that lines up the first changed cell can pay.
+      const Shown& from = shownRow[insert ? first : first + n];
+      if (!from.known || from.cell != CellAt(screen, row, insert ? first + n : first)) continue;
+      const int sc = score(insert != 0, n);
+      if (sc > bestScore) bestScore = sc, bestN = n;
+    }
+    if (bestScore < 4) continue;
+    for (int n : {1, bestN}) {
+      tryShift(insert != 0, n, false);
+      tryShift(insert != 0, n, true);
+      if (bestN == 1) break;
+    }
+  }
+  put(bestState);
+  *out += best;
+}
+
+void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {
+  const CursorShape shape = screen.cursorShape;
+  if (shape != CursorShape::Hidden) {
+    const int row = std::max(1, std::min(screen.cursorRow, kScreenHeight)) - 1;
+    const int col = std::max(1, std::min(screen.cursorCol, kScreenWidth)) - 1;
+    MoveTo(std::min(row, rows_ - 1), std::min(col, cols_ - 1), screen, out);
+  }
+  if (shapeKnown_ && shape == shape_) return;
+  if (shape == CursorShape::Hidden) {
+    *out += t_.civis;
+  } else {
+    *out += shape == CursorShape::Normal ? t_.cnorm : (t_.cvvis.empty() ? t_.cnorm : t_.cvvis);
+    if (t_.ss) *out += t_.ss(shape == CursorShape::Block ? 2 : shape == CursorShape::Tall ? 3 : 4);
+  }
+  shape_ = shape;
+  shapeKnown_ = true;
+}
+
+void FrameRenderer::Leave(std::string* out) {
+  // The cursor to the last row, as a terminal without a separate screen for
+  // full-screen programs wants it for what is printed after.
+  *out += t_.cup(rows_ - 1, 0);
+  curRow_ = curCol_ = -1;
+  penKnown_ = false;
+  acsKnown_ = false;
+  *out += t_.sgr0;
+  if (!t_.rmacs.empty() && t_.sgr0.find(t_.rmacs) == std::string::npos) *out += t_.rmacs;
+  *out += t_.cnorm;
+  shapeKnown_ = false;
+}
+
+void FrameRenderer::Message(const std::string& text, std::string* out) {
+  penKnown_ = false;
+  SetPen(Pen(), out);
+  *out += t_.clear;
+  *out += text.substr(0, static_cast<size_t>(std::max(0, cols_)));
+  fresh_ = true;
+  curRow_ = curCol_ = -1;
+  penKnown_ = false;
+}
+
+}  // namespace gzt

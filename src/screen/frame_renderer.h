@@ -1,0 +1,120 @@
+// Turns the virtual screen into the bytes that take a terminal from what it
+// shows to that screen: only changed cells, the cheapest cursor moves, one
+// SGR per pen change with its parts merged, erase-to-end-of-line where a row
+// ends in blanks of one colour, and no reset at the end of a frame. Knows the
+// terminal only through its control strings (TermStrings), so it needs no
+// terminal library and tests run it against an emulator.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+
+#include "screen/screen.h"
+
+namespace gzt {
+
+// A terminal's control strings. Parameterised ones are functions (empty when
+// the terminal lacks them); rows and columns are 0-based.
+struct TermStrings {
+  std::function<std::string(int row, int col)> cup;  // required
+  std::function<std::string(int n)> cuf, cub, cuu, cud, hpa, vpa;
+  std::string cuf1, cub1, cuu1, cud1, cr, home, el, clear;
+  std::string sgr0, bold, blink, reverse, smacs, rmacs;
+  std::function<std::string(int colour)> setaf, setab;  // empty: no colours
+  // PC colour n -> the terminal's colour number (ANSI order for setaf,
+  // PC order for the old setf).
+  bool pcColourOrder = false;
+  int colours = 0;  // 0 monochrome, 8, or 16 and more
+  std::string civis, cnorm, cvvis;
+  std::function<std::string(int style)> ss;  // DECSCUSR
+  bool bce = false;                          // erasing paints the background colour
+  // Writing the last cell of the last row scrolls the screen (am without
+  // xenl): that cell is left alone.
+  bool lastCellScrolls = false;
+  // Scrolling a band of rows: the region, one line up (at its bottom) or
+  // down (at its top), and n lines.
+  std::function<std::string(int top, int bottom)> csr;
+  std::string ind, ri;
+  std::function<std::string(int n)> indn, rin;
+  // Inserting and deleting n characters at the cursor, the rest of the line
+  // moving right or left.
+  std::function<std::string(int n)> ich, dch;
+  std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
+};
+
+// What one code page 437 byte looks like on the terminal: the bytes to send,
+// and whether they are sent in the alternate (line drawing) character set.
+struct Glyph {
+  std::string bytes;
+  bool acs = false;
+};
+using GlyphTable = std::array<Glyph, 256>;
+
+// UTF-8 by the code page 437 table; else the VT100 line drawing set where
+// the terminal's acsc has the character, else an ASCII look-alike.
+GlyphTable MakeGlyphs(bool utf8, const std::string& acsc);
+
+class FrameRenderer {
+ public:
+  FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols);
+
+  // The terminal changed size (or its contents are unknown): the next frame
+  // starts by clearing it.
+  void Resize(int termRows, int termCols);
+  void Invalidate() { fresh_ = true; }
+
+  // Appends the bytes from what the terminal shows to the screen.
+  void Frame(const Screen& screen, std::string* out);
+  // Appends the bytes that reset the pen and show the cursor, for leaving.
+  void Leave(std::string* out);
+  // Appends a one-line message on a cleared terminal (the screen is too small).
+  void Message(const std::string& text, std::string* out);
+
+ private:
+  struct Pen {
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, reverse = false;
+    bool operator==(const Pen& o) const {
+      return fg == o.fg && bg == o.bg && bold == o.bold && blink == o.blink && reverse == o.reverse;
+    }
+  };
+  struct Shown {
+    Cell cell;
+    bool known = false;
+  };
+
+  Pen PenOf(TextAttr a) const;
+  void SetPen(const Pen& p, std::string* out);
+  void SetAcs(bool on, std::string* out);
+  void MoveTo(int row, int col, const Screen& screen, std::string* out);
+  std::string Horizontal(int row, int col, const Screen& screen) const;
+  std::string Vertical(int row) const;
+  void Start(const Screen& screen, std::string* out);
+  void SendCursor(const Screen& screen, std::string* out);
+  void ScrollRows(const Screen& screen, std::string* out);
+  void DrawRow(int row, const Screen& screen, std::string* out);
+  void RenderRow(int row, const Screen& screen, std::string* out);
+  int RowDiff(const Screen& screen, int newRow, int oldRow) const;
+  // Per row: a hash of the new screen's cells and of what the terminal
+  // shows (0: a cell unknown), and the cells that differ in place.
+  std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
+  std::array<int, kScreenHeight> diff_{};
+  void HashRows(const Screen& screen);
+  static std::string MergeSgr(const std::string& s);
+
+  TermStrings t_;
+  GlyphTable glyphs_;
+  int rows_, cols_;
+  bool fresh_ = true;
+  std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
+  Pen pen_;
+  bool penKnown_ = false;
+  int penAttr_ = -1;  // the attribute the pen was set for, -1 when none
+  bool acs_ = false;
+  bool acsKnown_ = false;
+  int curRow_ = -1, curCol_ = -1;  // -1: unknown
+  CursorShape shape_ = CursorShape::Normal;
+  bool shapeKnown_ = false;
+};
+
+}  // namespace gzt

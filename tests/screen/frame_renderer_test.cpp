@@ -1,0 +1,250 @@
+#include "screen/frame_renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+
+#include "screen/cp437.h"
+
+namespace gzt {
+namespace {
+
+std::string Csi(int n, char f) { return "\x1b[" + std::to_string(n) + f; }
+
+// xterm's strings, with the optional parts switched by the test.
+TermStrings Xterm(bool bce, bool editing, int colours) {
+  TermStrings t;
+  t.cup = [](int r, int c) { return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H"; };
+  t.cuf = [](int n) { return Csi(n, 'C'); };
+  t.cub = [](int n) { return Csi(n, 'D'); };
+  t.cuu = [](int n) { return Csi(n, 'A'); };
+  t.cud = [](int n) { return Csi(n, 'B'); };
+  t.hpa = [](int n) { return Csi(n + 1, 'G'); };
+  t.vpa = [](int n) { return Csi(n + 1, 'd'); };
+  t.cuf1 = "\x1b[C";
+  t.cub1 = "\b";
+  t.cuu1 = "\x1b[A";
+  t.cud1 = "\n";
+  t.cr = "\r";
+  t.home = "\x1b[H";
+  t.el = "\x1b[K";
+  t.clear = "\x1b[H\x1b[2J";
+  t.sgr0 = "\x1b(B\x1b[m";
+  t.bold = "\x1b[1m";
+  t.blink = "\x1b[5m";
+  t.reverse = "\x1b[7m";
+  t.smacs = "\x1b(0";
+  t.rmacs = "\x1b(B";
+  t.colours = colours;
+  if (colours) {
+    t.setaf = [](int c) { return c < 8 ? Csi(30 + c, 'm') : Csi(90 + c - 8, 'm'); };
+    t.setab = [](int c) { return Csi(40 + c, 'm'); };
+  }
+  t.civis = "\x1b[?25l";
+  t.cnorm = "\x1b[?12l\x1b[?25h";
+  t.bce = bce;
+  if (editing) {
+    t.csr = [](int top, int bottom) {
+      return "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+    };
+    t.ind = "\n";
+    t.ri = "\x1bM";
+    t.indn = [](int n) { return Csi(n, 'S'); };
+    t.rin = [](int n) { return Csi(n, 'T'); };
+    t.ich = [](int n) { return Csi(n, '@'); };
+    t.dch = [](int n) { return Csi(n, 'P'); };
+    t.ech = [](int n) { return Csi(n, 'X'); };
+  }
+  return t;
+}
+
+constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What an emulated terminal shows after the renderer's bytes.
+class Emulator {
+ public:
+  explicit Emulator(bool utf8) : vt_(vterm_new(kScreenHeight, kScreenWidth)) {
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  // The first cell that differs from the screen, as text; empty when none.
+  std::string Differs(const Screen& s, int colours, bool utf8) const {
+    for (int row = 1; row <= kScreenHeight; ++row)
+      for (int col = 1; col <= kScreenWidth; ++col) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+        const Cell want = s.At(col, row);
+        const char32_t got = cell.chars[0] ? cell.chars[0] : U' ';
+        char32_t wantCh = want.ch == 0 ? U' ' : (utf8 ? Cp437ToUnicode(want.ch) : want.ch);
+        if (!utf8 && (want.ch < 0x20 || want.ch >= 0x7F)) wantCh = got;  // glyph choice tested elsewhere
+        auto pc = [](const VTermColor& c, int dflt) {
+          return VTERM_COLOR_IS_INDEXED(&c) ? ((c.indexed.idx & 8) | kAnsiToPc[c.indexed.idx & 7]) : dflt;
+        };
+        int fg = VTERM_COLOR_IS_DEFAULT_FG(&cell.fg) ? 7 : pc(cell.fg, 7);
+        int bg = VTERM_COLOR_IS_DEFAULT_BG(&cell.bg) ? 0 : pc(cell.bg, 0);
+        if (cell.attrs.bold && fg < 8) fg += 8;
+        int attr = (cell.attrs.blink ? 0x80 : 0) | ((bg & 7) << 4) | fg;
+        int wantAttr = want.attr;
+        if (colours == 0) {
+          // Monochrome: reverse for a background, bold for bright.
+          wantAttr = (want.attr & 0x80) | ((want.attr & 0x70) ? 0x70 : 0x07) | (want.attr & 0x08);
+          attr = (cell.attrs.blink ? 0x80 : 0) | (cell.attrs.reverse ? 0x70 : 0x07) | (cell.attrs.bold ? 0x08 : 0);
+        }
+        if (got != wantCh || attr != wantAttr)
+          return "column " + std::to_string(col) + " row " + std::to_string(row) + ": attr " +
+                 std::to_string(attr) + " want " + std::to_string(wantAttr) + ", char " +
+                 std::to_string(static_cast<uint32_t>(got)) + " want " + std::to_string(static_cast<uint32_t>(wantCh));
+      }
+    return "";
+  }
+
+  void Cursor(int* col, int* row) const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    *col = pos.col + 1;
+    *row = pos.row + 1;
+  }
+
+ private:
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+// Edits of the kinds the program makes: text typed and deleted inside a row,
+// bands of rows scrolled, windows opened, colours changed.
+void RandomEdit(Screen* s, std::mt19937* rng) {
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(*rng); };
+  const uint8_t chars[] = {'a', 'b', ' ', ' ', 0xCD, 0xBA, 0xB3, 0xDB, 0xB0, 0x01, 0x00, 'Z'};
+  const TextAttr attrs[] = {0x07, 0x1F, 0x1E, 0x4F, 0x70, 0x13, 0x08, 0x87, 0x0F, 0x30};
+  auto ch = [&] { return chars[pick(0, sizeof chars - 1)]; };
+  auto at = [&] { return attrs[pick(0, sizeof attrs - 1)]; };
+  switch (pick(0, 6)) {
+    case 0: {  // a character inserted in a row, the rest moving right
+      const int row = pick(1, kScreenHeight), col = pick(1, 70), n = pick(1, 3);
+      for (int c = kScreenWidth - 3; c >= col + n; --c) s->Put(c, row, s->At(c - n, row));
+      for (int c = col; c < col + n; ++c) s->Put(c, row, Cell{ch(), s->At(col, row).attr});
+      break;
+    }
+    case 1: {  // deleted
+      const int row = pick(1, kScreenHeight), col = pick(1, 70);
+      for (int c = col; c < kScreenWidth - 3; ++c) s->Put(c, row, s->At(c + 1, row));
+      break;
+    }
+    case 2: {  // a full-width band scrolled
+      const int top = pick(1, 20), bottom = pick(top + 1, kScreenHeight);
+      s->Scroll(1, top, kScreenWidth, bottom, pick(0, 1) ? 1 : -pick(1, 3), at());
+      break;
+    }
+    case 3: {  // a window
+      const int l = pick(1, 60), t = pick(1, 20);
+      s->Fill(l, t, l + pick(2, 20), t + pick(1, 5), ch(), at());
+      break;
+    }
+    case 4:  // a text
+      s->Write(pick(1, 79), pick(1, kScreenHeight), std::string(pick(1, 30), static_cast<char>(ch())), at());
+      break;
+    case 5:  // a row ending in blanks
+      s->Fill(pick(1, 79), pick(1, kScreenHeight), kScreenWidth, 0, ' ', at());
+      break;
+    default:
+      s->GotoXY(pick(1, kScreenWidth), pick(1, kScreenHeight));
+      s->cursorShape = pick(0, 3) ? CursorShape::Normal : CursorShape::Hidden;
+      break;
+  }
+}
+
+struct Config {
+  bool bce, editing, utf8;
+  int colours;
+};
+
+TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
+  const Config configs[] = {
+      {true, true, true, 16}, {false, true, true, 16}, {true, false, true, 8},
+      {true, true, false, 16}, {false, false, true, 0}, {true, true, true, 8},
+  };
+  for (const Config& cfg : configs) {
+    std::mt19937 rng(1234);
+    FrameRenderer r(Xterm(cfg.bce, cfg.editing, cfg.colours), MakeGlyphs(cfg.utf8, "qqxxllkkmmjjaa00"),
+                    kScreenHeight, kScreenWidth);
+    Emulator vt(cfg.utf8);
+    Screen s;
+    s.Clear(0x1E);
+    for (int frame = 0; frame < 300; ++frame) {
+      for (int e = std::uniform_int_distribution<int>(1, 4)(rng); e > 0; --e) RandomEdit(&s, &rng);
+      std::string out;
+      r.Frame(s, &out);
+      vt.Feed(out);
+      const std::string diff = vt.Differs(s, cfg.colours, cfg.utf8);
+      ASSERT_EQ(diff, "") << "frame " << frame << " bce " << cfg.bce << " editing " << cfg.editing << " utf8 "
+                          << cfg.utf8 << " colours " << cfg.colours;
+      if (s.cursorShape != CursorShape::Hidden) {
+        int col = 0, row = 0;
+        vt.Cursor(&col, &row);
+        ASSERT_EQ(col, s.cursorCol) << "frame " << frame;
+        ASSERT_EQ(row, s.cursorRow) << "frame " << frame;
+      }
+      // Presenting the same screen again sends nothing.
+      std::string again;
+      r.Frame(s, &again);
+      ASSERT_EQ(again, "") << "frame " << frame;
+    }
+  }
+}
+
+TEST(FrameRendererTest, ColourChangeIsOneMergedSgrAndAFrameEndsWithoutReset) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Screen s;
+  s.Clear(0x07);
+  std::string out;
+  r.Frame(s, &out);
+  s.Write(10, 5, "ab", 0x1E);
+  s.GotoXY(12, 5);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_EQ(out, "\x1b[5;10H\x1b[93;44mab");
+  // The next change in the same colours needs no SGR; the cheapest move.
+  s.Write(14, 5, "c", 0x1E);
+  s.GotoXY(15, 5);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_EQ(out, "\x1b[2Cc");
+  // A row ending in blanks of one colour: erased to the end of the line.
+  s.Fill(20, 7, kScreenWidth, 7, ' ', 0x1E);
+  s.GotoXY(20, 7);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_EQ(out, "\n\n\x1b[5C\x1b[K");  // down two rows, right five: cheaper than ESC [ 7 ; 2 0 H
+}
+
+TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Screen s;
+  s.Clear(0x1F);
+  // Rows unlike each other, so that drawing them where they now are costs.
+  for (int row = 3; row <= 20; ++row) s.Write(1 + row % 7, row, std::string(40, static_cast<char>('a' + row)), 0x1F);
+  std::string out;
+  r.Frame(s, &out);
+  s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_NE(out.find(";21r"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 80u) << out;
+  s.Write(1, 5, "the quick brown fox jumps over the lazy dog, 0123456789", 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  s.Write(1, 5, "X" + s.RowText(5).substr(0, 79), 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_NE(out.find("\x1b[1@"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 20u) << out;
+}
+
+}  // namespace
+}  // namespace gzt
