@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "news/news_file.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
@@ -16,10 +18,11 @@ void Parse(LineReader& in, ParsedNewsFile& file) {
     const uint64_t lineStart = in.Position();
     in.ReadLine(line);
     if (line != kMessageMarker) {
+      // Moved, not copied: the next ReadLine starts a new string anyway.
       if (file.messages.empty()) {
-        file.preamble.push_back(line);
+        file.preamble.push_back(std::move(line));
       } else {
-        file.messages.back().lines.push_back(line);
+        file.messages.back().lines.push_back(std::move(line));
       }
       continue;
     }

@@ -26,22 +26,19 @@ const std::string kAsciiSideB = " \xDB ";     // " █ "
 
 [[noreturn]] void StopCannotCreate() { throw OutputFileError{{1, {"ExistOnPath but other error"}}}; }
 
+// Padding is copied from a line of blanks: a string's fill-resize goes the
+// long way round for every one of the thousands of lines.
+const std::string kBlanks(kLineWidth, ' ');
+
 void JustifyInto(std::string& out, const std::string& line, bool centred) {
-  out.clear();
-  if (centred && line.size() >= kLineWidth) {
-    out = line;
-  } else if (centred) {
-    const size_t left = (kLineWidth - line.size()) / 2;
-    out.append(left, ' ');
-    out += line;
-    out.resize(kLineWidth, ' ');
-  } else if (line.size() >= kLineWidth) {
-    out.assign(line, 0, kLineWidth);
-  } else {
-    out += ' ';
-    out += line;
-    out.resize(kLineWidth, ' ');
+  if (line.size() >= kLineWidth) {
+    out.assign(line, 0, centred ? std::string::npos : kLineWidth);
+    return;
   }
+  const size_t left = centred ? (kLineWidth - line.size()) / 2 : 1;
+  out.assign(kBlanks, 0, left);
+  out += line;
+  out.append(kBlanks, 0, kLineWidth - out.size());
 }
 
 // The state of one rebuild.

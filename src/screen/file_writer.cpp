@@ -39,7 +39,8 @@ void FileWriter::Adopt(int fd, const std::string& path) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
   path_ = path;
-  if (!buf_) buf_ = std::make_unique<char[]>(kBufferSize);
+  // Not zero-filled: only the bytes put into it are ever written out.
+  if (!buf_) buf_.reset(new char[kBufferSize]);
   used_ = 0;
 }
 

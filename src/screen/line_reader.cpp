@@ -23,7 +23,8 @@ bool LineReader::Open(const std::string& path, int* err, LineEnds ends) {
     if (err) *err = errno;
     return false;
   }
-  buf_.clear();
+  data_ = nullptr;
+  size_ = 0;
   pos_ = 0;
   bufStart_ = 0;
   eof_ = false;
@@ -33,29 +34,34 @@ bool LineReader::Open(const std::string& path, int* err, LineEnds ends) {
 
 void LineReader::OpenBytes(std::string bytes, LineEnds ends) {
   bareLf_ = ends == LineEnds::CrOrLf;
-  buf_ = std::move(bytes);
+  bytes_ = std::move(bytes);
+  data_ = bytes_.data();
+  size_ = bytes_.size();
   pos_ = 0;
   bufStart_ = 0;
   eof_ = true;
   memory_ = true;
 }
 
+// Called only once every byte of the last chunk has been read, so nothing
+// is carried over: the next chunk replaces it.
 bool LineReader::Fill() {
   if (eof_) return false;
   constexpr size_t kChunk = 64 * 1024;
-  buf_.erase(0, pos_);
+  // Plain new, not a resized string: zero-filling 64 KiB that read() is about
+  // to overwrite costs more than reading a whole news file.
+  if (!chunk_) chunk_.reset(new char[kChunk]);
   bufStart_ += pos_;
+  data_ = chunk_.get();
+  size_ = 0;
   pos_ = 0;
-  const size_t kept = buf_.size();
-  buf_.resize(kept + kChunk);
   for (;;) {
-    ssize_t n = ::read(fd_, &buf_[kept], kChunk);
+    ssize_t n = ::read(fd_, chunk_.get(), kChunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      buf_.resize(kept);
       StopOnIoError("reading", path_, errno);
     }
-    buf_.resize(kept + static_cast<size_t>(n));
+    size_ = static_cast<size_t>(n);
     if (n == 0) {
       eof_ = true;
       return false;
@@ -65,10 +71,10 @@ bool LineReader::Fill() {
 }
 
 int LineReader::Peek() {
-  while (pos_ >= buf_.size()) {
+  while (pos_ >= size_) {
     if (memory_ || !Fill()) return -1;
   }
-  return static_cast<unsigned char>(buf_[pos_]);
+  return static_cast<unsigned char>(data_[pos_]);
 }
 
 bool LineReader::AtEnd() {
@@ -87,8 +93,8 @@ void LineReader::ReadLine(std::string& line) {
   for (;;) {
     if (Peek() < 0) return;
     // Take the run of ordinary bytes up to the next line end or 0x1A in one piece.
-    const char* begin = buf_.data() + pos_;
-    const size_t avail = buf_.size() - pos_;
+    const char* begin = data_ + pos_;
+    const size_t avail = size_ - pos_;
     const void* cr = std::memchr(begin, '\r', avail);
     size_t upTo = cr ? static_cast<size_t>(static_cast<const char*>(cr) - begin) : avail;
     if (bareLf_) {
@@ -103,7 +109,7 @@ void LineReader::ReadLine(std::string& line) {
     pos_ += run;
     if (eof) return;
     if (!cr) continue;
-    const bool wasCr = buf_[pos_] == '\r';
+    const bool wasCr = data_[pos_] == '\r';
     Advance();  // the CR, or a bare LF
     if (wasCr && Peek() == '\n') Advance();
     return;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace gzt {
@@ -49,9 +50,14 @@ class LineReader {
 
   int fd_ = -1;
   std::string path_;
-  std::string buf_;
+  // The bytes being read: the last chunk read from the file, or the block
+  // given to OpenBytes.
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  std::unique_ptr<char[]> chunk_;  // the file's read buffer, made at the first read
+  std::string bytes_;              // the block of OpenBytes
   size_t pos_ = 0;
-  uint64_t bufStart_ = 0;  // file offset of buf_[0]
+  uint64_t bufStart_ = 0;  // file offset of data_[0]
   bool eof_ = false;
   bool memory_ = false;
   bool bareLf_ = false;
