@@ -1,7 +1,7 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace gzt {
 
@@ -41,17 +41,30 @@ constexpr char32_t kTable[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
-  static const std::unordered_map<char32_t, uint8_t> rev = [] {
-    std::unordered_map<char32_t, uint8_t> m;
-    for (int i = 255; i >= 0; --i) m[kTable[i]] = static_cast<uint8_t>(i);
-    // Look-alikes that keys and imported text often carry.
-    m[U'\u03B2'] = 0xE1;  // Greek beta for sharp s
-    m[U'\u2211'] = 0xE4;  // n-ary summation for sigma
-    m[U'\u00B5'] = 0xE6;
-    m[U'\u2208'] = 0xEE;  // element of for epsilon
-    m[U'\u2205'] = 0xED;
-    return m;
+struct ReverseEntry {
+  char32_t u;
+  uint8_t byte;
+};
+constexpr size_t kLookAlikes = 5;
+using ReverseTable = std::array<ReverseEntry, kLookAlikes + 256>;
+
+// Sorted by character for a binary search; made once, in fixed storage (a
+// hash map here cost a node allocation per character at every start).
+const ReverseTable& Reverse() {
+  static const ReverseTable rev = [] {
+    ReverseTable t{{
+        // Look-alikes that keys and imported text often carry; ahead of the
+        // table so that they win a tie.
+        {U'\u03B2', 0xE1},  // Greek beta for sharp s
+        {U'\u2211', 0xE4},  // n-ary summation for sigma
+        {U'\u00B5', 0xE6},
+        {U'\u2208', 0xEE},  // element of for epsilon
+        {U'\u2205', 0xED},
+    }};
+    for (size_t i = 0; i < 256; ++i) t[kLookAlikes + i] = {kTable[i], static_cast<uint8_t>(i)};
+    // Stable: of two bytes that show the same character, the lower one is found.
+    std::stable_sort(t.begin(), t.end(), [](const ReverseEntry& a, const ReverseEntry& b) { return a.u < b.u; });
+    return t;
   }();
   return rev;
 }
@@ -61,9 +74,9 @@ char32_t Cp437ToUnicode(uint8_t ch) { return kTable[ch]; }
 
 int UnicodeToCp437(char32_t u) {
   if (u < 0x80) return static_cast<int>(u);
-  const auto& rev = ReverseTable();
-  auto it = rev.find(u);
-  return it == rev.end() ? -1 : it->second;
+  const ReverseTable& rev = Reverse();
+  auto it = std::lower_bound(rev.begin(), rev.end(), u, [](const ReverseEntry& e, char32_t c) { return e.u < c; });
+  return it == rev.end() || it->u != u ? -1 : it->byte;
 }
 
 void AppendUtf8(std::string& out, char32_t u) {
