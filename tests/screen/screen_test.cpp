@@ -145,6 +145,19 @@ TEST(Cp437Test, EveryByteRoundTripsThroughUnicode) {
   EXPECT_EQ(Utf8ToCp437("x\xE2\x96"), "x\xE2\x96");
 }
 
+// Characters that are not glyphs of the table: the look-alikes it takes, and
+// misses below, between and above the characters it knows.
+TEST(Cp437Test, LookAlikesMapAndOtherCharactersAreMissing) {
+  const struct {
+    char32_t u;
+    int byte;
+  } cases[] = {
+      {U'\u03B2', 0xE1}, {U'\u2211', 0xE4}, {U'\u00B5', 0xE6}, {U'\u2208', 0xEE}, {U'\u2205', 0xED},
+      {U'\u0080', -1},   {U'\u20AC', -1},   {U'\u2661', -1},   {U'\u266C', -1},   {U'\U0010FFFF', -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UnicodeToCp437(c.u), c.byte) << std::hex << static_cast<uint32_t>(c.u);
+}
+
 // The one UTF-8 rule: each row a byte string and the sequence found at its start.
 TEST(Utf8Test, SequencesAreWellFormedOrNothing) {
   struct Case {
