@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 namespace gzt {
 
@@ -36,22 +35,22 @@ std::string ProgramDirectory() {
 }  // namespace
 
 FoundFile FindOnPath(const std::string& name) {
-  std::vector<std::string> candidates{name};
-  std::string progDir = ProgramDirectory();
-  if (!progDir.empty()) candidates.push_back(progDir + name);
+  // In the order looked at; the current directory first, which holds the
+  // file nearly always, so the program's own link is read only when it does not.
+  if (IsExistingFile(name)) return {true, name};
+  const std::string progDir = ProgramDirectory();
+  if (!progDir.empty() && IsExistingFile(progDir + name)) return {true, progDir + name};
   if (const char* path = std::getenv("PATH")) {
     std::string p(path);
     size_t start = 0;
     while (start <= p.size()) {
       size_t colon = p.find(':', start);
       std::string entry = p.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-      if (!entry.empty()) candidates.push_back(WithSlash(entry) + name);
+      if (!entry.empty() && IsExistingFile(WithSlash(entry) + name)) return {true, WithSlash(entry) + name};
       if (colon == std::string::npos) break;
       start = colon + 1;
     }
   }
-  for (const auto& c : candidates)
-    if (IsExistingFile(c)) return {true, c};
   return {false, name};
 }
 
