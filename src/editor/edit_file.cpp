@@ -67,9 +67,10 @@ bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
   } else if (!c.Take("for=new\r\n")) {
     return false;
   }
-  if (!c.Field("stamp", t.purpose.stamp) || !c.Field("was", t.purpose.oldHeadline) || !c.Take(kEnd) ||
-      c.at != bytes.size())
-    return false;
+  if (!c.Field("stamp", t.purpose.stamp) || !c.Field("was", t.purpose.oldHeadline)) return false;
+  std::string oldText;
+  if (c.Field("text", oldText)) t.purpose.oldText = std::move(oldText);
+  if (!c.Take(kEnd) || c.at != bytes.size()) return false;
   out = std::move(t);
   return true;
 }
@@ -113,6 +114,7 @@ std::string SavedTextBytes(const SavedText& t) {
   out += t.purpose.edit ? "for=edit\r\n" : "for=new\r\n";
   PutField(out, "stamp", t.purpose.stamp);
   PutField(out, "was", t.purpose.oldHeadline);
+  if (t.purpose.oldText) PutField(out, "text", *t.purpose.oldText);
   out += kEnd;
   return out;
 }

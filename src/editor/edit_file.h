@@ -10,6 +10,7 @@
 // The session holds an advisory lock on its file while it works with it; a
 // file nobody holds is one left behind.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct TextPurpose {
   bool edit = false;        // false: a new message
   std::string stamp;        // the edited message as it was picked
   std::string oldHeadline;
+  // Its text lines as picked, each ending CR LF; with them a later store can
+  // tell the message another session changed meanwhile from the one picked.
+  // Unknown in files written without them.
+  std::optional<std::string> oldText = std::nullopt;
 };
 
 struct SavedText {

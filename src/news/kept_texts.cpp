@@ -53,6 +53,14 @@ std::vector<std::string> Preview(const std::string& text) {
   return lines;
 }
 
+// Lines that each end in CR LF.
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -142,16 +150,22 @@ void Discard(Kit& kit, EditFile& file, const SavedText& t) {
 
 void StoreSavedText(App& app, EditFile& file, const SavedText& text) {
   if (text.purpose.edit) {
-    // A kept text knows the stamp and headline of the message it edits; the
-    // store then finds that message again by all of its content.
+    // A kept text knows the stamp and headline of the message it edits, and
+    // its text as picked: a message another session changed since is not the
+    // one edited, and storing over it would lose that session's work.
     ParsedNewsFile news;
     const int count = LoadMessageIndex(app.messageTable, app.headlineList, news);
     for (int i = 1; i <= count; ++i) {
       const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
       if (m.Stamp != text.purpose.stamp || m.Headline != text.purpose.oldHeadline) continue;
-      return StoreEditedMessage(app, PickOf(news, i), text.headline, file);
+      PickedMessage picked = PickOf(news, i);
+      if (text.purpose.oldText) {
+        picked.lines = TextLines(*text.purpose.oldText);
+        if (FindPicked(news, picked) == 0) continue;
+      }
+      return StoreEditedMessage(app, picked, text.headline, file);
     }
-    PressAnyKey(app.kit, "The message it edits is no longer in GZT.DAT: it is stored as a new message.");
+    PressAnyKey(app.kit, "The message it edits was changed or removed: it is stored as a new message.");
   }
   if (!RoomForNewMessage(app.kit)) return Kept(app.kit, file);
   app.messageTable[0].Headline = text.headline;

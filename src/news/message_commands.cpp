@@ -176,7 +176,7 @@ void EditMessage(App& app) {
     PressAnyKey(app.kit, "This message is too large to edit.");
     return;
   }
-  EditFile file(TextPurpose{true, before.Stamp, before.Headline});
+  EditFile file(TextPurpose{true, before.Stamp, before.Headline, PickedTextBytes(picked)});
   EnterHeadline(app, text.name(), app.selectedIndex, file, app.saved, [&] { return StillThere(app, picked); });
   if (app.saved) StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
 }

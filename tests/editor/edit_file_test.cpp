@@ -44,6 +44,17 @@ TEST(SavedTextTest, AnyBytesSurviveAndCutOffFilesAreRefused) {
   for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ParseSavedText(bytes.substr(0, n), t)) << n;
   EXPECT_FALSE(ParseSavedText("plain text\r\n\x1A", t));
   EXPECT_FALSE(ParseSavedText(bytes + "x", t));
+
+  // An edit that knows the text it was picked from, empty or not.
+  for (const std::string& oldText : {std::string(), std::string("one\r\n\x1A" "end\r\n")}) {
+    const SavedText edit{"h", TextPurpose{true, "s", "w", oldText}, "t"};
+    const std::string editBytes = SavedTextBytes(edit);
+    ASSERT_TRUE(ParseSavedText(editBytes, t));
+    ASSERT_TRUE(t.purpose.oldText.has_value());
+    EXPECT_EQ(*t.purpose.oldText, oldText);
+    EXPECT_EQ(t.purpose.oldHeadline, "w");
+    for (size_t n = 0; n < editBytes.size(); ++n) EXPECT_FALSE(ParseSavedText(editBytes.substr(0, n), t)) << n;
+  }
 }
 
 class EditFileTest : public test::TempDirTest {};

@@ -112,7 +112,16 @@ TEST_F(KeptTextsTest, StoredForWhatItWasWrittenFor) {
        s[0] + Message("01/26/92 at 12:00:00 am", "Kept", {"one", "two"}) + s[2], nullptr},
       {"an edit of a message no longer there becomes a new one",
        TextPurpose{true, "01/26/92 at 12:00:00 am", "Deleted meanwhile"},
-       Message(kNewStamp, "Kept", {"one", "two"}) + samples, "no longer in GZT.DAT"},
+       Message(kNewStamp, "Kept", {"one", "two"}) + samples, "changed or removed: it is stored as a new message"},
+      {"an edit of the message as it was picked replaces it",
+       TextPurpose{true, "01/26/92 at 12:00:00 am", "Gazetron Coming Soon !!",
+                   "Attention SYSOPs, stay tuned for real time savings!.\r\n"
+                   "What are you using to create your news screens?.\r\n"},
+       s[0] + Message("01/26/92 at 12:00:00 am", "Kept", {"one", "two"}) + s[2], nullptr},
+      {"an edit of a message another session changed since is not stored over it",
+       TextPurpose{true, "01/26/92 at 12:00:00 am", "Gazetron Coming Soon !!",
+                   "Attention SYSOPs, stay tuned for real time savings!.\r\n"},
+       Message(kNewStamp, "Kept", {"one", "two"}) + samples, "changed or removed: it is stored as a new message"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
