@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <fstream>
+#include <iterator>
 
 #include "screen/find_on_path.h"
 #include "screen/line_reader.h"
@@ -26,6 +28,17 @@ TextAttr ReadColorLine(const std::string& line, TextAttr fallback) {
   if (line.size() == 2 && line[1] == kCarry && (first == 12 || first == 25))
     return static_cast<TextAttr>(first + 1);
   return first;
+}
+
+// The program writes CR LF and keeps raw colour bytes (LF among them) in its
+// lines, so its files are read by CR alone. A file hand-made with a Unix
+// editor holds no CR at all: read so, it would be one line, the whole file
+// the BBS name and every other value lost (and saved so at Exit). Its lines
+// end at LF.
+LineEnds ConfigLineEnds(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return bytes.find('\r') == std::string::npos ? LineEnds::CrOrLf : LineEnds::Cr;
 }
 
 }  // namespace
@@ -79,7 +92,7 @@ void LoadConfig(NewsConfig& config) {
   }
   LineReader in;
   int err = 0;
-  if (!in.Open(name, &err))
+  if (!in.Open(name, &err, ConfigLineEnds(name)))
     throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(err)}};
   for (auto& code : config.controlCodes) code.clear();
   config.bbsName = CutTo(in.ReadLine(), kBbsNameMax);

@@ -80,6 +80,24 @@ TEST_F(ConfigFileTest, ReadsEveryFieldAndSavesTheSameBytes) {
   EXPECT_EQ(ReadFile("gzt.cnf"), File16());
 }
 
+TEST_F(ConfigFileTest, AFileWithLfLineEndsReadsLineByLineAndSavesInCrLf) {
+  std::string lf = File16();
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  WriteFile("gzt.cnf", lf);
+  NewsConfig c;
+  LoadConfig(c);
+  EXPECT_EQ(c.bbsName, "My BBS");
+  EXPECT_EQ(c.sysopName, "Me");
+  EXPECT_EQ(c.outputPath, "/tmp/");
+  EXPECT_EQ(c.ansiFileName, "A.ANS");
+  EXPECT_EQ(c.style, kBanner);
+  EXPECT_EQ(c.colors.border, 1);
+  EXPECT_EQ(c.colors.textLine2, 7);
+  EXPECT_EQ(c.controlCodes[3], "c3");
+  SaveConfig(c);
+  EXPECT_EQ(ReadFile("gzt.cnf"), File16());
+}
+
 TEST_F(ConfigFileTest, FileOnlyOnPathIsReadAndWrittenBackThere) {
   ASSERT_EQ(mkdir("etc", 0755), 0);
   WriteFile("etc/gzt.cnf", File16("Path BBS"));
