@@ -1,5 +1,6 @@
 #include "screen/popups.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace gzt {
@@ -57,6 +58,9 @@ void PressAnyKey(Kit& kit, const std::string& message) {
   std::string text = message;
   if (text.size() < 60) text += " Press any key...";
   s.Write(1, 1, text, kMessageAttr);
+  // The cursor stands after the message, where the answering key goes, not
+  // wherever the last window left it.
+  s.GotoXY(std::min(static_cast<int>(text.size()) + 2, kScreenWidth), 1);
   kit.Present();
   kit.Beep();
   kit.FlushKeys();

@@ -59,6 +59,7 @@ TEST_F(PopupsTest, PressAnyKeyAddsItsTailBelowSixtyCharacters) {
   for (size_t len : {59u, 60u}) {
     const std::string msg(len, 'm');
     kit.screen = start;
+    kit.screen.GotoXY(30, 12);  // where a window left it
     Screen shown;
     // The key is typed once the message is on screen.
     term.onRead = [&](const Screen& s) {
@@ -71,6 +72,10 @@ TEST_F(PopupsTest, PressAnyKeyAddsItsTailBelowSixtyCharacters) {
     EXPECT_EQ(shown.At(static_cast<int>(expected.size()) + 1, 1).ch, 0xB1);  // rest of the row untouched
     EXPECT_TRUE(AllAttr(shown, 1, 1, static_cast<int>(expected.size()), 1, 0x0E));
     EXPECT_EQ(shown.cursorShape, CursorShape::Tall);
+    EXPECT_EQ(shown.cursorRow, 1);
+    EXPECT_EQ(shown.cursorCol, static_cast<int>(expected.size()) + 2);
+    EXPECT_EQ(kit.screen.cursorRow, 12);
+    EXPECT_EQ(kit.screen.cursorCol, 30);
     // Cleared with 79 blanks: column 80 keeps what it held.
     EXPECT_EQ(Row(kit.screen, 1, 1, 79), std::string(79, ' '));
     EXPECT_EQ(kit.screen.At(80, 1), start.At(80, 1));
