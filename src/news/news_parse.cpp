@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "news/news_file.h"
@@ -37,6 +39,13 @@ void Parse(LineReader& in, ParsedNewsFile& file) {
   if (!file.messages.empty()) file.messages.back().endOffset = in.Position();
 }
 
+// The file's bytes from offset on.
+std::string BytesFrom(const std::string& path, uint64_t offset) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 std::string StoredLine(const std::string& line) { return Cut(line, kTextLineMax); }
@@ -58,8 +67,11 @@ bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err) {
   file.size = in.Position();
   // The bytes past a 0x1A still count for the size limits.
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > file.size)
+  if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > file.size) {
+    file.tail = BytesFrom(path, file.size);
+    if (file.tail.find_first_not_of('\x1A') == std::string::npos) file.tail.clear();
     file.size = static_cast<uint64_t>(st.st_size);
+  }
   int closeErr = 0;
   if (!in.Close(&closeErr)) StopOnIoError("closing", path, closeErr);
   return true;
@@ -78,7 +90,7 @@ std::string NewsFileBytes(const ParsedNewsFile& file) {
     put(m.headline);
     for (const auto& line : m.lines) put(line);
   }
-  return out;
+  return out + file.tail;
 }
 
 }  // namespace gzt

@@ -23,6 +23,11 @@ struct ParsedNewsFile {
   std::vector<std::string> preamble;  // lines ahead of the first marker
   std::vector<ParsedMessage> messages;
   uint64_t size = 0;  // bytes of the file on disk
+  // What follows a 0x1A byte, where reading stops, from the 0x1A on (a file
+  // hand-made, or a headline typed with ^P ^Z by an older version). Written
+  // back as it is, so a change never drops the messages in it. Empty when
+  // nothing but 0x1A bytes (a DOS end-of-file mark) follows.
+  std::string tail;
 };
 
 // Parses the bytes of a news file.

@@ -351,6 +351,37 @@ TEST_F(NewsFileTest, BareLfAndLoneCrFilesKeepEveryMessage) {
   }
 }
 
+// Reading stops at a 0x1A byte; what follows it (a hand-made file, a headline
+// typed with ^P ^Z by an older version) is no message to list, but a change
+// writes it back rather than dropping it. A DOS end-of-file mark goes.
+TEST_F(NewsFileTest, BytesPastAnEndOfFileByteSurviveEveryChange) {
+  const std::string m1 = Message("s1", "One", {"a"}), m3 = Message("s3", "Three", {"e"});
+  const std::string before = m1 + kMarker + "\r\ns2\r\nTwo\r\nText ";
+  const std::string after = std::string("\x1A of two\r\n") + m3;
+  WriteFile(kEditTempName, "x\r\n");
+  const std::string added = Message(" 3/07/93 at  8:04:09 pm", "New", {"x"});
+  struct Case {
+    const char* what;
+    std::function<StoreResult()> change;
+    std::string expected;
+  } cases[] = {
+      {"add", [&] { return Insert("New"); }, added + before + "\r\n" + after},
+      {"edit", [&] { return Rewrite(1, true, "Uno"); }, Message("s1", "Uno", {"x"}) + before.substr(m1.size()) +
+                                                          "\r\n" + after},
+      {"delete", [&] { return Rewrite(2, false); }, m1 + after},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("GZT.DAT", before + after);
+    ASSERT_EQ(Load(), 2);
+    EXPECT_EQ(c.change().outcome, StoreOutcome::Stored);
+    EXPECT_EQ(ReadFile("GZT.DAT"), c.expected);
+  }
+  WriteFile("GZT.DAT", m1 + "\x1A\x1A");
+  Insert("New");
+  EXPECT_EQ(ReadFile("GZT.DAT"), added + m1);
+}
+
 TEST_F(NewsFileTest, OpenFailuresChangeNothing) {
   const std::string file = Message("s", "h", {"t"});
   WriteFile("GZT.DAT", file);
