@@ -152,6 +152,7 @@ uint32_t MenuChoose(Kit& kit, Menu& menu) {
     MenuBox& box = menu.boxes[static_cast<size_t>(focus)];
     for (int i = 0; i < static_cast<int>(box.items.size()); ++i) DrawItem(kit, menu, box, i, i == box.highlighted);
     kit.screen.cursorShape = CursorShape::Hidden;
+    if (menu.beforeHelp) menu.beforeHelp(menu);
     WriteHelp(kit, menu, box);
     const KeyWord k = kit.ReadKey();
     KeyMeaning m = Interpret(kit, k);

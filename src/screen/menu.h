@@ -3,6 +3,7 @@
 // returns the command key of the chosen item.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct Menu {
   bool started = false;
   // A pull-down was open: moving along the bar opens the neighbour's pull-down.
   bool pulledDown = false;
+  // Called before the help line is written at each key, so that a help text
+  // telling of a state outside the program (another session's change) is
+  // current while the Sysop moves through the menu.
+  std::function<void(Menu&)> beforeHelp;
 };
 
 // Adds a box (its parent is set by the item that opens it) and returns its index.

@@ -131,7 +131,13 @@ void ExitCommand(App& app) {
 }
 
 void PrepareMenu(App& app) {
-  SetRebuildHelp(app.menu, BulletinsOutOfDate(UsableConfig(app.config)));
+  // Another session's change makes the bulletins out of date as well: the
+  // help line looks again at every key.
+  const auto rebuildHelp = [&app](Menu& menu) {
+    SetRebuildHelp(menu, BulletinsOutOfDate(UsableConfig(app.config)));
+  };
+  rebuildHelp(app.menu);
+  if (!app.menu.beforeHelp) app.menu.beforeHelp = rebuildHelp;
   HighlightStyle(app.menu, app.config.style);
 }
 

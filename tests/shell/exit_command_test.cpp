@@ -120,6 +120,29 @@ TEST_F(ExitCommandTest, RebuildOutputSaysWhenTheBulletinsAreOutOfDate) {
   EXPECT_EQ(RebuildItem().help, usual);
 }
 
+// Another session's Add while this one moves through the menu.
+TEST_F(ExitCommandTest, RebuildOutputsHelpLineTurnsOutOfDateWhileTheMenuIsOpen) {
+  MakeStale();
+  SetTime("GZT.DAT", 5);  // current bulletins
+  PrepareMenu(app);
+  bool changed = false;
+  term.onRead = [&](const Screen& s) {
+    shown.push_back(s);
+    if (shown.size() == 6 && !changed) {
+      SetTime("GZT.DAT", 30);
+      changed = true;
+    }
+  };
+  // News, then down to Rebuild Output, up and down again, Esc twice.
+  term.Push({key::Enter, key::Down, key::Down, key::Down, key::Down, key::Up, key::Down, key::Esc, key::Esc});
+  MenuChoose(kit, app.menu);
+  ASSERT_GE(shown.size(), 8u);
+  const std::string usual = "(Re)Build the ANSI and ASCII Gazetron output files";
+  EXPECT_EQ(test::Row(shown[5], 1).substr(0, usual.size() + 1), usual + " ");
+  const std::string stale = usual + ": they are OUT OF DATE";
+  EXPECT_EQ(test::Row(shown[7], 1).substr(0, stale.size()), stale);
+}
+
 TEST_F(ExitCommandTest, OutputStyleBoxOpensOnTheConfiguredStyle) {
   const MenuBox& styles = app.menu.boxes[4];
   ASSERT_EQ(styles.items[0].text, "PrinterPaper");
