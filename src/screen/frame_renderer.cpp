@@ -580,6 +580,10 @@ void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {
   if (shape == CursorShape::Hidden) {
     *out += t_.civis;
   } else {
+    // cvvis only makes a shown cursor stand out on some terminals (screen,
+    // tmux: ESC [34l): from hidden, cnorm shows it first.
+    if (shape != CursorShape::Normal && !t_.cvvis.empty() && (!shapeKnown_ || shape_ == CursorShape::Hidden))
+      *out += t_.cnorm;
     *out += shape == CursorShape::Normal ? t_.cnorm : (t_.cvvis.empty() ? t_.cnorm : t_.cvvis);
     if (t_.ss) *out += t_.ss(shape == CursorShape::Block ? 2 : shape == CursorShape::Tall ? 3 : 4);
   }

@@ -222,6 +222,34 @@ TEST(FrameRendererTest, ColourChangeIsOneMergedSgrAndAFrameEndsWithoutReset) {
   EXPECT_EQ(out, "\n\n\x1b[5C\x1b[K");  // down two rows, right five: cheaper than ESC [ 7 ; 2 0 H
 }
 
+// tmux and screen: cvvis is "ESC [34l" alone, which does not show a hidden
+// cursor. The tall and block shapes after a hidden cursor show it as well.
+TEST(FrameRendererTest, ATallCursorAfterAHiddenOneIsShown) {
+  TermStrings t = Xterm(true, true, 16);
+  t.cnorm = "\x1b[34h\x1b[?25h";
+  t.cvvis = "\x1b[34l";
+  FrameRenderer r(t, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Screen s;
+  s.Clear(0x07);
+  std::string out;
+  for (CursorShape shape : {CursorShape::Tall, CursorShape::Block}) {
+    s.cursorShape = CursorShape::Hidden;
+    r.Frame(s, &out);
+    s.cursorShape = shape;
+    out.clear();
+    r.Frame(s, &out);
+    EXPECT_NE(out.find("\x1b[34h\x1b[?25h\x1b[34l"), std::string::npos) << out;
+  }
+  // From a shown cursor, cvvis alone.
+  s.cursorShape = CursorShape::Normal;
+  r.Frame(s, &out);
+  s.cursorShape = CursorShape::Tall;
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[34l"), std::string::npos) << out;
+}
+
 TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
   Screen s;
