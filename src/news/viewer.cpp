@@ -1,5 +1,7 @@
 #include "news/viewer.h"
 
+#include <sys/stat.h>
+
 #include "screen/find_on_path.h"
 #include "screen/line_reader.h"
 #include "screen/program_exit.h"
@@ -40,8 +42,20 @@ bool IsContinuationLine(const std::string& line) {
   return false;
 }
 
+namespace {
+
+// A bulletin is a plain file (or a link to one). A device or a FIFO at its
+// name (/dev/zero, planted by another user) would be read for good, the
+// program deaf to keys and hang-ups: it is no bulletin, as a directory is not.
+bool IsPlainFile(const std::string& name) {
+  struct stat st{};
+  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 bool ViewFile(Kit& kit, const std::string& fileName, Console& device) {
-  if (!IsExistingFile(fileName)) {
+  if (!IsPlainFile(fileName)) {
     OpenInfoBox(kit, " File Not Found ", fileName, "Please use ReBuild");
     kit.DelayMs(kNotFoundMs);
     ClosePopup(kit);

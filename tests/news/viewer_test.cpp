@@ -155,6 +155,8 @@ TEST_F(ViewerTest, AMissingFileShowsTheNotFoundBox) {
   ASSERT_EQ(::mkdir("out", 0755), 0);
   test::WriteFile("out/GZT.ANS", Lines(3));
   ASSERT_EQ(::mkdir("GZT.ANS", 0755), 0);
+  ASSERT_EQ(::mkdir("dev", 0755), 0);
+  ASSERT_EQ(::symlink("/dev/null", "dev/GZT.ANS"), 0);
   struct Case {
     const char* name;
     std::string outputPath;
@@ -163,6 +165,7 @@ TEST_F(ViewerTest, AMissingFileShowsTheNotFoundBox) {
       {"nothing there", dir + "/nowhere/"},
       {"a directory of that name", dir + "/"},
       {"path and name joined without a separator", "out"},
+      {"a link to a device (/dev/zero would be read for good)", dir + "/dev/"},
   };
   for (const Case& c : cases) {
     config.outputPath = c.outputPath;
