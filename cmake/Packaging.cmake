@@ -1,6 +1,6 @@
 # `make deb` (cpack -G DEB): the binary, the man page and the documents under
 # /usr. dpkg-shlibdeps derives Depends from the libraries the binary links
-# (ncursesw, tinfo, the C and C++ runtimes); libansilove, opened only for
+# (the terminfo library and the C and C++ runtimes); libansilove, opened only for
 # --png, is a Suggests so that a headless BBS server does not pull in libgd,
 # X11 and the image codecs.
 set(CPACK_PACKAGE_NAME gazetron)
@@ -26,4 +26,8 @@ endif()
 # The licence as doc/gazetron/copyright, the man page compressed.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake.in ${CMAKE_BINARY_DIR}/DebianTree.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_BINARY_DIR}/DebianTree.cmake)
+# cpack packages what is built (`make deb` builds the program first) and never
+# builds itself: the package check runs inside ctest beside the other tests,
+# which must not see their programs relinked under them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 include(CPack)

@@ -36,15 +36,8 @@ class BulletinsE2E : public ::testing::Test {
   }
   // From the News pull-down; back in it with "Add New Message" highlighted.
   void AddMessage(const std::string& headline, const std::string& text) {
-    pty->Char('a');
-    ASSERT_TRUE(pty->WaitForText("Enter HeadLine: ")) << pty->ScreenText();
-    pty->Text(headline);
-    pty->Enter();
-    ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
-    pty->Text(text);
-    ASSERT_TRUE(pty->WaitForText(text));
-    pty->Ctrl('k');
-    pty->Char('x');
+    std::string why;
+    ASSERT_TRUE(AddMessageWithCtrlKX(*pty, headline, text, why)) << why;
     ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News"); })) << pty->ScreenText();
     ASSERT_TRUE(pty->WaitForText("Add a new message to the Gazetron")) << pty->ScreenText();
   }

@@ -154,15 +154,8 @@ class FaultsE2E : public ::testing::Test {
 
   // Add: headline, typed text, ^K X.
   void AddMessage(const std::string& headline, const std::string& text) {
-    pty->Char('a');
-    ASSERT_TRUE(pty->WaitForText("Enter HeadLine: ")) << pty->ScreenText();
-    pty->Text(headline);
-    pty->Enter();
-    ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
-    pty->Text(text);
-    ASSERT_TRUE(pty->WaitForText(text));
-    pty->Ctrl('k');
-    pty->Char('x');
+    std::string why;
+    ASSERT_TRUE(AddMessageWithCtrlKX(*pty, headline, text, why)) << why;
   }
 
   // Edit of the first message: "Mended " typed ahead of its text, ^K X.

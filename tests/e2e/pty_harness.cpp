@@ -296,6 +296,24 @@ int ExitFromPullDown(PtySession& pty, char rebuildAnswer) {
   return pty.WaitExit();
 }
 
+bool AddMessageWithCtrlKX(PtySession& pty, const std::string& headline, const std::string& text, std::string& why) {
+  auto step = [&](const std::string& screenText) {
+    if (pty.WaitForText(screenText)) return true;
+    why = "no \"" + screenText + "\" on\n" + pty.ScreenText();
+    return false;
+  };
+  pty.Char('a');
+  if (!step("Enter HeadLine: ")) return false;
+  pty.Text(headline);
+  pty.Enter();
+  if (!step("Edit News")) return false;
+  pty.Text(text);
+  if (!step(text)) return false;
+  pty.Ctrl('k');
+  pty.Char('x');
+  return true;
+}
+
 TempDir::TempDir() {
   char tmpl[] = "/tmp/gzt-e2e-XXXXXX";
   char* made = ::mkdtemp(tmpl);

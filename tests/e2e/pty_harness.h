@@ -88,6 +88,11 @@ class PtySession {
 // come and gets it.
 int ExitFromPullDown(PtySession& pty, char rebuildAnswer = 0);
 
+// From the News pull-down: Add New Message by its hot key, the headline, the
+// typed text, then ^K X. False, with the screen in `why`, when a step's
+// screen does not come.
+bool AddMessageWithCtrlKX(PtySession& pty, const std::string& headline, const std::string& text, std::string& why);
+
 // A fresh temporary directory, removed by the destructor.
 struct TempDir {
   TempDir();

@@ -24,24 +24,13 @@ std::string Message(const std::string& stamp, const std::string& headline, const
   return m;
 }
 
-class KeptTextsTest : public test::KitTest {
+class KeptTextsTest : public test::StagedKitTest {
  protected:
   App app{kit};
-  std::vector<Screen> shown;
-  std::vector<std::vector<KeyWord>> stages;
   std::string samples;
 
   void SetUp() override {
-    KitTest::SetUp();
-    // A row-1 message drops keys typed ahead of it: the next stage comes
-    // once the program waits with nothing queued.
-    term.onRead = [this](const Screen& s) {
-      shown.push_back(s);
-      if (term.keys.empty() && !stages.empty()) {
-        term.keys.assign(stages.front().begin(), stages.front().end());
-        stages.erase(stages.begin());
-      }
-    };
+    StagedKitTest::SetUp();
     clock.now = DateTime{1993, 3, 7, 20, 4, 9};
     PrepareNewsStore(app);
     samples = ReadFile("GZT.DAT");

@@ -40,25 +40,13 @@ std::string Message(const std::string& stamp, const std::string& headline, const
   return m;
 }
 
-class MessageCommandsTest : public test::KitTest {
+class MessageCommandsTest : public test::StagedKitTest {
  protected:
   App app{kit};
-  std::vector<Screen> shown;
   std::string samples;  // GZT.DAT as first created
-  std::vector<std::vector<KeyWord>> stages;
 
   void SetUp() override {
-    KitTest::SetUp();
-    // A row-1 message flushes the keyboard before it waits, so keys meant
-    // for it and after it come in a later stage, typed once the program
-    // waits with nothing queued.
-    term.onRead = [this](const Screen& s) {
-      shown.push_back(s);
-      if (term.keys.empty() && !stages.empty()) {
-        term.keys.assign(stages.front().begin(), stages.front().end());
-        stages.erase(stages.begin());
-      }
-    };
+    StagedKitTest::SetUp();
     clock.now = DateTime{1993, 3, 7, 20, 4, 9};
     PrepareNewsStore(app);
     samples = ReadFile("GZT.DAT");

@@ -33,6 +33,26 @@ class KitTest : public TempDirTest {
   Kit kit{term, clock};
 };
 
+// A kit test that keeps every screen the program waits on in `shown` and
+// types keys in stages: a row-1 message flushes the keyboard before it
+// waits, so keys meant for it and after it come in a later stage, typed once
+// the program waits with nothing queued.
+class StagedKitTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    term.onRead = [this](const Screen& s) {
+      shown.push_back(s);
+      if (term.keys.empty() && !stages.empty()) {
+        term.keys.assign(stages.front().begin(), stages.front().end());
+        stages.erase(stages.begin());
+      }
+    };
+  }
+  std::vector<Screen> shown;
+  std::vector<std::vector<KeyWord>> stages;
+};
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
