@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 // where the bytes go.
 std::map<std::string, std::map<std::string, std::pair<long long, int>>> g_detail;
 bool g_wantDetail = false;
+// TERMBENCH_DUMP=path with --detail: every byte the programs write, each
+// key's bytes after a line naming it, for reading what a key costs.
+FILE* g_dump = nullptr;
 
 
 struct Counters {
@@ -145,6 +148,7 @@ class Session {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
       bytes_ += n;
+      if (g_dump) std::fwrite(buf, 1, static_cast<size_t>(n), g_dump);
       got = true;
     }
     return got;
@@ -282,6 +286,7 @@ Counters Measure(Session& s, const std::vector<std::string>& keys, const std::st
   if (g_wantDetail && !detailAs.empty()) {
     for (const auto& k : keys) {
       const long long b = s.Now().bytes;
+      if (g_dump) std::fprintf(g_dump, "\n=== %s %s\n", detailAs.c_str(), KindOf(k).c_str());
       s.Key(k);
       auto& d = g_detail[detailAs][KindOf(k)];
       d.first += s.Now().bytes - b;
@@ -373,6 +378,7 @@ int main(int argc, char** argv) {
       return 64;
     }
   }
+  if (const char* dump = std::getenv("TERMBENCH_DUMP"); dump && g_wantDetail) g_dump = std::fopen(dump, "wb");
   if (::access("/usr/bin/nano", X_OK) == 0) programs.push_back({"nano", "/usr/bin/nano", true});
   else std::fprintf(stderr, "nano is not installed: measuring Gazetron alone\n");
 

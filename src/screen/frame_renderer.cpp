@@ -224,11 +224,15 @@ std::string FrameRenderer::Vertical(int row) const {
     for (int i = 0; i < k; ++i) r += s;
     return r;
   };
-  if (n > 0) {
+  // Leaving the scroll region by a relative move would stop at its margin
+  // (or scroll it, for LF at its bottom).
+  const bool downOk = !regionSet_ || curRow_ > regionBottom_ || row <= regionBottom_;
+  const bool upOk = !regionSet_ || curRow_ < regionTop_ || row >= regionTop_;
+  if (n > 0 && downOk) {
     // A bare LF as the move down is safe: output processing is off.
     if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
     if (t_.cud) consider(t_.cud(n));
-  } else {
+  } else if (n < 0 && upOk) {
     if (!t_.cuu1.empty()) consider(repeat(t_.cuu1, -n));
     if (t_.cuu) consider(t_.cuu(-n));
   }
@@ -253,6 +257,7 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
 }
 
 void FrameRenderer::Start(const Screen& screen, std::string* out) {
+  ResetRegion(out);
   for (auto& s : shown_) s.known = false;
   curRow_ = curCol_ = -1;
   // On a terminal of exactly the screen's size that paints erased cells in
@@ -352,8 +357,39 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     for (int i = 0; i < n; ++i) r += s;
     return r;
   };
-  *out += t_.csr(top, bottom);
-  curRow_ = curCol_ = -1;  // setting the region homes the cursor
+  if (!regionSet_ || regionTop_ != top || regionBottom_ != bottom) {
+    *out += t_.csr(top, bottom);
+    curRow_ = curCol_ = -1;  // setting the region homes the cursor
+    regionSet_ = true;
+    regionTop_ = top;
+    regionBottom_ = bottom;
+  }
+  // The rows the scroll exposes are erased in the pen's background (bce):
+  // in the colour most of their blanks want, they need less drawing.
+  const int exposedFrom = bestK > 0 ? bottom - m + 1 : top, exposedTo = bestK > 0 ? bottom : top + m - 1;
+  if (t_.bce) {
+    std::map<int, int> count;
+    for (int r = exposedFrom; r <= exposedTo; ++r)
+      for (int c = 0; c < kScreenWidth; ++c) {
+        const Cell& cell = CellAt(screen, r, c);
+        if (!IsBlank(cell.ch)) continue;
+        const Pen p = PenOf(cell.attr);
+        if (!p.bold && !p.blink && !p.reverse) ++count[cell.attr];
+      }
+    const bool plainNow = penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+    const int now = plainNow && count.count(penAttr_) ? count[penAttr_] : 0;
+    if (!count.empty()) {
+      const auto most = std::max_element(count.begin(), count.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+      // Worth a pen change only when it saves more cells than it costs bytes.
+      if (most->second > now + 10) {
+        SetPen(PenOf(static_cast<TextAttr>(most->first)), out);
+        penAttr_ = most->first;
+      }
+    }
+  }
+  const bool plainPen = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+  const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
   if (bestK > 0) {
     MoveTo(bottom, 0, screen, out);
     std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
@@ -362,7 +398,7 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     for (int i = top; i <= bottom - m; ++i)
       for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
     for (int i = bottom - m + 1; i <= bottom; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
   } else {
     MoveTo(top, 0, screen, out);
     std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
@@ -371,9 +407,14 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     for (int i = bottom; i >= top + m; --i)
       for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
     for (int i = top; i < top + m; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c].known = false;
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
   }
+}
+
+void FrameRenderer::ResetRegion(std::string* out) {
+  if (!regionSet_) return;
   *out += t_.csr(0, rows_ - 1);
+  regionSet_ = false;
   curRow_ = curCol_ = -1;
 }
 
@@ -477,11 +518,11 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   struct Snapshot {
     std::array<Shown, kScreenWidth> cells;
     Pen pen;
-    bool penKnown, acs, acsKnown;
+    bool penKnown, acs, acsKnown, regionSet;
     int curRow, curCol, penAttr;
   };
   auto take = [&] {
-    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, curRow_, curCol_, penAttr_};
+    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, regionSet_, curRow_, curCol_, penAttr_};
     std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
     return sn;
   };
@@ -491,6 +532,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     penKnown_ = sn.penKnown;
     acs_ = sn.acs;
     acsKnown_ = sn.acsKnown;
+    regionSet_ = sn.regionSet;
     curRow_ = sn.curRow;
     curCol_ = sn.curCol;
     penAttr_ = sn.penAttr;
@@ -524,6 +566,8 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     put(before);
     std::string trial;
     auto shift = [&](bool ins, int at) {
+      // Terminals insert and delete characters only inside the scroll region.
+      if (regionSet_ && (row < regionTop_ || row > regionBottom_)) ResetRegion(&trial);
       MoveTo(row, at, screen, &trial);
       trial += (ins ? t_.ich : t_.dch)(n);
       Shown* r = &shown_[row * kScreenWidth];
@@ -594,6 +638,7 @@ void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {
 void FrameRenderer::Leave(std::string* out) {
   // The cursor to the last row, as a terminal without a separate screen for
   // full-screen programs wants it for what is printed after.
+  ResetRegion(out);
   *out += t_.cup(rows_ - 1, 0);
   curRow_ = curCol_ = -1;
   penKnown_ = false;
@@ -605,6 +650,7 @@ void FrameRenderer::Leave(std::string* out) {
 }
 
 void FrameRenderer::Message(const std::string& text, std::string* out) {
+  ResetRegion(out);
   penKnown_ = false;
   SetPen(Pen(), out);
   *out += t_.clear;

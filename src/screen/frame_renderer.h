@@ -113,6 +113,12 @@ class FrameRenderer {
   bool acs_ = false;
   bool acsKnown_ = false;
   int curRow_ = -1, curCol_ = -1;  // -1: unknown
+  // A scroll region is left set after scrolling (the next scroll of the same
+  // band needs no new one); moves down out of it or up out of it then go
+  // absolute, since a terminal stops relative moves at its margins.
+  bool regionSet_ = false;
+  int regionTop_ = 0, regionBottom_ = 0;
+  void ResetRegion(std::string* out);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
 };

@@ -182,7 +182,7 @@ TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
       vt.Feed(out);
       const std::string diff = vt.Differs(s, cfg.colours, cfg.utf8);
       ASSERT_EQ(diff, "") << "frame " << frame << " bce " << cfg.bce << " editing " << cfg.editing << " utf8 "
-                          << cfg.utf8 << " colours " << cfg.colours;
+                          << cfg.utf8 << " colours " << cfg.colours << " bytes " << ::testing::PrintToString(out);
       if (s.cursorShape != CursorShape::Hidden) {
         int col = 0, row = 0;
         vt.Cursor(&col, &row);
@@ -261,9 +261,18 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);
   out.clear();
   r.Frame(s, &out);
-  EXPECT_NE(out.find(";21r"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos) << out;
-  EXPECT_LT(out.size(), 80u) << out;
+  EXPECT_NE(out.find("\x1b[3;21r"), std::string::npos) << out;
+  // The region stays set: the next scroll of the same band needs none.
+  EXPECT_EQ(out.find("\x1b[1;25r"), std::string::npos) << out;
+  EXPECT_LT(out.size(), 60u) << out;
+  s.Write(1, 20, std::string(40, 'z'), 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  EXPECT_EQ(out.find('r'), std::string::npos) << out;
+  EXPECT_LT(out.size(), 50u) << out;
   s.Write(1, 5, "the quick brown fox jumps over the lazy dog, 0123456789", 0x1F);
   out.clear();
   r.Frame(s, &out);
@@ -272,6 +281,25 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   r.Frame(s, &out);
   EXPECT_NE(out.find("\x1b[1@"), std::string::npos) << out;
   EXPECT_LT(out.size(), 20u) << out;
+  // Characters insert only inside the region: on a row below it, the region
+  // is reset first.
+  s.Write(1, 23, "the quick brown fox jumps over the lazy dog, 0123456789", 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  s.Write(1, 23, "X" + s.RowText(23).substr(0, 79), 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  const size_t reset = out.find("\x1b[1;25r"), insert = out.find("\x1b[1@");
+  ASSERT_NE(insert, std::string::npos) << out;
+  EXPECT_LT(reset, insert) << out;
+  // Leaving resets a region still set.
+  s.Scroll(1, 3, kScreenWidth, 20, -1, 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  ASSERT_NE(out.find("\x1bM"), std::string::npos) << out;
+  out.clear();
+  r.Leave(&out);
+  EXPECT_EQ(out.rfind("\x1b[1;25r", 0), 0u) << out;
 }
 
 }  // namespace
