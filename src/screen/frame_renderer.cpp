@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "screen/cp437.h"
 
@@ -364,51 +365,74 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     regionTop_ = top;
     regionBottom_ = bottom;
   }
-  // The rows the scroll exposes are erased in the pen's background (bce):
-  // in the colour most of their blanks want, they need less drawing.
+  // The rows the scroll exposes are erased in the pen's background (bce).
   const int exposedFrom = bestK > 0 ? bottom - m + 1 : top, exposedTo = bestK > 0 ? bottom : top + m - 1;
-  if (t_.bce) {
-    std::map<int, int> count;
+  auto scroll = [&](std::string* o) {
+    const bool plainPen = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+    const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+    if (bestK > 0) {
+      MoveTo(bottom, 0, screen, o);
+      std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
+      if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
+      *o += by;
+      for (int i = top; i <= bottom - m; ++i)
+        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
+    } else {
+      MoveTo(top, 0, screen, o);
+      std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
+      if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
+      *o += by;
+      for (int i = bottom; i >= top + m; --i)
+        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
+    }
+    for (int i = exposedFrom; i <= exposedTo; ++i)
+      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
+  };
+  // Which pen to scroll in: the one in use or one of the exposed rows'
+  // blank colours, whichever leaves those rows cheapest to draw.
+  std::vector<int> pens;
+  if (t_.bce)
     for (int r = exposedFrom; r <= exposedTo; ++r)
       for (int c = 0; c < kScreenWidth; ++c) {
         const Cell& cell = CellAt(screen, r, c);
-        if (!IsBlank(cell.ch)) continue;
         const Pen p = PenOf(cell.attr);
-        if (!p.bold && !p.blink && !p.reverse) ++count[cell.attr];
+        if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != penAttr_ &&
+            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 4)
+          pens.push_back(cell.attr);
       }
-    const bool plainNow = penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
-    const int now = plainNow && count.count(penAttr_) ? count[penAttr_] : 0;
-    if (!count.empty()) {
-      const auto most = std::max_element(count.begin(), count.end(),
-                                         [](const auto& a, const auto& b) { return a.second < b.second; });
-      // Worth a pen change only when it saves more cells than it costs bytes.
-      if (most->second > now + 10) {
-        SetPen(PenOf(static_cast<TextAttr>(most->first)), out);
-        penAttr_ = most->first;
+  if (!pens.empty()) {
+    const auto shown = shown_;
+    const Pen pen = pen_;
+    const bool penKnown = penKnown_, acs = acs_, acsKnown = acsKnown_, region = regionSet_;
+    const int penAttr = penAttr_, curRow = curRow_, curCol = curCol_;
+    size_t bestSize = 0;
+    int bestPen = -1;
+    pens.insert(pens.begin(), -1);
+    for (int attr : pens) {
+      std::string trial;
+      if (attr >= 0) {
+        SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
+        penAttr_ = attr;
       }
+      scroll(&trial);
+      for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
+      if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
+      shown_ = shown;
+      pen_ = pen;
+      penKnown_ = penKnown;
+      acs_ = acs;
+      acsKnown_ = acsKnown;
+      regionSet_ = region;
+      penAttr_ = penAttr;
+      curRow_ = curRow;
+      curCol_ = curCol;
+    }
+    if (bestPen >= 0) {
+      SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
+      penAttr_ = bestPen;
     }
   }
-  const bool plainPen = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
-  const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
-  if (bestK > 0) {
-    MoveTo(bottom, 0, screen, out);
-    std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
-    if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
-    *out += by;
-    for (int i = top; i <= bottom - m; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
-    for (int i = bottom - m + 1; i <= bottom; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
-  } else {
-    MoveTo(top, 0, screen, out);
-    std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
-    if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
-    *out += by;
-    for (int i = bottom; i >= top + m; --i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
-    for (int i = top; i < top + m; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
-  }
+  scroll(out);
 }
 
 void FrameRenderer::ResetRegion(std::string* out) {
