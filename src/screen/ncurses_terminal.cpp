@@ -155,6 +155,15 @@ TermStrings ReadTermStrings() {
   t.rin = Param1("rin");
   t.ich = Param1("ich");
   t.dch = Param1("dch");
+  if (t.dch && HasCap("dch1")) {
+    // Deleting one character often has a shorter form of its own (ESC [ P).
+    const std::string one = Cap("dch1");
+    const auto many = t.dch;
+    t.dch = [one, many](int n) {
+      std::string s = many(n);
+      return n == 1 && one.size() < s.size() ? one : s;
+    };
+  }
   t.ech = Param1("ech");
   const int colours = tigetnum(const_cast<char*>("colors"));
   if (colours >= 8) {
