@@ -435,6 +435,150 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
   scroll(out);
 }
 
+// What inserting (or deleting) n characters at a column does to a row the
+// terminal shows: new blanks take the pen's background on a bce terminal.
+void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
+  Shown* r = &shown_[row * kScreenWidth];
+  const bool plain = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
+  const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+  if (insert) {
+    for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
+    for (int c = at; c < at + n && c < kScreenWidth; ++c) r[c] = blank;
+  } else {
+    for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
+    for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
+  }
+}
+
+// Where the text of a band of rows moved sideways by the same amount (a
+// window's horizontal scroll), the characters are deleted (or inserted) at
+// one column going down the band and the frame put back by the opposite
+// shift at another going up: two short sequences a row instead of a row's
+// moves there and back.
+void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
+  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return;
+  std::array<int, kScreenHeight> first{}, tail{};
+  std::map<int, int> firsts;
+  for (int r = 0; r < kScreenHeight; ++r) {
+    first[r] = -1;
+    tail[r] = kScreenWidth;
+    for (int c = 0; c < kScreenWidth; ++c) {
+      const Shown& s = shown_[r * kScreenWidth + c];
+      if (!s.known || s.cell != CellAt(screen, r, c)) {
+        if (first[r] < 0) first[r] = c;
+        tail[r] = c + 1;
+      }
+    }
+    if (first[r] >= 0) ++firsts[first[r]];
+  }
+  if (firsts.empty()) return;
+  const auto common = std::max_element(firsts.begin(), firsts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (common->second < 3) return;
+  const int f = common->first;
+  auto aligned = [&](int r, bool left, int n) {
+    int same = 0;
+    for (int c = f; c + n < kScreenWidth; ++c) {
+      const Shown& from = shown_[r * kScreenWidth + (left ? c + n : c)];
+      if (from.known && from.cell == CellAt(screen, r, left ? c : c + n)) ++same;
+    }
+    return same;
+  };
+  struct State {
+    std::array<Shown, kScreenWidth * kScreenHeight> shown;
+    Pen pen;
+    bool penKnown, acs, acsKnown, regionSet;
+    int penAttr, curRow, curCol;
+  };
+  auto save = [&] {
+    return State{shown_, pen_, penKnown_, acs_, acsKnown_, regionSet_, penAttr_, curRow_, curCol_};
+  };
+  auto restore = [&](const State& st) {
+    shown_ = st.shown;
+    pen_ = st.pen;
+    penKnown_ = st.penKnown;
+    acs_ = st.acs;
+    acsKnown_ = st.acsKnown;
+    regionSet_ = st.regionSet;
+    penAttr_ = st.penAttr;
+    curRow_ = st.curRow;
+    curCol_ = st.curCol;
+  };
+  for (bool left : {true, false}) {
+    // The shift that lines up the most cells of the rows changing from f.
+    int bestN = 0, bestScore = 0;
+    for (int n = 1; n <= 40 && f + n < kScreenWidth; ++n) {
+      int score = 0;
+      for (int r = 0; r < kScreenHeight; ++r)
+        if (first[r] == f) score += aligned(r, left, n);
+      if (score > bestScore) bestScore = score, bestN = n;
+    }
+    if (bestN == 0) continue;
+    const int n = bestN;
+    // The longest run of rows the shift mostly mends.
+    int a = -1, b = -1;
+    for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
+      const bool fits = r < kScreenHeight && first[r] >= f && first[r] <= f + n &&
+                        2 * aligned(r, left, n) > tail[r] - first[r] && tail[r] - first[r] >= 4;
+      if (fits && start < 0) start = r;
+      if (!fits && start >= 0) {
+        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
+        start = -1;
+      }
+    }
+    if (a < 0 || b - a < 2) continue;
+    // The opposite shift where every row of the band ends as shown.
+    int u = f + n + 1;
+    for (int r = a; r <= b; ++r) u = std::max(u, left ? tail[r] - n : tail[r]);
+    if (u + n >= kScreenWidth) continue;
+    // The shifts down the band at f, then back up it at u.
+    auto apply = [&](bool setPen, std::string* o) {
+      if (setPen) {
+        // The blanks the second shift brings in, in the colour they want.
+        const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
+        const Pen p = PenOf(want.attr);
+        if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (penKnown_ && penAttr_ == want.attr))
+          return false;
+      }
+      if (regionSet_ && (a < regionTop_ || b > regionBottom_)) ResetRegion(o);
+      for (int r = a; r <= b; ++r) {
+        MoveTo(r, f, screen, o);
+        *o += (left ? t_.dch : t_.ich)(n);
+        ShiftShown(r, !left, f, n);
+      }
+      if (setPen) {
+        const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
+        SetPen(PenOf(want.attr), o);
+        penAttr_ = want.attr;
+      }
+      for (int r = b; r >= a; --r) {
+        MoveTo(r, u, screen, o);
+        *o += (left ? t_.ich : t_.dch)(n);
+        ShiftShown(r, left, u, n);
+      }
+      return true;
+    };
+    const State before = save();
+    std::string plain;
+    for (int r = a; r <= b; ++r) DrawRow(r, screen, &plain);
+    restore(before);
+    size_t bestSize = plain.size();
+    int bestWay = -1;
+    for (int way = 0; way < 2; ++way) {
+      std::string trial;
+      if (apply(way == 1, &trial)) {
+        for (int r = a; r <= b; ++r) DrawRow(r, screen, &trial);
+        if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
+      }
+      restore(before);
+    }
+    if (bestWay < 0) continue;
+    // Only the shifts now: the rows are drawn with the others.
+    apply(bestWay == 1, out);
+    return;
+  }
+}
+
 void FrameRenderer::ResetRegion(std::string* out) {
   if (!regionSet_) return;
   *out += t_.csr(0, rows_ - 1);
@@ -448,6 +592,7 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     fresh_ = false;
   } else {
     ScrollRows(screen, out);
+    ShiftBand(screen, out);
   }
   for (int row = 0; row < kScreenHeight && row < rows_; ++row) DrawRow(row, screen, out);
   SendCursor(screen, out);

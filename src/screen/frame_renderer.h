@@ -92,6 +92,8 @@ class FrameRenderer {
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ScrollRows(const Screen& screen, std::string* out);
+  void ShiftBand(const Screen& screen, std::string* out);
+  void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void RenderRow(int row, const Screen& screen, std::string* out);
   int RowDiff(const Screen& screen, int newRow, int oldRow) const;
