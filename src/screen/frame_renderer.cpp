@@ -508,6 +508,14 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     // The shift that lines up the most cells of the rows changing from f.
     int bestN = 0, bestScore = 0;
     for (int n = 1; n <= 40 && f + n < kScreenWidth; ++n) {
+      // Only rows whose first changed cell the shift lines up can gain.
+      int rows = 0;
+      for (int r = 0; r < kScreenHeight; ++r) {
+        if (first[r] != f) continue;
+        const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
+        if (from.known && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
+      }
+      if (rows < 3) continue;
       int score = 0;
       for (int r = 0; r < kScreenHeight; ++r)
         if (first[r] == f) score += aligned(r, left, n);

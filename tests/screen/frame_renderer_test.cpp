@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <random>
+#include <vector>
 
 #include "screen/cp437.h"
 
@@ -123,7 +124,7 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
   const TextAttr attrs[] = {0x07, 0x1F, 0x1E, 0x4F, 0x70, 0x13, 0x08, 0x87, 0x0F, 0x30};
   auto ch = [&] { return chars[pick(0, sizeof chars - 1)]; };
   auto at = [&] { return attrs[pick(0, sizeof attrs - 1)]; };
-  switch (pick(0, 6)) {
+  switch (pick(0, 7)) {
     case 0: {  // a character inserted in a row, the rest moving right
       const int row = pick(1, kScreenHeight), col = pick(1, 70), n = pick(1, 3);
       for (int c = kScreenWidth - 3; c >= col + n; --c) s->Put(c, row, s->At(c - n, row));
@@ -151,6 +152,19 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
     case 5:  // a row ending in blanks
       s->Fill(pick(1, 79), pick(1, kScreenHeight), kScreenWidth, 0, ' ', at());
       break;
+    case 6: {  // a window's text scrolled sideways, its frame staying
+      const int top = pick(1, 20), bottom = pick(top + 2, kScreenHeight), l = pick(2, 20), r = pick(50, 76);
+      const int n = pick(1, 4) * (pick(0, 1) ? 1 : -1);
+      for (int row = top; row <= bottom; ++row) {
+        std::vector<Cell> line;
+        for (int c = l; c <= r; ++c) line.push_back(s->At(c, row));
+        for (int c = l; c <= r; ++c) {
+          const int from = c - l + n;
+          s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
+        }
+      }
+      break;
+    }
     default:
       s->GotoXY(pick(1, kScreenWidth), pick(1, kScreenHeight));
       s->cursorShape = pick(0, 3) ? CursorShape::Normal : CursorShape::Hidden;
@@ -300,6 +314,44 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   out.clear();
   r.Leave(&out);
   EXPECT_EQ(out.rfind("\x1b[1;25r", 0), 0u) << out;
+}
+
+TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Emulator vt(true);
+  Screen s;
+  s.Clear(0x07);
+  std::vector<std::string> lines;
+  for (int row = 7; row <= 22; ++row) {
+    std::string t;
+    for (int i = 0; t.size() < 60u + row % 7; ++i) t += static_cast<char>(i % 5 == 4 ? ' ' : 'a' + (row + i) % 26);
+    lines.push_back(t);
+  }
+  auto draw = [&](int off) {
+    for (int row = 7; row <= 22; ++row) {
+      s.Fill(4, row, 4, row, 0xB3, 0x13);
+      s.Fill(5, row, 76, row, ' ', 0x1F);
+      s.Write(6, row, lines[row - 7].substr(off, 70), 0x1F);
+      s.Fill(77, row, 77, row, 0xB3, 0x13);
+    }
+  };
+  draw(0);
+  std::string out;
+  r.Frame(s, &out);
+  vt.Feed(out);
+  for (int off : {1, 0}) {  // left by one, then back
+    draw(off);
+    out.clear();
+    r.Frame(s, &out);
+    vt.Feed(out);
+    EXPECT_EQ(vt.Differs(s, 16, true), "") << off;
+    const std::string down = off ? "\x1b[1P\n\x1b[1P" : "\x1b[1@\n\x1b[1@";
+    const std::string up = off ? "\x1b[1@\x1b[A\x1b[1@" : "\x1b[1P\x1b[A\x1b[1P";
+    EXPECT_NE(out.find(down), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
+    // Per row little more than the two shifts (the text shifted back in is drawn).
+    EXPECT_LT(out.size(), (off ? 14u : 18u) * 16) << ::testing::PrintToString(out);
+  }
 }
 
 }  // namespace
