@@ -507,13 +507,14 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   for (bool left : {true, false}) {
     // The shift that lines up the most cells of the rows changing from f.
     int bestN = 0, bestScore = 0;
-    for (int n = 1; n <= 40 && f + n < kScreenWidth; ++n) {
+    for (int n = 1; n <= 16 && f + n < kScreenWidth; ++n) {
       // Only rows whose first changed cell the shift lines up can gain.
       int rows = 0;
       for (int r = 0; r < kScreenHeight; ++r) {
         if (first[r] != f) continue;
+        // (A blank lines up with too many shifts to tell.)
         const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
-        if (from.known && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
+        if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
       }
       if (rows < 3) continue;
       int score = 0;
@@ -527,7 +528,7 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     int a = -1, b = -1;
     for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
       const bool fits = r < kScreenHeight && first[r] >= f && first[r] <= f + n &&
-                        2 * aligned(r, left, n) > tail[r] - first[r] && tail[r] - first[r] >= 4;
+                        5 * aligned(r, left, n) >= 4 * (tail[r] - first[r]) && tail[r] - first[r] >= 4;
       if (fits && start < 0) start = r;
       if (!fits && start >= 0) {
         if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
