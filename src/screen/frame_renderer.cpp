@@ -738,19 +738,15 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
     --tailFrom;
   }
-  // undoFirstAt >= 0: the opposite shift goes first, at that column (where
-  // the cursor already is, e.g. after the same shift on the row above).
-  auto tryShift = [&](bool insert, int n, bool undoAtTail, bool penForBlanks, int undoFirstAt = -1) {
-    const int undoAt = undoFirstAt >= 0 ? undoFirstAt : insert ? tailFrom : tailFrom - n;
+  auto tryShift = [&](bool insert, int n, bool undoAtTail, bool penForBlanks) {
+    const int undoAt = insert ? tailFrom : tailFrom - n;
     if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + n || !t_.ich || !t_.dch)) return;
     put(before);
     std::string trial;
     if (penForBlanks) {
       // The blanks the last shift brings in, in the colour the row wants there.
-      const bool lastInserts = undoAtTail && undoFirstAt < 0 ? !insert : insert;
-      // An insertion that goes first has its blank moved left by the deletion after it.
-      const int lands = undoFirstAt >= 0 ? (insert ? kScreenWidth - 1 : undoAt - n)
-                        : lastInserts ? (undoAtTail ? undoAt : first) : kScreenWidth - 1;
+      const bool lastInserts = undoAtTail ? !insert : insert;
+      const int lands = lastInserts ? (undoAtTail ? undoAt : first) : kScreenWidth - 1;
       const Cell& want = CellAt(screen, row, lands);
       const Pen p = PenOf(want.attr);
       if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (penKnown_ && penAttr_ == want.attr))
@@ -775,13 +771,8 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
         for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
       }
     };
-    if (undoFirstAt >= 0) {
-      shift(!insert, undoAt);
-      shift(insert, first);
-    } else {
-      shift(insert, first);
-      if (undoAtTail) shift(!insert, undoAt);
-    }
+    shift(insert, first);
+    if (undoAtTail) shift(!insert, undoAt);
     if (trial.size() >= best.size()) return;
     RenderRow(row, screen, &trial);
     if (trial.size() < best.size()) {
@@ -806,8 +797,6 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
         tryShift(insert != 0, n, false, pen);
         tryShift(insert != 0, n, true, pen);
       }
-      if (before.curCol > first + n && before.curCol < kScreenWidth - n)
-        for (bool pen : {false, true}) tryShift(insert != 0, n, true, pen, before.curCol);
       if (bestN == 1) break;
     }
   }
