@@ -738,22 +738,11 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
     --tailFrom;
   }
-  auto tryShift = [&](bool insert, int n, bool undoAtTail, bool penForBlanks) {
+  auto tryShift = [&](bool insert, int n, bool undoAtTail) {
     const int undoAt = insert ? tailFrom : tailFrom - n;
     if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + n || !t_.ich || !t_.dch)) return;
     put(before);
     std::string trial;
-    if (penForBlanks) {
-      // The blanks the last shift brings in, in the colour the row wants there.
-      const bool lastInserts = undoAtTail ? !insert : insert;
-      const int lands = lastInserts ? (undoAtTail ? undoAt : first) : kScreenWidth - 1;
-      const Cell& want = CellAt(screen, row, lands);
-      const Pen p = PenOf(want.attr);
-      if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (penKnown_ && penAttr_ == want.attr))
-        return;
-      SetPen(p, &trial);
-      penAttr_ = want.attr;
-    }
     auto shift = [&](bool ins, int at) {
       // Terminals insert and delete characters only inside the scroll region.
       if (regionSet_ && (row < regionTop_ || row > regionBottom_)) ResetRegion(&trial);
@@ -793,10 +782,8 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     }
     if (bestScore < 4) continue;
     for (int n : {1, bestN}) {
-      for (bool pen : {false, true}) {
-        tryShift(insert != 0, n, false, pen);
-        tryShift(insert != 0, n, true, pen);
-      }
+      tryShift(insert != 0, n, false);
+      tryShift(insert != 0, n, true);
       if (bestN == 1) break;
     }
   }
