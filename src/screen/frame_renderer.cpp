@@ -540,6 +540,30 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     int u = f + n + 1;
     for (int r = a; r <= b; ++r) u = std::max(u, left ? tail[r] - n : tail[r]);
     if (u + n >= kScreenWidth) continue;
+    {
+      // Cheaply first: the cells still wrong after the two shifts, new
+      // blanks counted wrong, must be few before the drawing is measured.
+      int left_wrong = 0, changed = 0;
+      for (int r = a; r <= b; ++r) {
+        std::array<Shown, kScreenWidth> row;
+        std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
+        auto shift = [&](bool ins, int at) {
+          if (ins) {
+            for (int c = kScreenWidth - 1; c >= at + n; --c) row[c] = row[c - n];
+            for (int c = at; c < at + n; ++c) row[c] = Shown{};
+          } else {
+            for (int c = at; c < kScreenWidth - n; ++c) row[c] = row[c + n];
+            for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
+          }
+        };
+        shift(!left, f);
+        shift(left, u);
+        for (int c = 0; c < kScreenWidth; ++c)
+          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++left_wrong;
+        changed += tail[r] - first[r];
+      }
+      if (10 * left_wrong > changed) continue;
+    }
     // The shifts down the band at f, then back up it at u.
     auto apply = [&](bool setPen, std::string* o) {
       if (setPen) {
