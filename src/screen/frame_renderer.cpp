@@ -390,14 +390,16 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
   };
   // Which pen to scroll in: the one in use or one of the exposed rows'
   // blank colours, whichever leaves those rows cheapest to draw.
+  // (Measured for the few rows a line-by-line scroll exposes: a page's
+  // worth would cost more time than its bytes are worth.)
   std::vector<int> pens;
-  if (t_.bce)
+  if (t_.bce && exposedTo - exposedFrom < 3)
     for (int r = exposedFrom; r <= exposedTo; ++r)
       for (int c = 0; c < kScreenWidth; ++c) {
         const Cell& cell = CellAt(screen, r, c);
         const Pen p = PenOf(cell.attr);
         if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != penAttr_ &&
-            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 4)
+            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 2)
           pens.push_back(cell.attr);
       }
   if (!pens.empty()) {
