@@ -126,39 +126,39 @@ std::string FrameRenderer::MergeSgr(const std::string& s) {
 }
 
 void FrameRenderer::SetPen(const Pen& p, std::string* out) {
-  if (penKnown_ && p == pen_) return;
-  penAttr_ = -1;  // callers that set a cell's pen say which
+  if (m_.penKnown && p == m_.pen) return;
+  m_.penAttr = -1;  // callers that set a cell's pen say which
   std::string s;
-  const bool reset = !penKnown_ || (pen_.bold && !p.bold) || (pen_.blink && !p.blink) ||
-                     (pen_.reverse && !p.reverse);
+  const bool reset = !m_.penKnown || (m_.pen.bold && !p.bold) || (m_.pen.blink && !p.blink) ||
+                     (m_.pen.reverse && !p.reverse);
   if (reset) {
     std::string sgr0 = t_.sgr0;
     // sgr0 often also selects the plain character set: needless when that
     // is the one in use.
     const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
-    if (acsKnown_ && !acs_ && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
+    if (m_.acsKnown && !m_.acs && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
       sgr0.erase(0, t_.rmacs.size());
     s += sgr0;
     if (resetsAcs) {
-      acs_ = false;
-      acsKnown_ = true;
+      m_.acs = false;
+      m_.acsKnown = true;
     }
   }
-  if (p.bold && (reset || !pen_.bold)) s += t_.bold;
-  if (p.blink && (reset || !pen_.blink)) s += t_.blink;
-  if (p.reverse && (reset || !pen_.reverse)) s += t_.reverse;
-  if (p.fg >= 0 && (reset || p.fg != pen_.fg)) s += t_.setaf(p.fg);
-  if (p.bg >= 0 && (reset || p.bg != pen_.bg)) s += t_.setab(p.bg);
+  if (p.bold && (reset || !m_.pen.bold)) s += t_.bold;
+  if (p.blink && (reset || !m_.pen.blink)) s += t_.blink;
+  if (p.reverse && (reset || !m_.pen.reverse)) s += t_.reverse;
+  if (p.fg >= 0 && (reset || p.fg != m_.pen.fg)) s += t_.setaf(p.fg);
+  if (p.bg >= 0 && (reset || p.bg != m_.pen.bg)) s += t_.setab(p.bg);
   *out += MergeSgr(s);
-  pen_ = p;
-  penKnown_ = true;
+  m_.pen = p;
+  m_.penKnown = true;
 }
 
 void FrameRenderer::SetAcs(bool on, std::string* out) {
-  if (acsKnown_ && acs_ == on) return;
+  if (m_.acsKnown && m_.acs == on) return;
   *out += on ? t_.smacs : t_.rmacs;
-  acs_ = on;
-  acsKnown_ = true;
+  m_.acs = on;
+  m_.acsKnown = true;
 }
 
 // The cheapest way along the row to col from the cursor's column (the row
@@ -181,21 +181,21 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
     for (int c = from; c < col; ++c) {
       const Shown& sh = shown_[row * kScreenWidth + c];
       if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
-      if (!penKnown_ || !(PenOf(sh.cell.attr) == pen_)) return false;
+      if (!m_.penKnown || !(PenOf(sh.cell.attr) == m_.pen)) return false;
       const Glyph& g = glyphs_[sh.cell.ch];
-      if (g.acs != (acsKnown_ && acs_)) return false;
+      if (g.acs != (m_.acsKnown && m_.acs)) return false;
       *s += g.bytes;
     }
     return true;
   };
-  if (curCol_ >= 0) {
-    if (col == curCol_) return "";
-    const int n = col - curCol_;
+  if (m_.curCol >= 0) {
+    if (col == m_.curCol) return "";
+    const int n = col - m_.curCol;
     if (n > 0) {
       if (!t_.cuf1.empty()) consider(repeat(t_.cuf1, n));
       if (t_.cuf) consider(t_.cuf(n));
       std::string s;
-      if (overwrite(curCol_, &s)) consider(s);
+      if (overwrite(m_.curCol, &s)) consider(s);
     } else {
       if (!t_.cub1.empty()) consider(repeat(t_.cub1, -n));
       if (t_.cub) consider(t_.cub(-n));
@@ -214,7 +214,7 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
 }
 
 std::string FrameRenderer::Vertical(int row) const {
-  const int n = row - curRow_;
+  const int n = row - m_.curRow;
   if (n == 0) return "";
   std::string best;
   auto consider = [&](const std::string& s) {
@@ -227,8 +227,8 @@ std::string FrameRenderer::Vertical(int row) const {
   };
   // Leaving the scroll region by a relative move would stop at its margin
   // (or scroll it, for LF at its bottom).
-  const bool downOk = !regionSet_ || curRow_ > regionBottom_ || row <= regionBottom_;
-  const bool upOk = !regionSet_ || curRow_ < regionTop_ || row >= regionTop_;
+  const bool downOk = !m_.regionSet || m_.curRow > m_.regionBottom || row <= m_.regionBottom;
+  const bool upOk = !m_.regionSet || m_.curRow < m_.regionTop || row >= m_.regionTop;
   if (n > 0 && downOk) {
     // A bare LF as the move down is safe: output processing is off.
     if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
@@ -242,25 +242,25 @@ std::string FrameRenderer::Vertical(int row) const {
 }
 
 void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
-  if (row == curRow_ && col == curCol_) return;
+  if (row == m_.curRow && col == m_.curCol) return;
   std::string best = t_.cup(row, col);
   if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < best.size()) best = t_.home;
-  if (curRow_ >= 0) {
+  if (m_.curRow >= 0) {
     const std::string v = Vertical(row);
-    const bool vOk = row == curRow_ || !v.empty();
+    const bool vOk = row == m_.curRow || !v.empty();
     const std::string h = Horizontal(row, col, screen);
-    const bool hOk = col == curCol_ || !h.empty();
+    const bool hOk = col == m_.curCol || !h.empty();
     if (vOk && hOk && v.size() + h.size() < best.size()) best = v + h;
   }
   *out += best;
-  curRow_ = row;
-  curCol_ = col;
+  m_.curRow = row;
+  m_.curCol = col;
 }
 
 void FrameRenderer::Start(const Screen& screen, std::string* out) {
   ResetRegion(out);
   for (auto& s : shown_) s.known = false;
-  curRow_ = curCol_ = -1;
+  m_.curRow = m_.curCol = -1;
   // On a terminal of exactly the screen's size that paints erased cells in
   // the pen's colour, clearing in the commonest blank colour draws most of
   // the screen at once.
@@ -276,17 +276,17 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
                                          [](const auto& a, const auto& b) { return a.second < b.second; });
       const TextAttr a = static_cast<TextAttr>(most->first);
       SetPen(PenOf(a), out);
-      penAttr_ = a;
+      m_.penAttr = a;
       *out += t_.clear;
       for (auto& s : shown_) s = {Cell{' ', a}, true};
-      curRow_ = curCol_ = 0;
+      m_.curRow = m_.curCol = 0;
       return;
     }
   }
-  penKnown_ = false;
+  m_.penKnown = false;
   SetPen(Pen(), out);
   *out += t_.clear;
-  curRow_ = curCol_ = 0;
+  m_.curRow = m_.curCol = 0;
 }
 
 // Cells of the new screen's row that differ from what the terminal shows in
@@ -358,18 +358,18 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     for (int i = 0; i < n; ++i) r += s;
     return r;
   };
-  if (!regionSet_ || regionTop_ != top || regionBottom_ != bottom) {
+  if (!m_.regionSet || m_.regionTop != top || m_.regionBottom != bottom) {
     *out += t_.csr(top, bottom);
-    curRow_ = curCol_ = -1;  // setting the region homes the cursor
-    regionSet_ = true;
-    regionTop_ = top;
-    regionBottom_ = bottom;
+    m_.curRow = m_.curCol = -1;  // setting the region homes the cursor
+    m_.regionSet = true;
+    m_.regionTop = top;
+    m_.regionBottom = bottom;
   }
   // The rows the scroll exposes are erased in the pen's background (bce).
   const int exposedFrom = bestK > 0 ? bottom - m + 1 : top, exposedTo = bestK > 0 ? bottom : top + m - 1;
   auto scroll = [&](std::string* o) {
-    const bool plainPen = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
-    const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+    const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+    const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
     if (bestK > 0) {
       MoveTo(bottom, 0, screen, o);
       std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
@@ -398,15 +398,13 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
       for (int c = 0; c < kScreenWidth; ++c) {
         const Cell& cell = CellAt(screen, r, c);
         const Pen p = PenOf(cell.attr);
-        if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != penAttr_ &&
+        if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
             std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 2)
           pens.push_back(cell.attr);
       }
   if (!pens.empty()) {
     const auto shown = shown_;
-    const Pen pen = pen_;
-    const bool penKnown = penKnown_, acs = acs_, acsKnown = acsKnown_, region = regionSet_;
-    const int penAttr = penAttr_, curRow = curRow_, curCol = curCol_;
+    const Modes modes = m_;
     size_t bestSize = 0;
     int bestPen = -1;
     pens.insert(pens.begin(), -1);
@@ -414,24 +412,17 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
       std::string trial;
       if (attr >= 0) {
         SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
-        penAttr_ = attr;
+        m_.penAttr = attr;
       }
       scroll(&trial);
       for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       shown_ = shown;
-      pen_ = pen;
-      penKnown_ = penKnown;
-      acs_ = acs;
-      acsKnown_ = acsKnown;
-      regionSet_ = region;
-      penAttr_ = penAttr;
-      curRow_ = curRow;
-      curCol_ = curCol;
+      m_ = modes;
     }
     if (bestPen >= 0) {
       SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
-      penAttr_ = bestPen;
+      m_.penAttr = bestPen;
     }
   }
   scroll(out);
@@ -441,8 +432,8 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
 // terminal shows: new blanks take the pen's background on a bce terminal.
 void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
   Shown* r = &shown_[row * kScreenWidth];
-  const bool plain = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
-  const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+  const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+  const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
   if (insert) {
     for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
     for (int c = at; c < at + n && c < kScreenWidth; ++c) r[c] = blank;
@@ -488,23 +479,12 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   };
   struct State {
     std::array<Shown, kScreenWidth * kScreenHeight> shown;
-    Pen pen;
-    bool penKnown, acs, acsKnown, regionSet;
-    int penAttr, curRow, curCol;
+    Modes modes;
   };
-  auto save = [&] {
-    return State{shown_, pen_, penKnown_, acs_, acsKnown_, regionSet_, penAttr_, curRow_, curCol_};
-  };
+  auto save = [&] { return State{shown_, m_}; };
   auto restore = [&](const State& st) {
     shown_ = st.shown;
-    pen_ = st.pen;
-    penKnown_ = st.penKnown;
-    acs_ = st.acs;
-    acsKnown_ = st.acsKnown;
-    regionSet_ = st.regionSet;
-    penAttr_ = st.penAttr;
-    curRow_ = st.curRow;
-    curCol_ = st.curCol;
+    m_ = st.modes;
   };
   for (bool left : {true, false}) {
     // The shift that lines up the most cells of the rows changing from f.
@@ -572,10 +552,10 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
         // The blanks the second shift brings in, in the colour they want.
         const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
         const Pen p = PenOf(want.attr);
-        if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (penKnown_ && penAttr_ == want.attr))
+        if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
           return false;
       }
-      if (regionSet_ && (a < regionTop_ || b > regionBottom_)) ResetRegion(o);
+      if (m_.regionSet && (a < m_.regionTop || b > m_.regionBottom)) ResetRegion(o);
       for (int r = a; r <= b; ++r) {
         MoveTo(r, f, screen, o);
         *o += (left ? t_.dch : t_.ich)(n);
@@ -584,7 +564,7 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       if (setPen) {
         const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
         SetPen(PenOf(want.attr), o);
-        penAttr_ = want.attr;
+        m_.penAttr = want.attr;
       }
       for (int r = b; r >= a; --r) {
         MoveTo(r, u, screen, o);
@@ -615,10 +595,10 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
 }
 
 void FrameRenderer::ResetRegion(std::string* out) {
-  if (!regionSet_) return;
+  if (!m_.regionSet) return;
   *out += t_.csr(0, rows_ - 1);
-  regionSet_ = false;
-  curRow_ = curCol_ = -1;
+  m_.regionSet = false;
+  m_.curRow = m_.curCol = -1;
 }
 
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
@@ -664,7 +644,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
       MoveTo(row, col, screen, out);
       SetPen(PenOf(want.attr), out);
-      penAttr_ = want.attr;
+      m_.penAttr = want.attr;
       *out += t_.el;
       for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
       break;
@@ -680,7 +660,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
       if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
         MoveTo(row, col, screen, out);
         SetPen(p, out);
-        penAttr_ = want.attr;
+        m_.penAttr = want.attr;
         *out += t_.ech(end - col);
         for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
         col = end - 1;
@@ -690,14 +670,14 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
     MoveTo(row, col, screen, out);
     SetPen(PenOf(want.attr), out);
-    penAttr_ = want.attr;
+    m_.penAttr = want.attr;
     const Glyph& g = glyphs_[want.ch];
     SetAcs(g.acs, out);
     *out += g.bytes;
     sh = {want, true};
     // At the terminal's last column the cursor waits to wrap: where it
     // is then differs between terminals.
-    curCol_ = col + 1 >= cols_ ? -1 : col + 1;
+    m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
   }
 }
 
@@ -721,25 +701,16 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   }
   struct Snapshot {
     std::array<Shown, kScreenWidth> cells;
-    Pen pen;
-    bool penKnown, acs, acsKnown, regionSet;
-    int curRow, curCol, penAttr;
+    Modes modes;
   };
   auto take = [&] {
-    Snapshot sn{{}, pen_, penKnown_, acs_, acsKnown_, regionSet_, curRow_, curCol_, penAttr_};
+    Snapshot sn{{}, m_};
     std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
     return sn;
   };
   auto put = [&](const Snapshot& sn) {
     std::copy(sn.cells.begin(), sn.cells.end(), shown_.begin() + row * kScreenWidth);
-    pen_ = sn.pen;
-    penKnown_ = sn.penKnown;
-    acs_ = sn.acs;
-    acsKnown_ = sn.acsKnown;
-    regionSet_ = sn.regionSet;
-    curRow_ = sn.curRow;
-    curCol_ = sn.curCol;
-    penAttr_ = sn.penAttr;
+    m_ = sn.modes;
   };
   const Snapshot before = take();
   std::string best;
@@ -771,13 +742,13 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     std::string trial;
     auto shift = [&](bool ins, int at) {
       // Terminals insert and delete characters only inside the scroll region.
-      if (regionSet_ && (row < regionTop_ || row > regionBottom_)) ResetRegion(&trial);
+      if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(&trial);
       MoveTo(row, at, screen, &trial);
       trial += (ins ? t_.ich : t_.dch)(n);
       Shown* r = &shown_[row * kScreenWidth];
       // New blanks take the pen's background on a bce terminal.
-      const bool plain = t_.bce && penKnown_ && penAttr_ >= 0 && !pen_.bold && !pen_.blink && !pen_.reverse;
-      const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(penAttr_)}, true} : Shown{};
+      const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+      const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
       if (ins) {
         for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
         for (int c = at; c < at + n; ++c) r[c] = blank;
@@ -844,9 +815,9 @@ void FrameRenderer::Leave(std::string* out) {
   // full-screen programs wants it for what is printed after.
   ResetRegion(out);
   *out += t_.cup(rows_ - 1, 0);
-  curRow_ = curCol_ = -1;
-  penKnown_ = false;
-  acsKnown_ = false;
+  m_.curRow = m_.curCol = -1;
+  m_.penKnown = false;
+  m_.acsKnown = false;
   *out += t_.sgr0;
   if (!t_.rmacs.empty() && t_.sgr0.find(t_.rmacs) == std::string::npos) *out += t_.rmacs;
   *out += t_.cnorm;
@@ -855,13 +826,13 @@ void FrameRenderer::Leave(std::string* out) {
 
 void FrameRenderer::Message(const std::string& text, std::string* out) {
   ResetRegion(out);
-  penKnown_ = false;
+  m_.penKnown = false;
   SetPen(Pen(), out);
   *out += t_.clear;
   *out += text.substr(0, static_cast<size_t>(std::max(0, cols_)));
   fresh_ = true;
-  curRow_ = curCol_ = -1;
-  penKnown_ = false;
+  m_.curRow = m_.curCol = -1;
+  m_.penKnown = false;
 }
 
 }  // namespace gzt

@@ -109,17 +109,22 @@ class FrameRenderer {
   int rows_, cols_;
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
-  Pen pen_;
-  bool penKnown_ = false;
-  int penAttr_ = -1;  // the attribute the pen was set for, -1 when none
-  bool acs_ = false;
-  bool acsKnown_ = false;
-  int curRow_ = -1, curCol_ = -1;  // -1: unknown
-  // A scroll region is left set after scrolling (the next scroll of the same
-  // band needs no new one); moves down out of it or up out of it then go
-  // absolute, since a terminal stops relative moves at its margins.
-  bool regionSet_ = false;
-  int regionTop_ = 0, regionBottom_ = 0;
+  // The terminal's modes as the bytes sent so far left them: one record, so
+  // that trying a way of drawing and taking it back is one copy.
+  struct Modes {
+    Pen pen;
+    bool penKnown = false;
+    int penAttr = -1;  // the attribute the pen was set for, -1 when none
+    bool acs = false;
+    bool acsKnown = false;
+    int curRow = -1, curCol = -1;  // -1: unknown
+    // A scroll region is left set after scrolling (the next scroll of the
+    // same band needs no new one); moves down out of it or up out of it then
+    // go absolute, since a terminal stops relative moves at its margins.
+    bool regionSet = false;
+    int regionTop = 0, regionBottom = 0;
+  };
+  Modes m_;
   void ResetRegion(std::string* out);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;

@@ -316,6 +316,32 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   EXPECT_EQ(out.rfind("\x1b[1;25r", 0), 0u) << out;
 }
 
+// A scroll whose exposed rows could be drawn in more than one colour tries
+// each colour on a copy of what the terminal shows; what a trial did to the
+// scroll region must be forgotten with it, or the real scroll would trust a
+// region the terminal never got.
+TEST(FrameRendererTest, AScrollAfterTryingItsColoursSetsItsOwnRegion) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Emulator vt(true);
+  Screen s;
+  s.Clear(0x1F);
+  for (int row = 3; row <= 20; ++row) s.Write(1 + row % 7, row, std::string(40, static_cast<char>('a' + row)), 0x1F);
+  std::string out;
+  r.Frame(s, &out);
+  s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);  // leaves the region of rows 3-20 set
+  r.Frame(s, &out);
+  // Another band, its new row blank in another colour than the pen's.
+  s.Scroll(1, 5, kScreenWidth, 12, 1, 0x47);
+  r.Frame(s, &out);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Differs(s, 16, true), "") << ::testing::PrintToString(out);
+  s.Scroll(1, 5, kScreenWidth, 12, 1, 0x1F);
+  out.clear();
+  r.Frame(s, &out);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Differs(s, 16, true), "") << ::testing::PrintToString(out);
+}
+
 TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame) {
   FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
   Emulator vt(true);
