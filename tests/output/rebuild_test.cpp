@@ -14,6 +14,7 @@
 #include "shell/commands.h"
 #include "screen/program_exit.h"
 #include "support/bulletin_checks.h"
+#include "support/fixture_config.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 
@@ -27,16 +28,7 @@ using test::WriteFile;
 
 const std::string kMarker = "\xFE\xFD\xFE\xFD";
 
-NewsConfig BaseConfig(uint8_t style) {
-  NewsConfig c;
-  c.bbsName = "Corvalis BBS";
-  c.sysopName = "Ansel Quorry";
-  c.outputPath = "";
-  c.ansiFileName = "GZT.ANS";
-  c.asciiFileName = "GZT.ASC";
-  c.style = style;
-  return c;
-}
+NewsConfig BaseConfig(uint8_t style) { return test::FixtureConfig("", style); }
 
 class RebuildTest : public test::KitTest {
  protected:

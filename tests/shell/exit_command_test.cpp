@@ -6,6 +6,7 @@
 #include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
+#include "support/fixture_config.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 
@@ -23,12 +24,7 @@ class ExitCommandTest : public test::KitTest {
  protected:
   void SetUp() override {
     test::KitTest::SetUp();
-    app.config.bbsName = "Corvalis BBS";
-    app.config.sysopName = "Ansel Quorry";
-    app.config.outputPath = dir + "/";
-    app.config.ansiFileName = "GZT.ANS";
-    app.config.asciiFileName = "GZT.ASC";
-    app.config.style = kPrinterPaper;
+    app.config = test::FixtureConfig(dir + "/", kPrinterPaper);
     BuildMainMenu(app.menu);
     term.onRead = [this](const Screen& s) { shown.push_back(s); };
   }

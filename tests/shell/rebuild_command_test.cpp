@@ -3,6 +3,7 @@
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
+#include "support/fixture_config.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 
@@ -13,12 +14,7 @@ class RebuildCommandTest : public test::KitTest {
  protected:
   void SetUp() override {
     test::KitTest::SetUp();
-    app.config.bbsName = "Corvalis BBS";
-    app.config.sysopName = "Ansel Quorry";
-    app.config.outputPath = dir + "/";
-    app.config.ansiFileName = "GZT.ANS";
-    app.config.asciiFileName = "GZT.ASC";
-    app.config.style = kPrinterPaper;
+    app.config = test::FixtureConfig(dir + "/", kPrinterPaper);
   }
   App app{kit};
 };
