@@ -609,8 +609,99 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     ScrollRows(screen, out);
     ShiftBand(screen, out);
   }
-  for (int row = 0; row < kScreenHeight && row < rows_; ++row) DrawRow(row, screen, out);
+  DrawRows(screen, out);
   SendCursor(screen, out);
+}
+
+bool FrameRenderer::RowChanged(const Screen& screen, int row) const {
+  for (int c = 0; c < kScreenWidth; ++c) {
+    const Shown& s = shown_[row * kScreenWidth + c];
+    if (!s.known || s.cell != CellAt(screen, row, c)) return true;
+  }
+  return false;
+}
+
+void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
+  *row = std::min(std::max(1, std::min(screen.cursorRow, kScreenHeight)) - 1, rows_ - 1);
+  *col = std::min(std::max(1, std::min(screen.cursorCol, kScreenWidth)) - 1, cols_ - 1);
+}
+
+// The rows in order, each as cheaply as it goes. A change far below the
+// cursor (the editor's status line) may cost less drawn from the cursor's
+// final place inside a saved cursor: the restore brings back the position,
+// and the pen the text near the cursor wants, for nothing.
+void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
+  const int rows = std::min(kScreenHeight, rows_);
+  const bool canSave = t_.sc == "\x1b" "7" && t_.rc == "\x1b" "8" && screen.cursorShape != CursorShape::Hidden;
+  if (!canSave) {
+    for (int row = 0; row < rows; ++row) DrawRow(row, screen, out);
+    return;
+  }
+  int pr = 0, pc = 0;
+  CursorCell(screen, &pr, &pc);
+  // The pen this frame's first change wanted: the next key most likely
+  // changes the same cells, so a way of drawing that leaves the terminal in
+  // another pen pays for it again then.
+  int firstAttr = -1;
+  for (int i = 0; i < rows * kScreenWidth && firstAttr < 0; ++i)
+    if (!shown_[i].known || shown_[i].cell != screen.cells()[i]) firstAttr = screen.cells()[i].attr;
+  auto penCost = [&](const Modes& from) {
+    if (firstAttr < 0) return size_t{0};
+    const Modes keep = m_;
+    m_ = from;
+    std::string s;
+    SetPen(PenOf(static_cast<TextAttr>(firstAttr)), &s);
+    m_ = keep;
+    return s.size();
+  };
+  struct State {
+    std::array<Shown, kScreenWidth * kScreenHeight> shown;
+    Modes modes;
+  };
+  std::string plain, best;
+  bool saving = false;
+  State bestState;
+  for (int row = 0; row < rows; ++row) {
+    if (row > pr && RowChanged(screen, row)) {
+      const State here{shown_, m_};
+      std::string trial = plain;
+      MoveTo(pr, pc, screen, &trial);
+      trial += t_.sc;
+      const Modes saved = m_;
+      for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial);
+      trial += t_.rc;
+      m_.curRow = saved.curRow;
+      m_.curCol = saved.curCol;
+      m_.pen = saved.pen;
+      m_.penKnown = saved.penKnown;
+      m_.penAttr = saved.penAttr;
+      // Terminals differ on whether the character set comes back: when it
+      // changed in between, it is not known.
+      if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
+      if (!saving || trial.size() < best.size()) {
+        best = std::move(trial);
+        bestState = State{shown_, m_};
+        saving = true;
+      }
+      shown_ = here.shown;
+      m_ = here.modes;
+    }
+    DrawRow(row, screen, &plain);
+  }
+  if (saving) {
+    // The plain way still has to bring the cursor back.
+    const Modes after = m_;
+    std::string back;
+    MoveTo(pr, pc, screen, &back);
+    m_ = after;
+    if (best.size() + penCost(bestState.modes) < plain.size() + back.size() + penCost(after)) {
+      shown_ = bestState.shown;
+      m_ = bestState.modes;
+      *out += best;
+      return;
+    }
+  }
+  *out += plain;
 }
 
 void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
@@ -735,9 +826,13 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
     --tailFrom;
   }
+  // The opposite shift goes where the moved text ends: for a deletion after
+  // it, for an insertion before it, so that what the row shows at its far
+  // end is pushed out and pulled back rather than lost.
   auto tryShift = [&](bool insert, int n, bool undoAtTail) {
-    const int undoAt = insert ? tailFrom : tailFrom - n;
-    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + n || !t_.ich || !t_.dch)) return;
+    const int undoAt = tailFrom - n;
+    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + (insert ? 0 : n) || !t_.ich || !t_.dch))
+      return;
     put(before);
     std::string trial;
     auto shift = [&](bool ins, int at) {
@@ -757,8 +852,9 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
         for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
       }
     };
+    if (undoAtTail && insert) shift(false, undoAt);
     shift(insert, first);
-    if (undoAtTail) shift(!insert, undoAt);
+    if (undoAtTail && !insert) shift(true, undoAt);
     if (trial.size() >= best.size()) return;
     RenderRow(row, screen, &trial);
     if (trial.size() < best.size()) {
@@ -791,9 +887,9 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
 void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {
   const CursorShape shape = screen.cursorShape;
   if (shape != CursorShape::Hidden) {
-    const int row = std::max(1, std::min(screen.cursorRow, kScreenHeight)) - 1;
-    const int col = std::max(1, std::min(screen.cursorCol, kScreenWidth)) - 1;
-    MoveTo(std::min(row, rows_ - 1), std::min(col, cols_ - 1), screen, out);
+    int row = 0, col = 0;
+    CursorCell(screen, &row, &col);
+    MoveTo(row, col, screen, out);
   }
   if (shapeKnown_ && shape == shape_) return;
   if (shape == CursorShape::Hidden) {

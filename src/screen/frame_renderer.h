@@ -40,6 +40,9 @@ struct TermStrings {
   // moving right or left.
   std::function<std::string(int n)> ich, dch;
   std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
+  // Saving and restoring the cursor. Used only as the VT100's ESC 7 / ESC 8,
+  // which save and restore the pen and the character set with the position.
+  std::string sc, rc;
 };
 
 // What one code page 437 byte looks like on the terminal: the bytes to send,
@@ -95,6 +98,9 @@ class FrameRenderer {
   void ShiftBand(const Screen& screen, std::string* out);
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
+  void DrawRows(const Screen& screen, std::string* out);
+  bool RowChanged(const Screen& screen, int row) const;
+  void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out);
   int RowDiff(const Screen& screen, int newRow, int oldRow) const;
   // Per row: a hash of the new screen's cells and of what the terminal

@@ -155,15 +155,20 @@ TermStrings ReadTermStrings() {
   t.rin = Param1("rin");
   t.ich = Param1("ich");
   t.dch = Param1("dch");
-  if (t.dch && HasCap("dch1")) {
-    // Deleting one character often has a shorter form of its own (ESC [ P).
-    const std::string one = Cap("dch1");
-    const auto many = t.dch;
-    t.dch = [one, many](int n) {
-      std::string s = many(n);
+  // Inserting or deleting one character often has a shorter form of its own
+  // (ESC [ @, ESC [ P).
+  auto shortForOne = [](std::function<std::string(int)>* many, const char* name) {
+    if (!*many || !HasCap(name)) return;
+    const std::string one = Cap(name);
+    *many = [one, all = *many](int n) {
+      std::string s = all(n);
       return n == 1 && one.size() < s.size() ? one : s;
     };
-  }
+  };
+  shortForOne(&t.ich, "ich1");
+  shortForOne(&t.dch, "dch1");
+  t.sc = Cap("sc");
+  t.rc = Cap("rc");
   t.ech = Param1("ech");
   const int colours = tigetnum(const_cast<char*>("colors"));
   if (colours >= 8) {
