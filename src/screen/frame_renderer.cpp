@@ -37,6 +37,12 @@ inline const Cell& CellAt(const Screen& s, int row, int col) { return s.cells()[
 
 }  // namespace
 
+std::string WithDefaultParameter(const std::string& s) {
+  if (s.size() == 4 && s.compare(0, 3, "\x1b[1") == 0 && std::string("@ABCDEGLMPSTXd`").find(s[3]) != std::string::npos)
+    return std::string("\x1b[") + s[3];
+  return s;
+}
+
 GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
   GlyphTable g;
   for (int b = 0; b < 256; ++b) {
@@ -234,6 +240,9 @@ std::string FrameRenderer::Vertical(int row) const {
     if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
     if (t_.cud) consider(t_.cud(n));
   } else if (n < 0 && upOk) {
+    // Reverse index moves up one row wherever it does not scroll: away from
+    // the top margin.
+    if (n == -1 && !t_.ri.empty() && m_.curRow != (m_.regionSet ? m_.regionTop : 0)) consider(t_.ri);
     if (!t_.cuu1.empty()) consider(repeat(t_.cuu1, -n));
     if (t_.cuu) consider(t_.cuu(-n));
   }

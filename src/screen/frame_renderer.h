@@ -45,6 +45,11 @@ struct TermStrings {
   std::string sc, rc;
 };
 
+// A control sequence whose only parameter is 1 where 1 is the standard's
+// default (ESC [ 1 @ -> ESC [ @, the same for moves, deletes, erases and
+// scrolls); anything else unchanged.
+std::string WithDefaultParameter(const std::string& s);
+
 // What one code page 437 byte looks like on the terminal: the bytes to send,
 // and whether they are sent in the alternate (line drawing) character set.
 struct Glyph {

@@ -103,7 +103,7 @@ std::function<std::string(int)> Param1(const char* name) {
   return [cap, cache](int n) -> std::string {
     auto it = cache->find(n);
     if (it != cache->end()) return it->second;
-    return (*cache)[n] = Unpadded(tiparm(cap.c_str(), n));
+    return (*cache)[n] = WithDefaultParameter(Unpadded(tiparm(cap.c_str(), n)));
   };
 }
 

@@ -374,12 +374,24 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
     vt.Feed(out);
     EXPECT_EQ(vt.Differs(s, 16, true), "") << off;
     const std::string down = off ? "\x1b[1P\n\x1b[1P" : "\x1b[1@\n\x1b[1@";
-    const std::string up = off ? "\x1b[1@\x1b[A\x1b[1@" : "\x1b[1P\x1b[A\x1b[1P";
+    // Up by reverse index: one byte less than ESC [ A.
+    const std::string up = off ? "\x1b[1@\x1bM\x1b[1@" : "\x1b[1P\x1bM\x1b[1P";
     EXPECT_NE(out.find(down), std::string::npos) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
     // Per row little more than the two shifts (the text shifted back in is drawn).
     EXPECT_LT(out.size(), (off ? 14u : 18u) * 16) << ::testing::PrintToString(out);
   }
+}
+
+TEST(FrameRendererTest, AParameterOfOneIsLeftToTheDefaultOnlyWhereTheDefaultIsOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\x1b[1@", "\x1b[@"}, {"\x1b[1P", "\x1b[P"}, {"\x1b[1C", "\x1b[C"}, {"\x1b[1d", "\x1b[d"},
+      {"\x1b[1X", "\x1b[X"}, {"\x1b[2@", "\x1b[2@"}, {"\x1b[11P", "\x1b[11P"},
+      {"\x1b[1m", "\x1b[1m"},  // SGR 1 is bold, not the default 0
+      {"\x1b[1J", "\x1b[1J"},  // erase above, not below
+      {"\x1b[1;1H", "\x1b[1;1H"}, {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(WithDefaultParameter(in), want) << ::testing::PrintToString(std::string(in));
 }
 
 }  // namespace
