@@ -360,6 +360,12 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
     }
   }
   if (bestK == 0) return;
+  ApplyScroll(screen, bestK, bestA, bestB, out);
+}
+
+// Scrolls the rows so that the new screen's rows a..b show what the terminal
+// showed k rows further down (k > 0) or up (k < 0).
+void FrameRenderer::ApplyScroll(const Screen& screen, int bestK, int bestA, int bestB, std::string* out) {
   const int m = bestK > 0 ? bestK : -bestK;
   const int top = bestK > 0 ? bestA : bestA - m, bottom = bestK > 0 ? bestB + m : bestB;
   auto times = [](const std::string& s, int n) {
@@ -527,10 +533,16 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       }
     }
     if (a < 0 || b - a < 2) continue;
-    // The opposite shift where every row of the band ends as shown.
+    // Where the shifted text ends (u), so that every row of the band ends as
+    // shown. Characters are deleted going down the band and inserted going
+    // back up: for text moving left, deleted at f and inserted at u; for text
+    // moving right, deleted before u and inserted at f. Deleting first keeps
+    // what the rows show at their far end (frame, shadow): it is pulled in
+    // and pushed back rather than pushed off the edge.
     int u = f + n + 1;
     for (int r = a; r <= b; ++r) u = std::max(u, left ? tail[r] - n : tail[r]);
-    if (u + n >= kScreenWidth) continue;
+    if (left ? u + n >= kScreenWidth : u >= kScreenWidth) continue;
+    const int deleteAt = left ? f : u - n, insertAt = left ? u : f;
     {
       // Cheaply first: the cells still wrong after the two shifts, new
       // blanks counted wrong, must be few before the drawing is measured.
@@ -538,47 +550,38 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       for (int r = a; r <= b; ++r) {
         std::array<Shown, kScreenWidth> row;
         std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
-        auto shift = [&](bool ins, int at) {
-          if (ins) {
-            for (int c = kScreenWidth - 1; c >= at + n; --c) row[c] = row[c - n];
-            for (int c = at; c < at + n; ++c) row[c] = Shown{};
-          } else {
-            for (int c = at; c < kScreenWidth - n; ++c) row[c] = row[c + n];
-            for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
-          }
-        };
-        shift(!left, f);
-        shift(left, u);
+        for (int c = deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
+        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
+        for (int c = kScreenWidth - 1; c >= insertAt + n; --c) row[c] = row[c - n];
+        for (int c = insertAt; c < insertAt + n; ++c) row[c] = Shown{};
         for (int c = 0; c < kScreenWidth; ++c)
           if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++left_wrong;
         changed += tail[r] - first[r];
       }
       if (10 * left_wrong > changed) continue;
     }
-    // The shifts down the band at f, then back up it at u.
     auto apply = [&](bool setPen, std::string* o) {
+      // The blanks the insertion brings in, in the colour they want.
+      const Cell& want = CellAt(screen, b, insertAt);
       if (setPen) {
-        // The blanks the second shift brings in, in the colour they want.
-        const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
         const Pen p = PenOf(want.attr);
         if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
           return false;
       }
       if (m_.regionSet && (a < m_.regionTop || b > m_.regionBottom)) ResetRegion(o);
       for (int r = a; r <= b; ++r) {
-        MoveTo(r, f, screen, o);
-        *o += (left ? t_.dch : t_.ich)(n);
-        ShiftShown(r, !left, f, n);
+        MoveTo(r, deleteAt, screen, o);
+        *o += t_.dch(n);
+        ShiftShown(r, false, deleteAt, n);
       }
       if (setPen) {
-        const Cell& want = CellAt(screen, b, left ? u : kScreenWidth - 1);
         SetPen(PenOf(want.attr), o);
         m_.penAttr = want.attr;
       }
       for (int r = b; r >= a; --r) {
-        MoveTo(r, u, screen, o);
-        *o += (left ? t_.ich : t_.dch)(n);
-        ShiftShown(r, left, u, n);
+        MoveTo(r, insertAt, screen, o);
+        *o += t_.ich(n);
+        ShiftShown(r, true, insertAt, n);
       }
       return true;
     };
@@ -603,6 +606,81 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   }
 }
 
+// Rows whose text moved up or down and sideways at once (a line opened or
+// joined in a window scrolled sideways, or a window over a background that
+// differs from row to row): found by short runs of characters of the new
+// rows seen elsewhere on the terminal, the most common move winning.
+bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) const {
+  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
+  int changedRows = 0;
+  for (int r = 0; r < kScreenHeight; ++r) changedRows += RowChanged(screen, r) ? 1 : 0;
+  if (changedRows < 3) return false;
+  constexpr int kRun = 8;
+  auto hashOf = [](auto cellAt, int from) {
+    uint64_t h = 1469598103934665603ull;
+    for (int c = from; c < from + kRun; ++c) {
+      const Cell x = cellAt(c);
+      h = (h ^ (x.ch | (x.attr << 8))) * 1099511628211ull;
+    }
+    return h;
+  };
+  // Every run the terminal shows, by hash.
+  struct Seen {
+    uint64_t hash;
+    int row, col;
+    bool operator<(const Seen& o) const { return hash < o.hash; }
+  };
+  std::vector<Seen> seen;
+  seen.reserve(kScreenHeight * kScreenWidth);
+  for (int r = 0; r < kScreenHeight; ++r) {
+    const Shown* row = &shown_[r * kScreenWidth];
+    int unknownUntil = 0;
+    for (int c = 0; c + kRun <= kScreenWidth; ++c) {
+      for (int x = std::max(c, unknownUntil); x < c + kRun; ++x)
+        if (!row[x].known) unknownUntil = x + 1;
+      if (unknownUntil > c) continue;
+      seen.push_back({hashOf([&](int x) { return row[x].cell; }, c), r, c});
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  // Votes for (k, n): the rows that some run of theirs puts there.
+  std::map<std::pair<int, int>, std::vector<int>> votes;
+  for (int r = 0; r < kScreenHeight; ++r) {
+    if (!RowChanged(screen, r)) continue;
+    for (int from = 8; from + kRun <= kScreenWidth; from += 16) {
+      // Only a run that says something: a few characters, not all alike.
+      int letters = 0;
+      bool alike = true;
+      for (int c = from; c < from + kRun; ++c) {
+        const Cell x = CellAt(screen, r, c);
+        letters += IsBlank(x.ch) ? 0 : 1;
+        alike = alike && x == CellAt(screen, r, from);
+      }
+      if (letters < 3 || alike) continue;
+      const uint64_t h = hashOf([&](int x) { return CellAt(screen, r, x); }, from);
+      auto it = std::lower_bound(seen.begin(), seen.end(), Seen{h, 0, 0});
+      for (; it != seen.end() && it->hash == h; ++it) {
+        const int dk = it->row - r, dn = it->col - from;
+        if (dk == 0 || dn < -16 || dn > 16) continue;
+        auto& rows = votes[{dk, dn}];
+        if (rows.empty() || rows.back() != r) rows.push_back(r);
+      }
+    }
+  }
+  // The longest run of consecutive rows agreeing on one move.
+  int bestLen = 0;
+  for (const auto& [move, rows] : votes) {
+    for (size_t i = 0; i < rows.size();) {
+      size_t j = i;
+      while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
+      const int len = rows[j] - rows[i] + 1;
+      if (len > bestLen) bestLen = len, *k = move.first, *a = rows[i], *b = rows[j];
+      i = j + 1;
+    }
+  }
+  return bestLen >= 3;
+}
+
 void FrameRenderer::ResetRegion(std::string* out) {
   if (!m_.regionSet) return;
   *out += t_.csr(0, rows_ - 1);
@@ -614,11 +692,40 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
-  } else {
-    ScrollRows(screen, out);
-    ShiftBand(screen, out);
+    DrawRows(screen, out);
+    SendCursor(screen, out);
+    return;
   }
-  DrawRows(screen, out);
+  ScrollRows(screen, out);
+  int k = 0, a = 0, b = 0;
+  if (FindMovedBand(screen, &k, &a, &b)) {
+    // Measured: the move is taken only where the frame comes out shorter.
+    struct State {
+      std::array<Shown, kScreenWidth * kScreenHeight> shown;
+      Modes modes;
+    };
+    const State before{shown_, m_};
+    std::string plain;
+    ShiftBand(screen, &plain);
+    DrawRows(screen, &plain);
+    const State plainState{shown_, m_};
+    shown_ = before.shown;
+    m_ = before.modes;
+    std::string moved;
+    ApplyScroll(screen, k, a, b, &moved);
+    ShiftBand(screen, &moved);
+    DrawRows(screen, &moved);
+    if (moved.size() < plain.size()) {
+      *out += moved;
+    } else {
+      shown_ = plainState.shown;
+      m_ = plainState.modes;
+      *out += plain;
+    }
+  } else {
+    ShiftBand(screen, out);
+    DrawRows(screen, out);
+  }
   SendCursor(screen, out);
 }
 

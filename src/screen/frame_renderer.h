@@ -100,6 +100,8 @@ class FrameRenderer {
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ScrollRows(const Screen& screen, std::string* out);
+  void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
+  bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
   void ShiftBand(const Screen& screen, std::string* out);
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);

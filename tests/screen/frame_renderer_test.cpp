@@ -373,13 +373,15 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
     r.Frame(s, &out);
     vt.Feed(out);
     EXPECT_EQ(vt.Differs(s, 16, true), "") << off;
-    const std::string down = off ? "\x1b[1P\n\x1b[1P" : "\x1b[1@\n\x1b[1@";
-    // Up by reverse index: one byte less than ESC [ A.
-    const std::string up = off ? "\x1b[1@\x1bM\x1b[1@" : "\x1b[1P\x1bM\x1b[1P";
+    // Either way deleted going down and inserted going back up (by reverse
+    // index: a byte less than ESC [ A), so that the frame at the far end is
+    // pulled in and pushed back, never pushed off the edge.
+    const std::string down = "\x1b[1P\n\x1b[1P", up = "\x1b[1@\x1bM\x1b[1@";
+    EXPECT_EQ(out.find(off ? "\x1b[7;6H\x1b[1P" : "\x1b[7;71H\x1b[1P"), 0u) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(down), std::string::npos) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
     // Per row little more than the two shifts (the text shifted back in is drawn).
-    EXPECT_LT(out.size(), (off ? 14u : 18u) * 16) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), (off ? 14u : 15u) * 16) << ::testing::PrintToString(out);
   }
 }
 
