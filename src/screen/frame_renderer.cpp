@@ -463,8 +463,8 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
 // one column going down the band and the frame put back by the opposite
 // shift at another going up: two short sequences a row instead of a row's
 // moves there and back.
-void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
-  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return;
+bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
+  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
   std::array<int, kScreenHeight> first{}, tail{};
   std::map<int, int> firsts;
   for (int r = 0; r < kScreenHeight; ++r) {
@@ -479,10 +479,10 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     }
     if (first[r] >= 0) ++firsts[first[r]];
   }
-  if (firsts.empty()) return;
+  if (firsts.empty()) return false;
   const auto common = std::max_element(firsts.begin(), firsts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (common->second < 3) return;
+  if (common->second < 3) return false;
   const int f = common->first;
   auto aligned = [&](int r, bool left, int n) {
     int same = 0;
@@ -602,7 +602,14 @@ void FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     if (bestWay < 0) continue;
     // Only the shifts now: the rows are drawn with the others.
     apply(bestWay == 1, out);
-    return;
+    return true;
+  }
+  return false;
+}
+
+// A line opened or joined splits a window's rows into bands: each shifted.
+void FrameRenderer::ShiftBands(const Screen& screen, std::string* out) {
+  for (int i = 0; i < 4 && ShiftBand(screen, out); ++i) {
   }
 }
 
@@ -706,14 +713,14 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     };
     const State before{shown_, m_};
     std::string plain;
-    ShiftBand(screen, &plain);
+    ShiftBands(screen, &plain);
     DrawRows(screen, &plain);
     const State plainState{shown_, m_};
     shown_ = before.shown;
     m_ = before.modes;
     std::string moved;
     ApplyScroll(screen, k, a, b, &moved);
-    ShiftBand(screen, &moved);
+    ShiftBands(screen, &moved);
     DrawRows(screen, &moved);
     if (moved.size() < plain.size()) {
       *out += moved;
@@ -723,7 +730,7 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
       *out += plain;
     }
   } else {
-    ShiftBand(screen, out);
+    ShiftBands(screen, out);
     DrawRows(screen, out);
   }
   SendCursor(screen, out);

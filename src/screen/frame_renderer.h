@@ -102,7 +102,8 @@ class FrameRenderer {
   void ScrollRows(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
   bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
-  void ShiftBand(const Screen& screen, std::string* out);
+  bool ShiftBand(const Screen& screen, std::string* out);
+  void ShiftBands(const Screen& screen, std::string* out);
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void DrawRows(const Screen& screen, std::string* out);
