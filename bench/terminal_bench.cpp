@@ -107,7 +107,7 @@ class Session {
   }
   ~Session() {
     if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
+      ::kill(pid_, std::getenv("TERMBENCH_TERM") ? SIGTERM : SIGKILL);
       int st;
       ::waitpid(pid_, &st, 0);
     }

@@ -167,19 +167,36 @@ void FrameRenderer::SetAcs(bool on, std::string* out) {
   m_.acsKnown = true;
 }
 
+// Candidates for a move are sized before any is built: most lose, and
+// building each would cost more than choosing.
+namespace {
+
+struct Cheapest {
+  size_t size = SIZE_MAX;
+  std::string text;                 // the move, or what comes before the repeats
+  const std::string* unit = nullptr;  // repeated `times` times after text
+  int times = 0;
+  void Consider(const std::string& s) {
+    if (s.size() < size) size = s.size(), text = s, unit = nullptr;
+  }
+  void ConsiderRepeat(const std::string& before, const std::string& u, int n) {
+    const size_t total = before.size() + u.size() * static_cast<size_t>(n);
+    if (total < size) size = total, text = before, unit = &u, times = n;
+  }
+  std::string Take() {
+    if (size == SIZE_MAX) return std::string();
+    if (unit)
+      for (int i = 0; i < times; ++i) text += *unit;
+    return text;
+  }
+};
+
+
+}  // namespace
+
 // The cheapest way along the row to col from the cursor's column (the row
 // already reached): relative, absolute, or writing over the cells between.
 std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
-  std::string best;
-  bool have = false;
-  auto consider = [&](const std::string& s) {
-    if (!have || s.size() < best.size()) best = s, have = true;
-  };
-  auto repeat = [](const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-  };
   // Writing the cells [from, col) again, when they show what the screen holds
   // and in the pen and character set in use.
   auto overwrite = [&](int from, std::string* s) {
@@ -194,60 +211,53 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
     }
     return true;
   };
+  Cheapest best;
   if (m_.curCol >= 0) {
     if (col == m_.curCol) return "";
     const int n = col - m_.curCol;
     if (n > 0) {
-      if (!t_.cuf1.empty()) consider(repeat(t_.cuf1, n));
-      if (t_.cuf) consider(t_.cuf(n));
+      if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
+      if (t_.cuf) best.Consider(t_.cuf(n));
       std::string s;
-      if (overwrite(m_.curCol, &s)) consider(s);
+      if (n <= 8 && overwrite(m_.curCol, &s)) best.Consider(s);
     } else {
-      if (!t_.cub1.empty()) consider(repeat(t_.cub1, -n));
-      if (t_.cub) consider(t_.cub(-n));
+      if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
+      if (t_.cub) best.Consider(t_.cub(-n));
     }
   }
-  if (t_.hpa) consider(t_.hpa(col));
+  if (t_.hpa) best.Consider(t_.hpa(col));
   if (!t_.cr.empty()) {
-    if (col == 0) consider(t_.cr);
-    if (t_.cuf) consider(t_.cr + t_.cuf(col));
-    if (!t_.cuf1.empty() && col <= 4) consider(t_.cr + repeat(t_.cuf1, col));
+    if (col == 0) best.Consider(t_.cr);
+    if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
+    if (!t_.cuf1.empty() && col <= 4) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
     std::string s = t_.cr;
-    if (overwrite(0, &s)) consider(s);
+    if (col <= 8 && overwrite(0, &s)) best.Consider(s);
   }
-  if (!have) return std::string();
-  return best;
+  return best.Take();
 }
 
 std::string FrameRenderer::Vertical(int row) const {
   const int n = row - m_.curRow;
   if (n == 0) return "";
-  std::string best;
-  auto consider = [&](const std::string& s) {
-    if (best.empty() || s.size() < best.size()) best = s;
-  };
-  auto repeat = [](const std::string& s, int k) {
-    std::string r;
-    for (int i = 0; i < k; ++i) r += s;
-    return r;
-  };
+  Cheapest best;
   // Leaving the scroll region by a relative move would stop at its margin
   // (or scroll it, for LF at its bottom).
   const bool downOk = !m_.regionSet || m_.curRow > m_.regionBottom || row <= m_.regionBottom;
   const bool upOk = !m_.regionSet || m_.curRow < m_.regionTop || row >= m_.regionTop;
   if (n > 0 && downOk) {
     // A bare LF as the move down is safe: output processing is off.
-    if (!t_.cud1.empty()) consider(repeat(t_.cud1, n));
-    if (t_.cud) consider(t_.cud(n));
+    if (!t_.cud1.empty()) best.ConsiderRepeat("", t_.cud1, n);
+    if (t_.cud) best.Consider(t_.cud(n));
   } else if (n < 0 && upOk) {
     // Reverse index moves up one row wherever it does not scroll: away from
     // the top margin.
-    if (n == -1 && !t_.ri.empty() && m_.curRow != (m_.regionSet ? m_.regionTop : 0)) consider(t_.ri);
-    if (!t_.cuu1.empty()) consider(repeat(t_.cuu1, -n));
-    if (t_.cuu) consider(t_.cuu(-n));
+    if (n == -1 && !t_.ri.empty() && m_.curRow != (m_.regionSet ? m_.regionTop : 0))
+      best.Consider(t_.ri);
+    if (!t_.cuu1.empty()) best.ConsiderRepeat("", t_.cuu1, -n);
+    if (t_.cuu) best.Consider(t_.cuu(-n));
   }
-  if (t_.vpa) consider(t_.vpa(row));
-  return best;
+  if (t_.vpa) best.Consider(t_.vpa(row));
+  return best.Take();
 }
 
 void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
@@ -316,22 +326,28 @@ void FrameRenderer::HashRows(const Screen& screen) {
   for (int r = 0; r < kScreenHeight; ++r) {
     uint64_t hn = 1469598103934665603ull, hs = hn;
     bool known = true;
+    int diff = 0;
     for (int c = 0; c < kScreenWidth; ++c) {
       const Cell n = CellAt(screen, r, c);
       const Shown& s = shown_[r * kScreenWidth + c];
       hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
       hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
       known = known && s.known;
+      diff += (!s.known || s.cell != n) ? 1 : 0;
     }
     newHash_[r] = hn | 1;
     shownHash_[r] = known ? (hs | 1) : 0;
-    diff_[r] = RowDiff(screen, r, r);
+    diff_[r] = diff;
   }
 }
 
-void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
-  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return;
+bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
+  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
   HashRows(screen);
+  // A scroll needs a changed row that the terminal shows elsewhere.
+  bool any = false;
+  for (int r = 0; r < kScreenHeight && !any; ++r) any = diff_[r] > 0;
+  if (!any) return false;
   int bestGain = 0, bestK = 0, bestA = 0, bestB = 0;
   for (int k = -(kScreenHeight - 2); k <= kScreenHeight - 2; ++k) {
     if (k == 0 || (k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) continue;
@@ -359,8 +375,9 @@ void FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
       }
     }
   }
-  if (bestK == 0) return;
+  if (bestK == 0) return false;
   ApplyScroll(screen, bestK, bestA, bestB, out);
+  return true;
 }
 
 // Scrolls the rows so that the new screen's rows a..b show what the terminal
@@ -619,61 +636,64 @@ void FrameRenderer::ShiftBands(const Screen& screen, std::string* out) {
 // rows seen elsewhere on the terminal, the most common move winning.
 bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) const {
   if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  int changedRows = 0;
-  for (int r = 0; r < kScreenHeight; ++r) changedRows += RowChanged(screen, r) ? 1 : 0;
-  if (changedRows < 3) return false;
+  // Rows worth moving differ in many cells where they stand (diff_ is fresh:
+  // nothing was scrolled yet).
+  int movable = 0;
+  for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= 8 ? 1 : 0;
+  if (movable < 3) return false;
   constexpr int kRun = 8;
-  auto hashOf = [](auto cellAt, int from) {
-    uint64_t h = 1469598103934665603ull;
-    for (int c = from; c < from + kRun; ++c) {
-      const Cell x = cellAt(c);
-      h = (h ^ (x.ch | (x.attr << 8))) * 1099511628211ull;
-    }
-    return h;
-  };
-  // Every run the terminal shows, by hash.
-  struct Seen {
+  // Runs are compared by a rolling hash, so that every run the terminal
+  // shows costs one step.
+  constexpr uint64_t kBase = 0x100000001b3ull;
+  uint64_t top = 1;  // kBase to the power kRun - 1
+  for (int i = 1; i < kRun; ++i) top *= kBase;
+  auto value = [](const Cell& x) { return static_cast<uint64_t>(x.ch | (x.attr << 8)) + 1; };
+  // The probes: a few runs of each changed row of the new screen.
+  struct Probe {
     uint64_t hash;
     int row, col;
-    bool operator<(const Seen& o) const { return hash < o.hash; }
+    bool operator<(const Probe& o) const { return hash < o.hash; }
   };
-  std::vector<Seen> seen;
-  seen.reserve(kScreenHeight * kScreenWidth);
-  for (int r = 0; r < kScreenHeight; ++r) {
-    const Shown* row = &shown_[r * kScreenWidth];
-    int unknownUntil = 0;
-    for (int c = 0; c + kRun <= kScreenWidth; ++c) {
-      for (int x = std::max(c, unknownUntil); x < c + kRun; ++x)
-        if (!row[x].known) unknownUntil = x + 1;
-      if (unknownUntil > c) continue;
-      seen.push_back({hashOf([&](int x) { return row[x].cell; }, c), r, c});
-    }
-  }
-  std::sort(seen.begin(), seen.end());
-  // Votes for (k, n): the rows that some run of theirs puts there.
-  std::map<std::pair<int, int>, std::vector<int>> votes;
+  std::vector<Probe> probes;
   for (int r = 0; r < kScreenHeight; ++r) {
     if (!RowChanged(screen, r)) continue;
     for (int from = 8; from + kRun <= kScreenWidth; from += 16) {
       // Only a run that says something: a few characters, not all alike.
       int letters = 0;
       bool alike = true;
+      uint64_t h = 0;
       for (int c = from; c < from + kRun; ++c) {
         const Cell x = CellAt(screen, r, c);
         letters += IsBlank(x.ch) ? 0 : 1;
         alike = alike && x == CellAt(screen, r, from);
+        h = h * kBase + value(x);
       }
-      if (letters < 3 || alike) continue;
-      const uint64_t h = hashOf([&](int x) { return CellAt(screen, r, x); }, from);
-      auto it = std::lower_bound(seen.begin(), seen.end(), Seen{h, 0, 0});
-      for (; it != seen.end() && it->hash == h; ++it) {
-        const int dk = it->row - r, dn = it->col - from;
+      if (letters >= 3 && !alike) probes.push_back({h, r, from});
+    }
+  }
+  if (probes.empty()) return false;
+  std::sort(probes.begin(), probes.end());
+  // Votes for (k, n): the rows that some run of theirs puts there.
+  std::map<std::pair<int, int>, std::vector<int>> votes;
+  for (int r = 0; r < kScreenHeight; ++r) {
+    const Shown* row = &shown_[r * kScreenWidth];
+    uint64_t h = 0;
+    int knownRun = 0;
+    for (int c = 0; c < kScreenWidth; ++c) {
+      if (c >= kRun && row[c - kRun].known) h -= value(row[c - kRun].cell) * top;
+      knownRun = row[c].known ? knownRun + 1 : 0;
+      h = h * kBase + (row[c].known ? value(row[c].cell) : 0);
+      if (knownRun < kRun) continue;
+      auto it = std::lower_bound(probes.begin(), probes.end(), Probe{h, 0, 0});
+      for (; it != probes.end() && it->hash == h; ++it) {
+        const int dk = r - it->row, dn = c + 1 - kRun - it->col;
         if (dk == 0 || dn < -16 || dn > 16) continue;
         auto& rows = votes[{dk, dn}];
-        if (rows.empty() || rows.back() != r) rows.push_back(r);
+        if (std::find(rows.begin(), rows.end(), it->row) == rows.end()) rows.push_back(it->row);
       }
     }
   }
+  for (auto& [move, rows] : votes) std::sort(rows.begin(), rows.end());
   // The longest run of consecutive rows agreeing on one move.
   int bestLen = 0;
   for (const auto& [move, rows] : votes) {
@@ -703,9 +723,8 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     SendCursor(screen, out);
     return;
   }
-  ScrollRows(screen, out);
   int k = 0, a = 0, b = 0;
-  if (FindMovedBand(screen, &k, &a, &b)) {
+  if (!ScrollRows(screen, out) && FindMovedBand(screen, &k, &a, &b)) {
     // Measured: the move is taken only where the frame comes out shorter.
     struct State {
       std::array<Shown, kScreenWidth * kScreenHeight> shown;
@@ -777,16 +796,23 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     m_ = keep;
     return s.size();
   };
-  struct State {
-    std::array<Shown, kScreenWidth * kScreenHeight> shown;
-    Modes modes;
-  };
+  // Tried from the last two changed rows below the cursor: the rows
+  // before them go the plain way either way.
+  std::vector<int> below;
+  for (int row = pr + 1; row < rows; ++row)
+    if (RowChanged(screen, row)) below.push_back(row);
+  if (below.size() > 2) below.erase(below.begin(), below.end() - 2);
   std::string plain, best;
   bool saving = false;
-  State bestState;
+  int bestFrom = 0;
+  std::vector<Shown> bestRows;  // what the best trial left in its rows
+  Modes bestModes;
   for (int row = 0; row < rows; ++row) {
-    if (row > pr && RowChanged(screen, row)) {
-      const State here{shown_, m_};
+    if (std::find(below.begin(), below.end(), row) != below.end()) {
+      // A trial changes only the rows it draws.
+      const auto from = shown_.begin() + row * kScreenWidth, to = shown_.begin() + rows * kScreenWidth;
+      const std::vector<Shown> here(from, to);
+      const Modes hereModes = m_;
       std::string trial = plain;
       MoveTo(pr, pc, screen, &trial);
       trial += t_.sc;
@@ -803,11 +829,13 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
       if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
       if (!saving || trial.size() < best.size()) {
         best = std::move(trial);
-        bestState = State{shown_, m_};
+        bestRows.assign(from, to);
+        bestFrom = row;
+        bestModes = m_;
         saving = true;
       }
-      shown_ = here.shown;
-      m_ = here.modes;
+      std::copy(here.begin(), here.end(), from);
+      m_ = hereModes;
     }
     DrawRow(row, screen, &plain);
   }
@@ -817,9 +845,9 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     std::string back;
     MoveTo(pr, pc, screen, &back);
     m_ = after;
-    if (best.size() + penCost(bestState.modes) < plain.size() + back.size() + penCost(after)) {
-      shown_ = bestState.shown;
-      m_ = bestState.modes;
+    if (best.size() + penCost(bestModes) < plain.size() + back.size() + penCost(after)) {
+      std::copy(bestRows.begin(), bestRows.end(), shown_.begin() + bestFrom * kScreenWidth);
+      m_ = bestModes;
       *out += best;
       return;
     }

@@ -99,7 +99,7 @@ class FrameRenderer {
   std::string Vertical(int row) const;
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
-  void ScrollRows(const Screen& screen, std::string* out);
+  bool ScrollRows(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
   bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
   bool ShiftBand(const Screen& screen, std::string* out);
