@@ -330,15 +330,21 @@ void FrameRenderer::HashRows(const Screen& screen) {
     for (int c = 0; c < kScreenWidth; ++c) {
       const Cell n = CellAt(screen, r, c);
       const Shown& s = shown_[r * kScreenWidth + c];
-      hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
       hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
       known = known && s.known;
       diff += (!s.known || s.cell != n) ? 1 : 0;
     }
+    // Only a changed row is looked for elsewhere.
+    if (diff > 0)
+      for (int c = 0; c < kScreenWidth; ++c) {
+        const Cell n = CellAt(screen, r, c);
+        hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
+      }
     newHash_[r] = hn | 1;
     shownHash_[r] = known ? (hs | 1) : 0;
     diff_[r] = diff;
   }
+  diffFresh_ = true;
 }
 
 bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
@@ -458,6 +464,12 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int bestK, int bestA, int 
     }
   }
   scroll(out);
+  RecountDiff(screen, top, bottom);
+}
+
+void FrameRenderer::RecountDiff(const Screen& screen, int from, int to) {
+  if (!diffFresh_) return;
+  for (int r = from; r <= to; ++r) diff_[r] = RowDiff(screen, r, r);
 }
 
 // What inserting (or deleting) n characters at a column does to a row the
@@ -487,6 +499,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   for (int r = 0; r < kScreenHeight; ++r) {
     first[r] = -1;
     tail[r] = kScreenWidth;
+    if (diffFresh_ && diff_[r] == 0) continue;
     for (int c = 0; c < kScreenWidth; ++c) {
       const Shown& s = shown_[r * kScreenWidth + c];
       if (!s.known || s.cell != CellAt(screen, r, c)) {
@@ -619,6 +632,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     if (bestWay < 0) continue;
     // Only the shifts now: the rows are drawn with the others.
     apply(bestWay == 1, out);
+    RecountDiff(screen, a, b);
     return true;
   }
   return false;
@@ -724,19 +738,22 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     return;
   }
   int k = 0, a = 0, b = 0;
+  diffFresh_ = false;
   if (!ScrollRows(screen, out) && FindMovedBand(screen, &k, &a, &b)) {
     // Measured: the move is taken only where the frame comes out shorter.
     struct State {
       std::array<Shown, kScreenWidth * kScreenHeight> shown;
       Modes modes;
+      std::array<int, kScreenHeight> diff;
     };
-    const State before{shown_, m_};
+    const State before{shown_, m_, diff_};
     std::string plain;
     ShiftBands(screen, &plain);
     DrawRows(screen, &plain);
-    const State plainState{shown_, m_};
+    const State plainState{shown_, m_, diff_};
     shown_ = before.shown;
     m_ = before.modes;
+    diff_ = before.diff;
     std::string moved;
     ApplyScroll(screen, k, a, b, &moved);
     ShiftBands(screen, &moved);
@@ -746,6 +763,7 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     } else {
       shown_ = plainState.shown;
       m_ = plainState.modes;
+      diff_ = plainState.diff;
       *out += plain;
     }
   } else {

@@ -115,6 +115,8 @@ class FrameRenderer {
   // shows (0: a cell unknown), and the cells that differ in place.
   std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
   std::array<int, kScreenHeight> diff_{};
+  bool diffFresh_ = false;  // diff_ counted this frame and kept up since
+  void RecountDiff(const Screen& screen, int from, int to);
   void HashRows(const Screen& screen);
   static std::string MergeSgr(const std::string& s);
 
