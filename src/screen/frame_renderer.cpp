@@ -1,6 +1,7 @@
 #include "screen/frame_renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -322,27 +323,37 @@ int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
 // Where a band of whole rows moved up or down (text scrolled in a window as
 // wide as the terminal, frame included), the terminal scrolls them in a
 // scroll region instead of having them written again.
+namespace {
+
+// A row of cells as raw bytes, word by word.
+uint64_t HashBytes(const void* data, size_t n) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  uint64_t h = 1469598103934665603ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
 void FrameRenderer::HashRows(const Screen& screen) {
   for (int r = 0; r < kScreenHeight; ++r) {
-    uint64_t hn = 1469598103934665603ull, hs = hn;
-    bool known = true;
-    int diff = 0;
-    for (int c = 0; c < kScreenWidth; ++c) {
-      const Cell n = CellAt(screen, r, c);
-      const Shown& s = shown_[r * kScreenWidth + c];
-      hs = (hs ^ (s.cell.ch | (s.cell.attr << 8))) * 1099511628211ull;
-      known = known && s.known;
-      diff += (!s.known || s.cell != n) ? 1 : 0;
-    }
+    const Shown* shown = &shown_[r * kScreenWidth];
+    const Shown* want = &want_[r * kScreenWidth];
+    constexpr size_t kRowBytes = kScreenWidth * sizeof(Shown);
+    // A row with an unknown cell hashes unlike any row of the new screen
+    // (whose cells are all known); a match is checked cell by cell anyway.
+    shownHash_[r] = HashBytes(shown, kRowBytes) | 1;
+    const bool same = std::memcmp(shown, want, kRowBytes) == 0;
+    diff_[r] = same ? 0 : RowDiff(screen, r, r);
     // Only a changed row is looked for elsewhere.
-    if (diff > 0)
-      for (int c = 0; c < kScreenWidth; ++c) {
-        const Cell n = CellAt(screen, r, c);
-        hn = (hn ^ (n.ch | (n.attr << 8))) * 1099511628211ull;
-      }
-    newHash_[r] = hn | 1;
-    shownHash_[r] = known ? (hs | 1) : 0;
-    diff_[r] = diff;
+    newHash_[r] = same ? shownHash_[r] : (HashBytes(want, kRowBytes) | 1);
   }
   diffFresh_ = true;
 }
@@ -687,6 +698,10 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
   }
   if (probes.empty()) return false;
   std::sort(probes.begin(), probes.end());
+  // Most runs the terminal shows match no probe: a bit per hash bucket says
+  // so without a search.
+  std::array<uint64_t, 16> buckets{};
+  for (const Probe& p : probes) buckets[(p.hash >> 4) & 15] |= uint64_t{1} << (p.hash >> 58);
   // Votes for (k, n): the rows that some run of theirs puts there.
   std::map<std::pair<int, int>, std::vector<int>> votes;
   for (int r = 0; r < kScreenHeight; ++r) {
@@ -697,7 +712,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
       if (c >= kRun && row[c - kRun].known) h -= value(row[c - kRun].cell) * top;
       knownRun = row[c].known ? knownRun + 1 : 0;
       h = h * kBase + (row[c].known ? value(row[c].cell) : 0);
-      if (knownRun < kRun) continue;
+      if (knownRun < kRun || !(buckets[(h >> 4) & 15] >> (h >> 58) & 1)) continue;
       auto it = std::lower_bound(probes.begin(), probes.end(), Probe{h, 0, 0});
       for (; it != probes.end() && it->hash == h; ++it) {
         const int dk = r - it->row, dn = c + 1 - kRun - it->col;
@@ -730,6 +745,7 @@ void FrameRenderer::ResetRegion(std::string* out) {
 }
 
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
@@ -773,12 +789,8 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   SendCursor(screen, out);
 }
 
-bool FrameRenderer::RowChanged(const Screen& screen, int row) const {
-  for (int c = 0; c < kScreenWidth; ++c) {
-    const Shown& s = shown_[row * kScreenWidth + c];
-    if (!s.known || s.cell != CellAt(screen, row, c)) return true;
-  }
-  return false;
+bool FrameRenderer::RowChanged(const Screen&, int row) const {
+  return std::memcmp(&shown_[row * kScreenWidth], &want_[row * kScreenWidth], kScreenWidth * sizeof(Shown)) != 0;
 }
 
 void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
@@ -945,6 +957,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
 // line) may cost less with the terminal inserting or deleting characters
 // first: each way is drawn into a scratch string and the shortest kept.
 void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
+  if (!RowChanged(screen, row)) return;
   int first = -1, changed = 0;
   for (int c = 0; c < kScreenWidth; ++c) {
     const Shown& s = shown_[row * kScreenWidth + c];

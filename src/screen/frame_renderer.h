@@ -90,6 +90,8 @@ class FrameRenderer {
     Cell cell;
     bool known = false;
   };
+  // Rows are compared and hashed as bytes: no padding may hide in a cell.
+  static_assert(sizeof(Shown) == 3, "Shown is three bytes");
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
@@ -125,6 +127,8 @@ class FrameRenderer {
   int rows_, cols_;
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
+  // This frame's screen in the same form, for comparing rows as bytes.
+  std::array<Shown, kScreenWidth * kScreenHeight> want_{};
   // The terminal's modes as the bytes sent so far left them: one record, so
   // that trying a way of drawing and taking it back is one copy.
   struct Modes {
