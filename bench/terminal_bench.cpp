@@ -9,6 +9,9 @@
 //
 // --baseline: another build of the program (e.g. before a change), measured
 // in the same runs. nano is taken from /usr/bin/nano when it is installed.
+// TERMBENCH_TERM=1 ends each program with SIGTERM instead of SIGKILL, so that
+// a profiler wrapping it (--gazetron a script running callgrind) writes its
+// data: instruction counts compare builds without the noise of a shared machine.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -61,11 +64,6 @@ long long ProcField(pid_t pid, const char* file, const char* key) {
   long long v = 0;
   while (in >> k >> v)
     if (k == key) return v;
-  for (const auto& [who, kinds] : g_detail) {
-    std::printf("\n%s, bytes per key:", who.c_str());
-    for (const auto& [kind, d] : kinds) std::printf("  %s %.1f (%d)", kind.c_str(), double(d.first) / d.second, d.second);
-    std::printf("\n");
-  }
   return 0;
 }
 
