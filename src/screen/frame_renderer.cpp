@@ -511,14 +511,29 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     first[r] = -1;
     tail[r] = kScreenWidth;
     if (diffFresh_ && diff_[r] == 0) continue;
+    std::array<bool, kScreenWidth> wrong;
     for (int c = 0; c < kScreenWidth; ++c) {
       const Shown& s = shown_[r * kScreenWidth + c];
-      if (!s.known || s.cell != CellAt(screen, r, c)) {
+      wrong[c] = !s.known || s.cell != CellAt(screen, r, c);
+      if (wrong[c]) {
         if (first[r] < 0) first[r] = c;
         tail[r] = c + 1;
       }
     }
-    if (first[r] >= 0) ++firsts[first[r]];
+    // A few wrong cells at either end, apart from the rest (the background
+    // beside a window whose rows moved up or down), are drawn as they are:
+    // the text's shift lies between them.
+    auto apart = [&](int from, int step) {
+      int c = from, run = 0, gap = 0;
+      while (c >= 0 && c < kScreenWidth && wrong[c]) c += step, ++run;
+      while (c >= 0 && c < kScreenWidth && !wrong[c]) c += step, ++gap;
+      return run <= 4 && gap >= 2 && c >= 0 && c < kScreenWidth ? c : -1;
+    };
+    if (first[r] >= 0) {
+      if (const int c = apart(first[r], 1); c >= 0) first[r] = c;
+      if (const int c = apart(tail[r] - 1, -1); c > first[r]) tail[r] = c + 1;
+      ++firsts[first[r]];
+    }
   }
   if (firsts.empty()) return false;
   const auto common = std::max_element(firsts.begin(), firsts.end(),
@@ -585,21 +600,22 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     if (left ? u + n >= kScreenWidth : u >= kScreenWidth) continue;
     const int deleteAt = left ? f : u - n, insertAt = left ? u : f;
     {
-      // Cheaply first: the cells still wrong after the two shifts, new
-      // blanks counted wrong, must be few before the drawing is measured.
-      int left_wrong = 0, changed = 0;
+      // Cheaply first: the shifts must leave few of the band's wrong cells
+      // wrong (new blanks counted wrong) before the drawing is measured.
+      int wrongBefore = 0, wrongAfter = 0;
       for (int r = a; r <= b; ++r) {
         std::array<Shown, kScreenWidth> row;
         std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
+        for (int c = 0; c < kScreenWidth; ++c)
+          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongBefore;
         for (int c = deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
         for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
         for (int c = kScreenWidth - 1; c >= insertAt + n; --c) row[c] = row[c - n];
         for (int c = insertAt; c < insertAt + n; ++c) row[c] = Shown{};
         for (int c = 0; c < kScreenWidth; ++c)
-          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++left_wrong;
-        changed += tail[r] - first[r];
+          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
       }
-      if (10 * left_wrong > changed) continue;
+      if (3 * wrongAfter > wrongBefore) continue;
     }
     auto apply = [&](bool setPen, std::string* o) {
       // The blanks the insertion brings in, in the colour they want.

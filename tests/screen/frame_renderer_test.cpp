@@ -126,7 +126,7 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
   const TextAttr attrs[] = {0x07, 0x1F, 0x1E, 0x4F, 0x70, 0x13, 0x08, 0x87, 0x0F, 0x30};
   auto ch = [&] { return chars[pick(0, sizeof chars - 1)]; };
   auto at = [&] { return attrs[pick(0, sizeof attrs - 1)]; };
-  switch (pick(0, 7)) {
+  switch (pick(0, 8)) {
     case 0: {  // a character inserted in a row, the rest moving right
       const int row = pick(1, kScreenHeight), col = pick(1, 70), n = pick(1, 3);
       for (int c = kScreenWidth - 3; c >= col + n; --c) s->Put(c, row, s->At(c - n, row));
@@ -165,6 +165,20 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
           s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
         }
       }
+      break;
+    }
+    case 7: {  // a window's rows moved up or down, and maybe sideways too (a line opened in scrolled text)
+      const int top = pick(1, 18), bottom = pick(top + 3, kScreenHeight), l = pick(2, 10), r = pick(60, 78);
+      s->Scroll(l, top, r, bottom, pick(0, 1) ? pick(1, 2) : -pick(1, 2), at());
+      if (const int n = pick(-4, 4); n != 0)
+        for (int row = top; row <= bottom; ++row) {
+          std::vector<Cell> line;
+          for (int c = l; c <= r; ++c) line.push_back(s->At(c, row));
+          for (int c = l; c <= r; ++c) {
+            const int from = c - l + n;
+            s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
+          }
+        }
       break;
     }
     default:
@@ -382,6 +396,139 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
     EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
     // Per row little more than the two shifts (the text shifted back in is drawn).
     EXPECT_LT(out.size(), (off ? 14u : 15u) * 16) << ::testing::PrintToString(out);
+  }
+}
+
+// The editor's screen: a framed window with a shadow over a background that
+// differs from row to row, and a status line in another colour below it.
+class EditorScreenTest : public ::testing::Test {
+ protected:
+  static constexpr TextAttr kText = 0x1F, kFrame = 0x13, kStatus = 0x4F;
+  EditorScreenTest() : vt_(true) {}
+  void SetUp() override {
+    s_.Clear(0x07);
+    for (int row = 1; row <= kScreenHeight; ++row) s_.Write(1, row, std::string(80, static_cast<char>('A' + row)), 0x07);
+    for (int row = 6; row <= 22; ++row) {
+      s_.Fill(4, row, 4, row, 0xB3, kFrame);
+      s_.Fill(5, row, 76, row, ' ', kText);
+      s_.Fill(77, row, 77, row, 0xB3, kFrame);
+      s_.SetAttr(78, row, 79, row, 0x08);
+    }
+    s_.Fill(1, 24, 80, 24, ' ', kStatus);
+    s_.Write(3, 24, "Line: 1   Column: 1", kStatus);
+    for (int i = 0; i < 15; ++i) SetLine(6 + i, Words(i));
+  }
+  // A line of words of its own for each row, as a text has.
+  static std::string Words(int i) {
+    static const char* const kWords[] = {"sysop", "board", "news", "caller", "frames", "modem", "town", "colour"};
+    std::mt19937 rng(i);
+    std::string t;
+    while (t.size() < 50u + i % 9) t += std::string(kWords[rng() % 8]) + " ";
+    return t;
+  }
+  void SetLine(int row, const std::string& text) {
+    s_.Fill(6, row, 75, row, ' ', kText);
+    s_.Write(6, row, text.substr(0, 70), kText);
+  }
+  void Column(int col) {
+    s_.Fill(21, 24, 30, 24, ' ', kStatus);
+    s_.Write(21, 24, std::to_string(col), kStatus);
+  }
+  // Presents the screen; the bytes, checked against the emulator.
+  std::string Present(FrameRenderer* r, Emulator* vt = nullptr) {
+    if (!vt) vt = &vt_;
+    std::string out;
+    r->Frame(s_, &out);
+    vt->Feed(out);
+    EXPECT_EQ(vt->Differs(s_, 16, true), "") << ::testing::PrintToString(out);
+    int col = 0, row = 0;
+    vt->Cursor(&col, &row);
+    EXPECT_EQ(col, s_.cursorCol);
+    EXPECT_EQ(row, s_.cursorRow);
+    return out;
+  }
+  Screen s_;
+  Emulator vt_;
+};
+
+TEST_F(EditorScreenTest, TheStatusLineIsDrawnFromASavedCursorThatBringsBackPlaceAndPen) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  s_.GotoXY(6, 21);
+  Present(&r);
+  for (int i = 0; i < 3; ++i) {
+    s_.Write(6 + i, 21, "x", kText);
+    s_.GotoXY(7 + i, 21);
+    Column(2 + i);
+    const std::string out = Present(&r);
+    // The text's pen comes back with the cursor: only the first letter sets it.
+    EXPECT_EQ(out, (i == 0 ? "\x1b[97;44mx" : "x") + std::string("\x1b" "7\x1b[24;21H\x1b[41m") +
+                       std::to_string(2 + i) + "\x1b" "8");
+  }
+  // A terminal whose restore is not the VT100's keeps the moves there and back.
+  TermStrings t = Xterm(true, true, 16);
+  t.rc = "\x1b[u";
+  t.sc = "\x1b[s";
+  FrameRenderer plain(t, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Emulator vt(true);
+  Present(&plain, &vt);
+  s_.Write(9, 21, "y", kText);
+  s_.GotoXY(10, 21);
+  Column(5);
+  const std::string out = Present(&plain, &vt);
+  EXPECT_EQ(out.find("\x1b[u"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_EQ(out.find("\x1b" "8"), std::string::npos) << ::testing::PrintToString(out);
+}
+
+TEST_F(EditorScreenTest, TypingInsideALineKeepsTheFrameAndShadowAtItsEnd) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  s_.GotoXY(8, 7);
+  Present(&r);
+  const std::string line = Words(1);
+  SetLine(7, line.substr(0, 2) + "q" + line.substr(2));
+  s_.GotoXY(9, 7);
+  Column(4);
+  const std::string out = Present(&r);
+  // Deleted where the text ends, inserted where it was typed: the frame,
+  // the shadow and the background beyond are never sent.
+  const size_t del = out.find("\x1b[1P"), ins = out.find("\x1b[1@");
+  ASSERT_NE(del, std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_LT(del, ins) << ::testing::PrintToString(out);
+  EXPECT_EQ(out.find("\xe2\x94\x82"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_LT(out.size(), 45u) << ::testing::PrintToString(out);
+}
+
+TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
+  // Rows moving down inside the window only (the background beside it
+  // differs row by row), and down and sideways at once (a line opened while
+  // the text was scrolled four columns to the left).
+  const struct {
+    bool plainBackground;
+    int shift;
+    double most;  // of the bytes drawing the rows takes
+  } cases[] = {{false, 0, 0.5}, {true, 4, 0.5}};
+  for (const auto& c : cases) {
+    const int shift = c.shift;
+    SCOPED_TRACE(shift);
+    if (c.plainBackground)
+      for (int row = 6; row <= 22; ++row) {
+        s_.Fill(1, row, 3, row, ' ', 0x07);
+        s_.Fill(78, row, 80, row, ' ', 0x07);
+      }
+    // Against the same change on a terminal that cannot scroll a region.
+    TermStrings noRegion = Xterm(true, true, 16);
+    noRegion.csr = nullptr;
+    FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    FrameRenderer drawn(noRegion, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    Emulator vt(true), vtDrawn(true);
+    for (int i = 0; i < 15; ++i) SetLine(6 + i, Words(i).substr(shift));
+    s_.GotoXY(6, 8);
+    Present(&r, &vt);
+    Present(&drawn, &vtDrawn);
+    for (int i = 0; i < 15; ++i) SetLine(6 + i + (i >= 2), Words(i));
+    SetLine(8, "");
+    const std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
+    EXPECT_EQ(out.find("\x1b[8;2"), 0u) << ::testing::PrintToString(out);  // a region from row 8, down one
+    EXPECT_LT(out.size(), without.size() * c.most) << ::testing::PrintToString(out) << without.size();
   }
 }
 
