@@ -520,9 +520,9 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
         tail[r] = c + 1;
       }
     }
-    // A few wrong cells at either end, apart from the rest (the background
-    // beside a window whose rows moved up or down), are drawn as they are:
-    // the text's shift lies between them.
+    // A few wrong cells at the screen's edge, apart from the rest (the
+    // background beside a window whose rows moved up or down), are drawn as
+    // they are: the text's shift lies between them.
     auto apart = [&](int from, int step) {
       int c = from, run = 0, gap = 0;
       while (c >= 0 && c < kScreenWidth && wrong[c]) c += step, ++run;
@@ -530,8 +530,8 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       return run <= 4 && gap >= 2 && c >= 0 && c < kScreenWidth ? c : -1;
     };
     if (first[r] >= 0) {
-      if (const int c = apart(first[r], 1); c >= 0) first[r] = c;
-      if (const int c = apart(tail[r] - 1, -1); c > first[r]) tail[r] = c + 1;
+      if (const int c = first[r] == 0 ? apart(0, 1) : -1; c >= 0) first[r] = c;
+      if (const int c = tail[r] == kScreenWidth ? apart(kScreenWidth - 1, -1) : -1; c > first[r]) tail[r] = c + 1;
       ++firsts[first[r]];
     }
   }
