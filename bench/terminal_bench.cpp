@@ -422,7 +422,7 @@ int main(int argc, char** argv) {
         const std::string dir = MakeDir(false);
         Session s(dir, {programs[p].binary});
         s.Keys(screens[i].reach);
-        screenTotals[i][p] += Measure(s, screens[i].keys);
+        screenTotals[i][p] += Measure(s, screens[i].keys, programs[p].name + " " + screens[i].name);
         std::filesystem::remove_all(dir);
       }
   }

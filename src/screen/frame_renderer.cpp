@@ -135,6 +135,20 @@ std::string FrameRenderer::MergeSgr(const std::string& s) {
 void FrameRenderer::SetPen(const Pen& p, std::string* out) {
   if (m_.penKnown && p == m_.pen) return;
   m_.penAttr = -1;  // callers that set a cell's pen say which
+  // The same few changes of pen come again and again: each is worked out once.
+  auto pack = [](const Pen& x) {
+    return static_cast<uint32_t>((x.fg + 1) | (x.bg + 1) << 5 | x.bold << 10 | x.blink << 11 | x.reverse << 12);
+  };
+  const uint32_t key = pack(p) | (m_.penKnown ? pack(m_.pen) : 0x1FFFu) << 13 | m_.acsKnown << 26 | m_.acs << 27;
+  if (auto it = penChanges_.find(key); it != penChanges_.end()) {
+    *out += it->second.first;
+    if (it->second.second) m_.acs = false, m_.acsKnown = true;
+    m_.pen = p;
+    m_.penKnown = true;
+    return;
+  }
+  const size_t start = out->size();
+  bool setsPlainCharset = false;
   std::string s;
   const bool reset = !m_.penKnown || (m_.pen.bold && !p.bold) || (m_.pen.blink && !p.blink) ||
                      (m_.pen.reverse && !p.reverse);
@@ -149,6 +163,7 @@ void FrameRenderer::SetPen(const Pen& p, std::string* out) {
     if (resetsAcs) {
       m_.acs = false;
       m_.acsKnown = true;
+      setsPlainCharset = true;
     }
   }
   if (p.bold && (reset || !m_.pen.bold)) s += t_.bold;
@@ -157,6 +172,7 @@ void FrameRenderer::SetPen(const Pen& p, std::string* out) {
   if (p.fg >= 0 && (reset || p.fg != m_.pen.fg)) s += t_.setaf(p.fg);
   if (p.bg >= 0 && (reset || p.bg != m_.pen.bg)) s += t_.setab(p.bg);
   *out += MergeSgr(s);
+  penChanges_[key] = {out->substr(start), setsPlainCharset};
   m_.pen = p;
   m_.penKnown = true;
 }
@@ -1025,34 +1041,40 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     --tailFrom;
   }
   // The opposite shift goes where the moved text ends: for a deletion after
-  // it, for an insertion before it, so that what the row shows at its far
-  // end is pushed out and pulled back rather than lost.
-  auto tryShift = [&](bool insert, int n, bool undoAtTail) {
-    const int undoAt = tailFrom - n;
-    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= first + (insert ? 0 : n) || !t_.ich || !t_.dch))
+  // it; for an insertion before it, so that what the row shows at its far
+  // end is pushed out and pulled back rather than lost, or after it (the
+  // row's last cells then come back blank, which may be what they show).
+  enum Undo { kNone, kBefore, kAfter };
+  // at: where the characters are inserted or deleted (the cells before it
+  // are drawn as they are).
+  auto tryShift = [&](bool insert, int n, Undo undo, int at) {
+    const bool undoAtTail = undo != kNone;
+    const int undoAt = insert && undo == kAfter ? tailFrom : tailFrom - n;
+    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= at + (insert && undo == kBefore ? 0 : n) ||
+                       !t_.ich || !t_.dch))
       return;
     put(before);
     std::string trial;
-    auto shift = [&](bool ins, int at) {
+    auto shift = [&](bool ins, int col) {
       // Terminals insert and delete characters only inside the scroll region.
       if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(&trial);
-      MoveTo(row, at, screen, &trial);
+      MoveTo(row, col, screen, &trial);
       trial += (ins ? t_.ich : t_.dch)(n);
       Shown* r = &shown_[row * kScreenWidth];
       // New blanks take the pen's background on a bce terminal.
       const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
       const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
       if (ins) {
-        for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
-        for (int c = at; c < at + n; ++c) r[c] = blank;
+        for (int c = kScreenWidth - 1; c >= col + n; --c) r[c] = r[c - n];
+        for (int c = col; c < col + n; ++c) r[c] = blank;
       } else {
-        for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
+        for (int c = col; c < kScreenWidth - n; ++c) r[c] = r[c + n];
         for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
       }
     };
-    if (undoAtTail && insert) shift(false, undoAt);
-    shift(insert, first);
-    if (undoAtTail && !insert) shift(true, undoAt);
+    if (insert && undo == kBefore) shift(false, undoAt);
+    shift(insert, at);
+    if (undo == kAfter) shift(!insert, undoAt);
     if (trial.size() >= best.size()) return;
     RenderRow(row, screen, &trial);
     if (trial.size() < best.size()) {
@@ -1060,6 +1082,11 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       bestState = take();
     }
   };
+  // Text moves sideways; a change of colours alone does not.
+  int charsChanged = 0;
+  for (int c = first; c < kScreenWidth; ++c)
+    charsChanged += shownRow[c].known && shownRow[c].cell.ch != CellAt(screen, row, c).ch ? 1 : 0;
+  const bool textChanged = 2 * charsChanged >= changed;
   for (int insert = 0; insert < 2; ++insert) {
     const auto& op = insert ? t_.ich : t_.dch;
     if (!op) continue;
@@ -1071,11 +1098,51 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       const int sc = score(insert != 0, n);
       if (sc > bestScore) bestScore = sc, bestN = n;
     }
-    if (bestScore < 4) continue;
-    for (int n : {1, bestN}) {
-      tryShift(insert != 0, n, false);
-      tryShift(insert != 0, n, true);
-      if (bestN == 1) break;
+    auto tryAll = [&](int n, int at) {
+      tryShift(insert != 0, n, kNone, at);
+      tryShift(insert != 0, n, kAfter, at);
+      if (insert) tryShift(true, n, kBefore, at);
+    };
+    const int firstN = bestN;
+    if (bestScore >= 4)
+      for (int n : {1, bestN}) {
+        tryAll(n, first);
+        if (bestN == 1) break;
+      }
+    // Where the first changed cell lines up with no shift: a shift further
+    // on, the row's start drawn as it is and its end, moved, lining up (a
+    // hint line whose new text ends as the old one did).
+    if (bestScore >= 4 || !textChanged) continue;
+    int bestGain = 0, bestAt = 0;
+    bestN = 0;
+    int last = kScreenWidth - 1;  // the last changed cell
+    while (last > first && shownRow[last].known && shownRow[last].cell == CellAt(screen, row, last)) --last;
+    auto landsRight = [&](int c, int n) {
+      const int from = insert ? c - n : c + n;  // the shown cell that lands on c
+      return from >= 0 && from < kScreenWidth && shownRow[from].known && shownRow[from].cell == CellAt(screen, row, c);
+    };
+    for (int n = 1; n <= 24; ++n) {
+      // Cheaply first: the shift must put most of the last changed cells right.
+      int right = 0;
+      for (int c = last; c > last - 6 && c > first; --c) right += landsRight(c, n) ? 1 : 0;
+      if (right < 4) continue;
+      // wrongAfter[c]: cells from c on still wrong once shifted at c.
+      int wrongAfter = 0, bestHere = 0, atHere = -1;
+      for (int c = last; c > first; --c) {
+        wrongAfter += landsRight(c, n) ? 0 : 1;
+        // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
+        const int p = insert ? c - n : c;
+        if (p <= first) continue;
+        const int gain = changed - (c - first) - wrongAfter;
+        if (gain > bestHere) bestHere = gain, atHere = p;
+      }
+      if (bestHere > bestGain) bestGain = bestHere, bestN = n, bestAt = atHere;
+    }
+    const bool tried = bestAt == first && (bestN == 1 || (bestScore >= 4 && bestN == firstN));
+    // (Worth a trial only where the drawing it leaves beats drawing the row.)
+    if (bestN > 0 && bestGain >= 8 && !tried && static_cast<size_t>(changed - bestGain) + 8 < best.size()) {
+      tryShift(insert != 0, bestN, kNone, bestAt);
+      tryShift(insert != 0, bestN, kAfter, bestAt);
     }
   }
   put(bestState);

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "screen/screen.h"
 
@@ -95,6 +96,8 @@ class FrameRenderer {
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
+  // SGR strings by (pen from, pen to, character set state).
+  std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
   void SetAcs(bool on, std::string* out);
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
   std::string Horizontal(int row, int col, const Screen& screen) const;
