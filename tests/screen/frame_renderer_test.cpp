@@ -532,6 +532,37 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
   }
 }
 
+// A hint line whose new text ends as the old one did: the start is written,
+// the end moved along by inserting or deleting where they meet.
+TEST(FrameRendererTest, AHintLineKeepsItsCommonEndByShiftingIt) {
+  const std::pair<const char*, const char*> hints[] = {
+      {"Edit a message already in the Gazetron (select by HeadLine)",
+       "Delete an existing message from the Gazetron (select by HeadLine)"},
+      {"Delete an existing message from the Gazetron (select by HeadLine)",
+       "Edit a message already in the Gazetron (select by HeadLine)"},
+  };
+  for (const auto& [from, to] : hints) {
+    FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    Emulator vt(true);
+    Screen s;
+    s.Clear(0x07);
+    s.Write(1, 1, from, 0x0E);
+    s.cursorShape = CursorShape::Hidden;
+    std::string out;
+    r.Frame(s, &out);
+    vt.Feed(out);
+    s.Fill(1, 1, kScreenWidth, 1, ' ', 0x07);
+    s.Write(1, 1, to, 0x0E);
+    out.clear();
+    r.Frame(s, &out);
+    vt.Feed(out);
+    EXPECT_EQ(vt.Differs(s, 16, true), "") << ::testing::PrintToString(out);
+    // " the Gazetron (select by HeadLine)" is not sent again.
+    EXPECT_EQ(out.find("HeadLine"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), std::string(to).size() - 8) << ::testing::PrintToString(out);
+  }
+}
+
 TEST(FrameRendererTest, AParameterOfOneIsLeftToTheDefaultOnlyWhereTheDefaultIsOne) {
   const std::pair<const char*, const char*> cases[] = {
       {"\x1b[1@", "\x1b[@"}, {"\x1b[1P", "\x1b[P"}, {"\x1b[1C", "\x1b[C"}, {"\x1b[1d", "\x1b[d"},
