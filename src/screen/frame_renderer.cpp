@@ -1053,6 +1053,9 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= at + (insert && undo == kBefore ? 0 : n) ||
                        !t_.ich || !t_.dch))
       return;
+    // A terminal inserts or deletes no further than the row's end: a shift
+    // reaching past it would not do what is counted here.
+    if (at + n > kScreenWidth || (undoAtTail && undoAt + n > kScreenWidth)) return;
     put(before);
     std::string trial;
     auto shift = [&](bool ins, int col) {

@@ -198,8 +198,11 @@ TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
       {true, true, true, 16}, {false, true, true, 16}, {true, false, true, 8},
       {true, true, false, 16}, {false, false, true, 0}, {true, true, true, 8},
   };
+  // Seeds 5, 9 and 42 once caught shifts reaching past the row's end.
+  for (const unsigned seed : {1234u, 5u, 9u, 42u})
   for (const Config& cfg : configs) {
-    std::mt19937 rng(1234);
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
     FrameRenderer r(Xterm(cfg.bce, cfg.editing, cfg.colours), MakeGlyphs(cfg.utf8, "qqxxllkkmmjjaa00"),
                     kScreenHeight, kScreenWidth);
     Emulator vt(cfg.utf8);
