@@ -407,12 +407,13 @@ int main(int argc, char** argv) {
       std::string dir;
       auto s = OpenEditor(programs[p], true, &dir);
       // From the top of the text: Down through it, Right along a line, then typing.
-      cases[3][p] += Measure(*s, Repeat(kDown, 10));
+      auto as = [&](int c) { return programs[p].name + " " + caseNames[c]; };
+      cases[3][p] += Measure(*s, Repeat(kDown, 10), as(3));
       s->Keys(Repeat(kUp, 10));
-      cases[2][p] += Measure(*s, Repeat(kDown, 20));
+      cases[2][p] += Measure(*s, Repeat(kDown, 20), as(2));
       s->Keys(Repeat(kUp, 20));
-      cases[1][p] += Measure(*s, Repeat(kRight, 20));
-      cases[0][p] += Measure(*s, Repeat("x", 20));
+      cases[1][p] += Measure(*s, Repeat(kRight, 20), as(1));
+      cases[0][p] += Measure(*s, Repeat("x", 20), as(0));
       s.reset();
       std::filesystem::remove_all(dir);
     }
