@@ -126,6 +126,17 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
   const TextAttr attrs[] = {0x07, 0x1F, 0x1E, 0x4F, 0x70, 0x13, 0x08, 0x87, 0x0F, 0x30};
   auto ch = [&] { return chars[pick(0, sizeof chars - 1)]; };
   auto at = [&] { return attrs[pick(0, sizeof attrs - 1)]; };
+  // Columns l..r of the rows shift by n (left for n > 0), new cells random.
+  auto sideways = [&](int top, int bottom, int l, int r, int n) {
+    for (int row = top; row <= bottom && n != 0; ++row) {
+      std::vector<Cell> line;
+      for (int c = l; c <= r; ++c) line.push_back(s->At(c, row));
+      for (int c = l; c <= r; ++c) {
+        const int from = c - l + n;
+        s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
+      }
+    }
+  };
   switch (pick(0, 8)) {
     case 0: {  // a character inserted in a row, the rest moving right
       const int row = pick(1, kScreenHeight), col = pick(1, 70), n = pick(1, 3);
@@ -156,29 +167,13 @@ void RandomEdit(Screen* s, std::mt19937* rng) {
       break;
     case 6: {  // a window's text scrolled sideways, its frame staying
       const int top = pick(1, 20), bottom = pick(top + 2, kScreenHeight), l = pick(2, 20), r = pick(50, 76);
-      const int n = pick(1, 4) * (pick(0, 1) ? 1 : -1);
-      for (int row = top; row <= bottom; ++row) {
-        std::vector<Cell> line;
-        for (int c = l; c <= r; ++c) line.push_back(s->At(c, row));
-        for (int c = l; c <= r; ++c) {
-          const int from = c - l + n;
-          s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
-        }
-      }
+      sideways(top, bottom, l, r, pick(1, 4) * (pick(0, 1) ? 1 : -1));
       break;
     }
     case 7: {  // a window's rows moved up or down, and maybe sideways too (a line opened in scrolled text)
       const int top = pick(1, 18), bottom = pick(top + 3, kScreenHeight), l = pick(2, 10), r = pick(60, 78);
       s->Scroll(l, top, r, bottom, pick(0, 1) ? pick(1, 2) : -pick(1, 2), at());
-      if (const int n = pick(-4, 4); n != 0)
-        for (int row = top; row <= bottom; ++row) {
-          std::vector<Cell> line;
-          for (int c = l; c <= r; ++c) line.push_back(s->At(c, row));
-          for (int c = l; c <= r; ++c) {
-            const int from = c - l + n;
-            s->Put(c, row, from >= 0 && from < static_cast<int>(line.size()) ? line[from] : Cell{ch(), line[0].attr});
-          }
-        }
+      sideways(top, bottom, l, r, pick(-4, 4));
       break;
     }
     default:
