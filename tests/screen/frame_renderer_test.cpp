@@ -191,7 +191,7 @@ struct Config {
 TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
   const Config configs[] = {
       {true, true, true, 16}, {false, true, true, 16}, {true, false, true, 8},
-      {true, true, false, 16}, {false, false, true, 0}, {true, true, true, 8},
+      {true, true, false, 16}, {false, false, true, 0}, {true, true, true, 8}, {false, true, false, 0},
   };
   // Seeds 5, 9 and 42 once caught shifts reaching past the row's end.
   for (const unsigned seed : {1234u, 5u, 9u, 42u})
