@@ -697,7 +697,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
   // nothing was scrolled yet).
   int movable = 0;
   for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= 8 ? 1 : 0;
-  if (movable < 3) return false;
+  if (movable < 2) return false;
   constexpr int kRun = 8;
   // Runs are compared by a rolling hash, so that every run the terminal
   // shows costs one step.
@@ -766,7 +766,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
       i = j + 1;
     }
   }
-  return bestLen >= 3;
+  return bestLen >= 2;
 }
 
 void FrameRenderer::ResetRegion(std::string* out) {
