@@ -222,8 +222,10 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
       const Shown& sh = shown_[row * kScreenWidth + c];
       if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
       if (!m_.penKnown || !(PenOf(sh.cell.attr) == m_.pen)) return false;
+      // (In a character set not known, as after some restores, nothing is
+      // written: the terminal might show other characters.)
       const Glyph& g = glyphs_[sh.cell.ch];
-      if (g.acs != (m_.acsKnown && m_.acs)) return false;
+      if (!m_.acsKnown || g.acs != m_.acs) return false;
       *s += g.bytes;
     }
     return true;

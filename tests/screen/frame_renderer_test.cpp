@@ -73,7 +73,25 @@ class Emulator {
     vterm_screen_reset(screen_, 1);
   }
   ~Emulator() { vterm_free(vt_); }
-  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // libvterm's restore of a saved cursor leaves the character set as it is;
+  // xterm and tmux bring back the saved one. The emulator does as they do, the
+  // harder case for a renderer that must not assume either.
+  void Feed(const std::string& bytes) {
+    size_t from = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != '\x1b') continue;
+      if (bytes[i + 1] == '(' && i + 2 < bytes.size()) g0_ = bytes[i + 2];
+      if (bytes[i + 1] == '7') savedG0_ = g0_;
+      if (bytes[i + 1] == '8') {
+        vterm_input_write(vt_, bytes.data() + from, i + 2 - from);
+        g0_ = savedG0_;
+        const std::string designate = std::string("\x1b(") + g0_;
+        vterm_input_write(vt_, designate.data(), designate.size());
+        from = i + 2;
+      }
+    }
+    vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
+  }
 
   // The first cell that differs from the screen, as text; empty when none.
   std::string Differs(const Screen& s, int colours, bool utf8) const {
@@ -116,6 +134,7 @@ class Emulator {
  private:
   VTerm* vt_;
   VTermScreen* screen_;
+  char g0_ = 'B', savedG0_ = 'B';
 };
 
 // Edits of the kinds the program makes: text typed and deleted inside a row,
@@ -559,6 +578,37 @@ TEST(FrameRendererTest, AHintLineKeepsItsCommonEndByShiftingIt) {
     EXPECT_EQ(out.find("HeadLine"), std::string::npos) << ::testing::PrintToString(out);
     EXPECT_LT(out.size(), std::string(to).size() - 8) << ::testing::PrintToString(out);
   }
+}
+
+// Saved while line drawing was selected, restored after the status line chose
+// the plain set: xterm and tmux are back in line drawing, libvterm is not.
+// Nothing may then be written (not even as a cheap move over cells already
+// shown) before the set is chosen again.
+TEST(FrameRendererTest, AfterARestoreTheCharacterSetIsChosenBeforeAnyCharacter) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(false, "qqxxllkkmmjjaa00"), kScreenHeight, kScreenWidth);
+  Emulator vt(false);
+  Screen s;
+  s.Clear(0x07);
+  s.Write(1, 5, "abcdefghijklmnop", 0x1E);
+  s.GotoXY(1, 1);
+  std::string out;
+  r.Frame(s, &out);
+  vt.Feed(out);
+  s.Put(10, 5, Cell{0xC4, 0x1E});  // a line drawing character, then the cursor just after it
+  s.GotoXY(11, 5);
+  s.Write(1, 24, "Line: 2", 0x4F);
+  out.clear();
+  r.Frame(s, &out);
+  ASSERT_NE(out.find("\x1b" "7"), std::string::npos) << ::testing::PrintToString(out);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Differs(s, 16, false), "") << ::testing::PrintToString(out);
+  // Three cells on: moving over "klm" by writing them again would be cheapest.
+  s.Put(14, 5, Cell{'Z', 0x1E});
+  s.GotoXY(15, 5);
+  out.clear();
+  r.Frame(s, &out);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Differs(s, 16, false), "") << ::testing::PrintToString(out);
 }
 
 TEST(FrameRendererTest, AParameterOfOneIsLeftToTheDefaultOnlyWhereTheDefaultIsOne) {
