@@ -143,7 +143,7 @@ bool PtySession::Pump(int waitMs) {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
       output_.append(buf, static_cast<size_t>(n));
-      vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      feed_.Feed(vt_, buf, static_cast<size_t>(n));
       got = true;
     }
     vterm_screen_flush_damage(screen_);

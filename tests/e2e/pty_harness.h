@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/xterm_feed.h"
+
 namespace gzt::e2e {
 
 class PtySession {
@@ -76,6 +78,7 @@ class PtySession {
   bool exited_ = false;
   int exitCode_ = -1;
   VTerm* vt_ = nullptr;
+  XtermFeed feed_;  // xterm's restore of the character set, which libvterm lacks
   VTermScreen* screen_ = nullptr;
   std::string output_;
   std::string toChild_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "screen/cp437.h"
+#include "support/xterm_feed.h"
 
 namespace gzt {
 namespace {
@@ -73,25 +74,9 @@ class Emulator {
     vterm_screen_reset(screen_, 1);
   }
   ~Emulator() { vterm_free(vt_); }
-  // libvterm's restore of a saved cursor leaves the character set as it is;
-  // xterm and tmux bring back the saved one. The emulator does as they do, the
-  // harder case for a renderer that must not assume either.
-  void Feed(const std::string& bytes) {
-    size_t from = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
-      if (bytes[i] != '\x1b') continue;
-      if (bytes[i + 1] == '(' && i + 2 < bytes.size()) g0_ = bytes[i + 2];
-      if (bytes[i + 1] == '7') savedG0_ = g0_;
-      if (bytes[i + 1] == '8') {
-        vterm_input_write(vt_, bytes.data() + from, i + 2 - from);
-        g0_ = savedG0_;
-        const std::string designate = std::string("\x1b(") + g0_;
-        vterm_input_write(vt_, designate.data(), designate.size());
-        from = i + 2;
-      }
-    }
-    vterm_input_write(vt_, bytes.data() + from, bytes.size() - from);
-  }
+  // As xterm and tmux take the bytes (a restored cursor brings back its
+  // character set), the harder case for a renderer that must assume neither.
+  void Feed(const std::string& bytes) { feed_.Feed(vt_, bytes.data(), bytes.size()); }
 
   // The first cell that differs from the screen, as text; empty when none.
   std::string Differs(const Screen& s, int colours, bool utf8) const {
@@ -134,7 +119,7 @@ class Emulator {
  private:
   VTerm* vt_;
   VTermScreen* screen_;
-  char g0_ = 'B', savedG0_ = 'B';
+  XtermFeed feed_;
 };
 
 // Edits of the kinds the program makes: text typed and deleted inside a row,
