@@ -208,7 +208,6 @@ struct Cheapest {
   }
 };
 
-
 }  // namespace
 
 // The cheapest way along the row to col from the cursor's column (the row
@@ -417,9 +416,9 @@ bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
 
 // Scrolls the rows so that the new screen's rows a..b show what the terminal
 // showed k rows further down (k > 0) or up (k < 0).
-void FrameRenderer::ApplyScroll(const Screen& screen, int bestK, int bestA, int bestB, std::string* out) {
-  const int m = bestK > 0 ? bestK : -bestK;
-  const int top = bestK > 0 ? bestA : bestA - m, bottom = bestK > 0 ? bestB + m : bestB;
+void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out) {
+  const int m = k > 0 ? k : -k;
+  const int top = k > 0 ? a : a - m, bottom = k > 0 ? b + m : b;
   auto times = [](const std::string& s, int n) {
     std::string r;
     for (int i = 0; i < n; ++i) r += s;
@@ -433,11 +432,11 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int bestK, int bestA, int 
     m_.regionBottom = bottom;
   }
   // The rows the scroll exposes are erased in the pen's background (bce).
-  const int exposedFrom = bestK > 0 ? bottom - m + 1 : top, exposedTo = bestK > 0 ? bottom : top + m - 1;
+  const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
   auto scroll = [&](std::string* o) {
     const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
     const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
-    if (bestK > 0) {
+    if (k > 0) {
       MoveTo(bottom, 0, screen, o);
       std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
       if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
@@ -849,8 +848,10 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   // changes the same cells, so a way of drawing that leaves the terminal in
   // another pen pays for it again then.
   int firstAttr = -1;
-  for (int i = 0; i < rows * kScreenWidth && firstAttr < 0; ++i)
-    if (!shown_[i].known || shown_[i].cell != screen.cells()[i]) firstAttr = screen.cells()[i].attr;
+  for (int row = 0; row < rows && firstAttr < 0; ++row)
+    if (RowChanged(screen, row))
+      for (int i = row * kScreenWidth; firstAttr < 0; ++i)
+        if (shown_[i] != want_[i]) firstAttr = want_[i].cell.attr;
   auto penCost = [&](const Modes& from) {
     if (firstAttr < 0) return size_t{0};
     const Modes keep = m_;
@@ -1065,17 +1066,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(&trial);
       MoveTo(row, col, screen, &trial);
       trial += (ins ? t_.ich : t_.dch)(n);
-      Shown* r = &shown_[row * kScreenWidth];
-      // New blanks take the pen's background on a bce terminal.
-      const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
-      const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
-      if (ins) {
-        for (int c = kScreenWidth - 1; c >= col + n; --c) r[c] = r[c - n];
-        for (int c = col; c < col + n; ++c) r[c] = blank;
-      } else {
-        for (int c = col; c < kScreenWidth - n; ++c) r[c] = r[c + n];
-        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
-      }
+      ShiftShown(row, ins, col, n);
     };
     if (insert && undo == kBefore) shift(false, undoAt);
     shift(insert, at);

@@ -90,6 +90,7 @@ class FrameRenderer {
   struct Shown {
     Cell cell;
     bool known = false;
+    bool operator!=(const Shown& o) const { return known != o.known || cell != o.cell; }
   };
   // Rows are compared and hashed as bytes: no padding may hide in a cell.
   static_assert(sizeof(Shown) == 3, "Shown is three bytes");
