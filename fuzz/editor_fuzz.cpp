@@ -15,6 +15,7 @@
 #include "editor/line_ops.h"
 #include "editor/store_wrap.h"
 #include "screen/test_terminal.h"
+#include "support/crlf_lines.h"
 
 using namespace gzt;
 
@@ -56,19 +57,6 @@ std::string Content(const std::string& t) {
     if (t[i] != ' ') out += t[i];
   }
   return out;
-}
-
-std::vector<std::string> Lines(const std::string& t) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-      lines.emplace_back();
-      ++i;
-    } else {
-      lines.back() += t[i];
-    }
-  }
-  return lines;
 }
 
 size_t CommonPrefix(const std::string& a, const std::string& b) {
@@ -265,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       PrepareCommand(run);
       CheckState(run);
       std::string text = Effective(run);
-      CheckScreen(run, Lines(text));
+      CheckScreen(run, CrLfLines(text));
       std::string content = Content(text);
       int now = st.textLength + static_cast<int>(run.line.size()) - static_cast<int>(run.committedLine.size());
       if (checkLast) {
@@ -315,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (WrapLongLines(st, width)) {
           std::string stored(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u);
           CHECK(st.buffer[st.textLength - 1] == 0x1A);
-          for (const std::string& l : Lines(stored)) CHECK(l.size() <= static_cast<size_t>(width));
+          for (const std::string& l : CrLfLines(stored)) CHECK(l.size() <= static_cast<size_t>(width));
           CHECK(Content(stored) == before);
         }
         BeginRun(run);

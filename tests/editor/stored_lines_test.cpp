@@ -7,22 +7,10 @@
 #include "editor/front_end.h"
 #include "editor/store_wrap.h"
 #include "editor_fixture.h"
+#include "support/crlf_lines.h"
 
 namespace gzt::test {
 namespace {
-
-std::vector<std::string> SplitLines(const std::string& t) {
-  std::vector<std::string> lines(1);
-  for (size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') {
-      lines.emplace_back();
-      ++i;
-    } else {
-      lines.back() += t[i];
-    }
-  }
-  return lines;
-}
 
 std::string Join(const std::vector<std::string>& lines, const std::string& with) {
   std::string out;
@@ -64,7 +52,7 @@ TEST(WrapLongLines, LongLinesWithAndWithoutBlanks) {
   for (const LongLineCase& c : kLongLines) {
     SCOPED_TRACE(std::to_string(c.length) + (c.blanks ? " with blanks" : " without blanks"));
     const std::string line = LongLine(c.length, c.blanks);
-    const std::vector<std::string> l = SplitLines(WrapLongLines("before\r\n" + line + "\r\nafter", 73));
+    const std::vector<std::string> l = CrLfLines(WrapLongLines("before\r\n" + line + "\r\nafter", 73));
     ASSERT_GE(l.size(), 4u);
     EXPECT_EQ(l.front(), "before");
     EXPECT_EQ(l.back(), "after");
@@ -167,7 +155,7 @@ TEST_F(StoredThroughSaveTest, ImportedLongLines) {
   std::string text;
   for (const LongLineCase& c : kLongLines) text += LongLine(c.length, c.blanks) + "\n";
   WriteFile("long.txt", text);
-  std::vector<std::string> lines = SplitLines(Save("long.txt", kImportEntry, {key::F2, key::Esc}));
+  std::vector<std::string> lines = CrLfLines(Save("long.txt", kImportEntry, {key::F2, key::Esc}));
   size_t at = 0;
   for (const LongLineCase& c : kLongLines) {
     SCOPED_TRACE(std::to_string(c.length) + (c.blanks ? " with blanks" : " without blanks"));
@@ -191,7 +179,7 @@ TEST_F(StoredThroughSaveTest, TypedWithWrapOffAndShownAsStored) {
   keys.push_back(key::Esc);
   std::vector<Screen> shown;
   term.onRead = [&](const Screen& s) { shown.push_back(s); };
-  std::vector<std::string> lines = SplitLines(Save("GZT.DAT", 0, keys));
+  std::vector<std::string> lines = CrLfLines(Save("GZT.DAT", 0, keys));
   ExpectBroken(line, lines, true);
   // At the Esc after F2 the window shows the stored lines, the cursor after
   // the last character.
