@@ -16,7 +16,7 @@
 #include "editor/find.h"
 #include "editor/line_ops.h"
 #include "editor/wrap.h"
-#include "screen/kit.h"
+#include "kit/kit.h"
 
 using namespace gzt;
 

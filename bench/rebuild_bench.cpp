@@ -12,11 +12,11 @@
 #include <string>
 #include <utility>
 
-#include "news/news_file.h"
-#include "output/rebuild.h"
-#include "screen/file_writer.h"
-#include "screen/kit.h"
-#include "screen/null_terminal.h"
+#include "store/news_file.h"
+#include "bulletin/rebuild.h"
+#include "sys/file_writer.h"
+#include "kit/kit.h"
+#include "term/null_terminal.h"
 
 namespace {
 

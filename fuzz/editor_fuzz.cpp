@@ -14,7 +14,7 @@
 #include "editor/engine.h"
 #include "editor/line_ops.h"
 #include "editor/store_wrap.h"
-#include "screen/test_terminal.h"
+#include "term/test_terminal.h"
 #include "support/crlf_lines.h"
 
 using namespace gzt;

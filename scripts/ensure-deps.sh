@@ -9,7 +9,7 @@
 # prints the command to run and stops.
 set -eu
 RUN="g++ cmake make pkg-config libncurses-dev"
-TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term"
+TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term python3"
 DEB="$RUN dpkg-dev"
 BENCH="$RUN nano python3"
 case "${1:-test}" in

@@ -1,9 +1,8 @@
 #include "config/config_checks.h"
 
 #include "config/config_file.h"
-#include "config/setup_form.h"
-#include "screen/popups.h"
-#include "screen/printable.h"
+#include "config/output_path.h"
+#include "sys/printable.h"
 
 namespace gzt {
 
@@ -68,13 +67,11 @@ std::string ProblemText(const ConfigProblem& problem, const std::string& fileNam
          Printable(problem.value) + "\" " + v.wrong;
 }
 
-void ShowConfigProblems(Kit& kit, const NewsConfig& config) {
-  for (const ConfigProblem& p : CheckOutputFiles(config)) {
-    const CheckedValue& v = CheckedValueOf(p.line);
-    // The value last: a long one is cut at the screen's edge.
-    PressAnyKey(kit, std::string(kConfigFileName) + " line " + std::to_string(p.line) + ", " + v.onRow1 + ": \"" +
-                         Printable(p.value) + "\"");
-  }
+std::string ProblemOnRow1(const ConfigProblem& problem) {
+  const CheckedValue& v = CheckedValueOf(problem.line);
+  // The value last: a long one is cut at the screen's edge.
+  return std::string(kConfigFileName) + " line " + std::to_string(problem.line) + ", " + v.onRow1 + ": \"" +
+         Printable(problem.value) + "\"";
 }
 
 }  // namespace gzt

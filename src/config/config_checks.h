@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "config/news_config.h"
-#include "screen/kit.h"
 
 namespace gzt {
 
@@ -35,8 +34,8 @@ NewsConfig UsableConfig(const NewsConfig& config);
 // the value with its control bytes escaped.
 std::string ProblemText(const ConfigProblem& problem, const std::string& fileName);
 
-// At start: each problem on row 1, saying which default is used instead,
-// with a beep; the Sysop presses a key to go on.
-void ShowConfigProblems(Kit& kit, const NewsConfig& config);
+// The problem as row 1 shows it at start: the line, what the full-screen
+// program uses instead, and the value.
+std::string ProblemOnRow1(const ConfigProblem& problem);
 
 }  // namespace gzt

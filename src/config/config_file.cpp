@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "screen/find_on_path.h"
-#include "screen/line_reader.h"
-#include "screen/program_exit.h"
-#include "screen/replacement_file.h"
+#include "sys/find_on_path.h"
+#include "sys/line_reader.h"
+#include "sys/program_exit.h"
+#include "sys/replacement_file.h"
 
 namespace gzt {
 

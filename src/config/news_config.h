@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screen/screen.h"
+#include "sys/text_attr.h"
 
 namespace gzt {
 

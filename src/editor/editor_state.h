@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/key_table.h"
-#include "screen/kit.h"
+#include "kit/kit.h"
 
 namespace gzt {
 

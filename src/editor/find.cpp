@@ -4,7 +4,7 @@
 
 #include "editor/engine.h"
 #include "editor/line_ops.h"
-#include "screen/field_editor.h"
+#include "kit/field_editor.h"
 
 namespace gzt {
 

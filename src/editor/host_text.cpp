@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "screen/cp437.h"
-#include "screen/tab_stops.h"
+#include "sys/cp437.h"
+#include "sys/tab_stops.h"
 
 namespace gzt {
 

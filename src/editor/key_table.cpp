@@ -1,6 +1,6 @@
 #include "editor/key_table.h"
 
-#include "screen/kit.h"
+#include "kit/kit.h"
 
 namespace gzt {
 

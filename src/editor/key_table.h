@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/keys.h"
+#include "term/keys.h"
 
 namespace gzt {
 

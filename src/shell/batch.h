@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdio>
 
-#include "news/news_file.h"
+#include "store/news_file.h"
 #include "shell/command_line.h"
 
 namespace gzt {

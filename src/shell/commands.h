@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/app.h"
+#include "screens/app.h"
 
 namespace gzt {
 

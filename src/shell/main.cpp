@@ -4,11 +4,11 @@
 #include <exception>
 #include <string>
 
-#include "screen/kit.h"
-#include "screen/ncurses_terminal.h"
-#include "screen/printable.h"
-#include "screen/program_exit.h"
-#include "screen/system_clock.h"
+#include "kit/kit.h"
+#include "term/terminfo_terminal.h"
+#include "sys/printable.h"
+#include "sys/program_exit.h"
+#include "sys/system_clock.h"
 #include "shell/batch.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
       break;
   }
   std::string whyNot;
-  auto terminal = NcursesTerminal::Start(&whyNot);
+  auto terminal = TerminfoTerminal::Start(&whyNot);
   if (!terminal) {
     std::fprintf(stderr, "gazetron: %s\n", whyNot.c_str());
     return 1;

@@ -1,5 +1,5 @@
 #pragma once
-#include "screen/menu.h"
+#include "kit/menu.h"
 
 namespace gzt {
 

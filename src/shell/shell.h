@@ -1,5 +1,5 @@
 #pragma once
-#include "screen/kit.h"
+#include "kit/kit.h"
 
 namespace gzt {
 

@@ -1,10 +1,10 @@
 #include "shell/startup.h"
 
-#include "news/message_commands.h"
-#include "news/news_file.h"
-#include "news/news_journal.h"
-#include "news/lock_question.h"
-#include "screen/file_lock.h"
+#include "screens/message_commands.h"
+#include "store/news_file.h"
+#include "store/news_journal.h"
+#include "screens/lock_question.h"
+#include "sys/file_lock.h"
 
 namespace gzt {
 

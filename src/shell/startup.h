@@ -1,5 +1,5 @@
 #pragma once
-#include "shell/app.h"
+#include "screens/app.h"
 
 namespace gzt {
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "news/news_file.h"
-#include "shell/app.h"
+#include "store/news_file.h"
+#include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
-#include "screen/program_exit.h"
+#include "sys/program_exit.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 

@@ -11,7 +11,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "screen/program_exit.h"
+#include "sys/program_exit.h"
 #include "support/test_env.h"
 
 namespace gzt {

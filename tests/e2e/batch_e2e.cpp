@@ -17,10 +17,10 @@
 #include <map>
 
 #include "config/config_file.h"
-#include "news/news_file.h"
-#include "output/png_preview.h"
-#include "output/style_template.h"
-#include "shell/app.h"
+#include "store/news_file.h"
+#include "bulletin/png_preview.h"
+#include "bulletin/style_template.h"
+#include "screens/app.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"

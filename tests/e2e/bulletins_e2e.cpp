@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "e2e/pty_harness.h"
-#include "output/rebuild.h"
+#include "bulletin/rebuild.h"
 #include "support/test_env.h"
 
 namespace gzt::e2e {

@@ -12,7 +12,7 @@
 
 #include "config/config_file.h"
 #include "e2e/pty_harness.h"
-#include "news/news_file.h"
+#include "store/news_file.h"
 #include "support/test_env.h"
 
 namespace gzt::e2e {

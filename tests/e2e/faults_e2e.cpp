@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "e2e/pty_harness.h"
-#include "editor/edit_file.h"
+#include "store/edit_file.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "screen/cp437.h"
+#include "sys/cp437.h"
 
 namespace gzt::e2e {
 

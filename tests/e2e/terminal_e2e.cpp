@@ -9,8 +9,8 @@
 #include <map>
 
 #include "e2e/pty_harness.h"
-#include "screen/cp437.h"
-#include "screen/frame_renderer.h"
+#include "sys/cp437.h"
+#include "term/frame_renderer.h"
 
 namespace gzt::e2e {
 namespace {

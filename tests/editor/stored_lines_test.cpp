@@ -3,8 +3,8 @@
 // the whole way through a save from the "Edit News" window.
 #include <gtest/gtest.h>
 
-#include "editor/edit_file.h"
-#include "editor/front_end.h"
+#include "store/edit_file.h"
+#include "screens/front_end.h"
 #include "editor/store_wrap.h"
 #include "editor_fixture.h"
 #include "support/crlf_lines.h"

@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "output/rebuild.h"
-#include "shell/app.h"
+#include "bulletin/rebuild.h"
+#include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/fixture_config.h"

@@ -1,4 +1,4 @@
-#include "screen/menu.h"
+#include "kit/menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "news/lock_question.h"
+#include "screens/lock_question.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "config/config_file.h"
-#include "editor/edit_file.h"
-#include "news/news_file.h"
-#include "screen/keys.h"
-#include "shell/app.h"
+#include "store/edit_file.h"
+#include "store/news_file.h"
+#include "term/keys.h"
+#include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
-#include "news/news_file.h"
-#include "shell/app.h"
+#include "store/news_file.h"
+#include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"

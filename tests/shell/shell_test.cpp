@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "news/news_file.h"
+#include "store/news_file.h"
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "screen/program_exit.h"
+#include "sys/program_exit.h"
 
 #include <algorithm>
-#include "shell/app.h"
+#include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/test_env.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "news/news_file.h"
+#include "store/news_file.h"
 #include "shell/shell.h"
 #include "support/test_env.h"
 

@@ -1,6 +1,6 @@
 #include "support/fixture_text.h"
 
-#include "screen/cp437.h"
+#include "sys/cp437.h"
 #include "support/test_env.h"
 
 namespace gzt::test {

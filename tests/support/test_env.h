@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/kit.h"
-#include "screen/test_terminal.h"
+#include "kit/kit.h"
+#include "term/test_terminal.h"
 
 namespace gzt::test {
 

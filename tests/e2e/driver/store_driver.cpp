@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "news/news_file.h"
-#include "news/lock_question.h"
-#include "screen/file_lock.h"
-#include "screen/program_exit.h"
-#include "screen/system_clock.h"
+#include "store/news_file.h"
+#include "screens/lock_question.h"
+#include "sys/file_lock.h"
+#include "sys/program_exit.h"
+#include "sys/system_clock.h"
 
 constexpr char kEditedText[] = "edited.txt";
 

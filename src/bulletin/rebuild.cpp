@@ -1,0 +1,266 @@
+#include "bulletin/rebuild.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+#include "store/news_file.h"
+#include "store/news_parse.h"
+#include "bulletin/ansi_color.h"
+#include "sys/centre.h"
+#include "sys/file_writer.h"
+#include "sys/program_exit.h"
+#include "sys/replacement_file.h"
+#include "sys/tab_stops.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr size_t kLineWidth = 73;
+constexpr int kMarqueeBlocks = 79;
+constexpr unsigned kBlocksPerPiece = 15;  // a row breaks when the counter exceeds this
+constexpr char kBlock = '\xDB';  // █
+const std::string kAsciiSideA = "\xDB \xDB";  // "█ █"
+const std::string kAsciiSideB = " \xDB ";     // " █ "
+
+[[noreturn]] void StopCannotCreate() { throw OutputFileError{{1, {"ExistOnPath but other error"}}}; }
+
+// Padding is copied from a line of blanks: a string's fill-resize goes the
+// long way round for every one of the thousands of lines.
+const std::string kBlanks(kLineWidth, ' ');
+
+void JustifyInto(std::string& out, const std::string& line, bool centred) {
+  if (line.size() >= kLineWidth) {
+    out.assign(line, 0, centred ? std::string::npos : kLineWidth);
+    return;
+  }
+  const size_t left = centred ? (kLineWidth - line.size()) / 2 : 1;
+  out.assign(kBlanks, 0, left);
+  out += line;
+  out.append(kBlanks, 0, kLineWidth - out.size());
+}
+
+// The state of one rebuild.
+struct Builder {
+  const StyleTemplate& tpl;
+  const NewsConfig& config;
+  bool centred;
+  bool marquis;
+  FileWriter& ansi;
+  FileWriter& ascii;
+  unsigned textLines = 0;
+  unsigned blockCounter = 0;  // never above 15 between rows
+  std::array<std::string, 32> rowBytes{};
+  std::array<unsigned, 32> rowEndCounter{};
+  std::string justified;  // the laid-out text line, its storage reused
+  // What goes before and after a text line's 73 columns, for odd [0] and even
+  // [1] lines, line end included: laid out once per rebuild.
+  std::array<std::string, 2> ansiTextHead, ansiTextTail, asciiTextHead, asciiTextTail;
+
+  void PrepareTextEdges() {
+    for (int even = 0; even < 2; ++even) {
+      const std::string& colour = tpl.ColorCodes[even ? kTextLine2Code : kTextLine1Code];
+      const std::string& side = even ? tpl.MarqueeSideB : tpl.MarqueeSideA;
+      const std::string& asciiSide = even ? kAsciiSideB : kAsciiSideA;
+      ansiTextHead[even] = (marquis ? side : tpl.Ansi.TextLeft) + colour;
+      ansiTextTail[even] = (marquis ? side : tpl.Ansi.TextRight) + kAnsiReset + "\r\n";
+      asciiTextHead[even] = marquis ? asciiSide : tpl.Ascii.TextLeft;
+      asciiTextTail[even] = (marquis ? asciiSide : tpl.Ascii.TextRight) + "\r\n";
+    }
+  }
+
+  void BothLines(const std::string& line) {
+    ansi.PutLine(line);
+    ascii.PutLine(line);
+  }
+
+  void AnsiLine(const std::string& a, const std::string& b = std::string(), const std::string& c = std::string(),
+                const std::string& d = std::string()) {
+    ansi.Put(a);
+    ansi.Put(b);
+    ansi.Put(c);
+    ansi.Put(d);
+    ansi.Put(kAnsiReset);
+    ansi.EndLine();
+  }
+
+  void AsciiLine(const std::string& a, const std::string& b = std::string(), const std::string& c = std::string()) {
+    ascii.Put(a);
+    ascii.Put(b);
+    ascii.Put(c);
+    ascii.EndLine();
+  }
+
+  // 79 blocks; each file line holds at most 16 of them. A break ends the line
+  // first and only then goes up one row and forward to the next block's
+  // column: the cursor then always has the row being drawn above it (on the
+  // bottom row the line end scrolls it up by one, on the top row it cannot be
+  // lost), so the row shows unbroken wherever the listing starts.
+  void MarqueeRow(bool startInverse) {
+    // A row's bytes depend only on how it starts and on the counter, so each
+    // kind is laid out once per rebuild.
+    const size_t kind = (startInverse ? 16 : 0) + blockCounter;
+    if (rowBytes[kind].empty()) {
+      std::string& row = rowBytes[kind];
+      unsigned counter = blockCounter;
+      for (int j = 1; j <= kMarqueeBlocks; ++j) {
+        const bool inverse = (j % 2 == 1) == startInverse;
+        row += inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal;
+        row += kBlock;
+        if (++counter > kBlocksPerPiece) {
+          row += "\r\n\x1b[A\x1b[" + std::to_string(j) + "C";
+          counter = 0;
+        }
+      }
+      row += kAnsiReset;
+      row += "\r\n";
+      rowEndCounter[kind] = counter;
+    }
+    ansi.Put(rowBytes[kind]);
+    blockCounter = rowEndCounter[kind];
+  }
+
+  void Opening(const std::string& stamp, const std::string& headline) {
+    const FrameSet& a = tpl.Ansi;
+    const FrameSet& s = tpl.Ascii;
+    if (marquis) {
+      blockCounter = 0;
+      MarqueeRow(true);
+      MarqueeRow(false);
+    } else {
+      AnsiLine(a.TopLine1);
+      AnsiLine(a.TopLine2);
+    }
+    const std::string date = Centre(stamp, static_cast<int>(kLineWidth));
+    const std::string head = Centre(headline, 41);
+    AnsiLine(a.BbsLine);
+    AnsiLine(a.SysopLine);
+    AnsiLine(a.TextLeft, tpl.ColorCodes[kDateTimeCode], date, a.TextRight);
+    AnsiLine(a.HeadTop);
+    AnsiLine(a.HeadLeft, head, a.HeadRight);
+    AnsiLine(a.HeadBottom);
+    AsciiLine(s.TopLine1);
+    AsciiLine(s.TopLine2);
+    AsciiLine(s.BbsLine);
+    AsciiLine(s.SysopLine);
+    AsciiLine(s.TextLeft, date, s.TextRight);
+    AsciiLine(s.HeadTop);
+    AsciiLine(s.HeadLeft, head, s.HeadRight);
+    AsciiLine(s.HeadBottom);
+  }
+
+  void TextLine(const std::string& line) {
+    ++textLines;
+    const size_t even = textLines % 2 == 0 ? 1 : 0;
+    JustifyInto(justified, line, centred);
+    ansi.Put(ansiTextHead[even]);
+    ansi.Put(justified);
+    ansi.Put(ansiTextTail[even]);
+    ascii.Put(asciiTextHead[even]);
+    ascii.Put(justified);
+    ascii.Put(asciiTextTail[even]);
+  }
+
+  // A Marquis message ends on an odd-numbered side line.
+  void Filler() {
+    if (!marquis || textLines % 2 != 0) return;
+    const std::string blanks(kLineWidth, ' ');
+    AnsiLine(tpl.MarqueeSideA, tpl.ColorCodes[kTextLine1Code], blanks, tpl.MarqueeSideA);
+    AsciiLine(kAsciiSideA, blanks, kAsciiSideA);
+  }
+
+  void Closing() {
+    Filler();
+    textLines = 0;
+    if (marquis) {
+      MarqueeRow(false);
+      AsciiLine(tpl.Ascii.BottomLine1);
+      AsciiLine(tpl.Ascii.BottomLine2);
+      AsciiLine("");
+    } else {
+      AnsiLine(tpl.Ansi.BottomLine1);
+      AsciiLine(tpl.Ascii.BottomLine1);
+    }
+    for (int i = 1; i <= 3; ++i)
+      if (!config.controlCodes[i].empty()) BothLines(config.controlCodes[i]);
+  }
+
+  void FinalClosing() {
+    Filler();
+    if (marquis) {
+      blockCounter = 0;
+      MarqueeRow(false);
+      blockCounter = 0;
+      MarqueeRow(true);
+    } else {
+      AnsiLine(tpl.Ansi.BottomLine1);
+      AnsiLine(tpl.Ansi.BottomLine2);
+    }
+    AsciiLine(tpl.Ascii.BottomLine1);
+    AsciiLine(tpl.Ascii.BottomLine2);
+    ansi.PutLine(kAnsiReset);
+  }
+};
+
+}  // namespace
+
+std::string JustifyLine(const std::string& line, bool centred) {
+  std::string out;
+  JustifyInto(out, line, centred);
+  return out;
+}
+
+RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
+  const std::string ansiName = config.outputPath + config.ansiFileName;
+  const std::string asciiName = config.outputPath + config.asciiFileName;
+  BuildStyleTemplate(tpl, config);
+  const std::string newsName = LocateNewsFile();
+  ParsedNewsFile news;
+  int err = 0;
+  if (!ReadNewsFile(newsName, news, &err))
+    throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
+  if (news.preamble.empty() && news.messages.empty()) return RebuildOutcome::EmptyNewsFile;
+  ReplacementFile ansi, ascii;
+  if (!ansi.Create(ansiName)) StopCannotCreate();
+  if (!ascii.Create(asciiName)) StopCannotCreate();
+
+  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  b.PrepareTextEdges();
+  std::string line;
+  // A tab stored in the news file would put every terminal's tab stop into
+  // the frame: it is laid out as blanks before the cut.
+  auto text = [&](const std::string& l) {
+    line = l;
+    ExpandTabs(line);
+    if (line.size() > kLineWidth) line.resize(kLineWidth);
+    b.TextLine(line);
+  };
+  for (const std::string& l : news.preamble) text(l);
+  bool first = true;
+  for (const ParsedMessage& m : news.messages) {
+    if (first) {
+      if (!config.controlCodes[0].empty()) b.BothLines(config.controlCodes[0]);
+      // Lines ahead of the first marker belong to no message; the first
+      // message still counts its own lines from one.
+      b.textLines = 0;
+    } else {
+      b.Closing();
+    }
+    first = false;
+    std::string stamp = m.stamp;
+    std::string headline = m.headline;
+    ExpandTabs(stamp);
+    ExpandTabs(headline);
+    b.Opening(stamp, headline);
+    for (const std::string& l : m.lines) text(l);
+  }
+  b.FinalClosing();
+  ansi.Close();
+  ascii.Close();
+  ansi.Commit();
+  ascii.Commit();
+  return RebuildOutcome::Built;
+}
+
+}  // namespace gzt

@@ -1,0 +1,72 @@
+#include "config/output_path.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "config/config_checks.h"
+#include "config/news_config.h"
+
+namespace gzt {
+
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Trim(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+  while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+  return text.substr(first, last - first);
+}
+
+std::string CutAfterLastSlash(const std::string& text) {
+  size_t slash = text.rfind('/');
+  return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+}
+
+}  // namespace
+
+bool CleanOutputPath(const std::string& text, std::string& result) {
+  const std::string t = Trim(text);
+  if (t.find("//") != std::string::npos) return false;
+  if (t.empty() || t.back() == '/') {
+    result = t;
+    return true;
+  }
+  if (t.size() >= 77) return false;
+  struct stat st {};
+  if (::stat(t.c_str(), &st) == 0) {
+    result = S_ISDIR(st.st_mode) ? t + "/" : CutAfterLastSlash(t);
+    return true;
+  }
+  // A missing name inside an existing directory is a mistyped name; a
+  // missing or unusable parent is cut back to, so the check names the
+  // directory that does not exist.
+  if ((errno == ENOENT || errno == ENOTDIR) && !IsDirectory(CutAfterLastSlash(t))) {
+    result = CutAfterLastSlash(t);
+    return true;
+  }
+  return false;
+}
+
+bool ValidateOutputPath(const std::string& text, int& code, std::string& message) {
+  std::string result;
+  // A result longer than the field would lose its final '/' when stored.
+  if (CleanOutputPath(text, result) && result.size() <= kOutputPathMax && IsDirectory(result)) return true;
+  code = kPathErrorCode;
+  message = kPathErrorMessage;
+  return false;
+}
+
+bool ValidateFileName(const std::string& text, int& code, std::string& message) {
+  if (IsPlainFileName(text)) return true;
+  code = kFileNameErrorCode;
+  message = kFileNameErrorMessage;
+  return false;
+}
+
+}  // namespace gzt

@@ -1,0 +1,31 @@
+// The output path's check and clean-up, and the bulletin file names' check:
+// the rules the Setup form applies as the Sysop types, and every job applies
+// to a hand-edited gzt.cnf.
+#pragma once
+#include <string>
+
+namespace gzt {
+
+constexpr int kPathErrorCode = 10;
+constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"\\\" ";
+constexpr int kFileNameErrorCode = 11;
+constexpr const char* kFileNameErrorMessage = "Not a plain file name (no \"/\", not \".\" or \"..\") ";
+
+// The file name fields' check: true for a plain file name (IsPlainFileName);
+// otherwise false with kFileNameErrorCode and kFileNameErrorMessage.
+bool ValidateFileName(const std::string& text, int& code, std::string& message);
+
+// Cleans up an output path: trims codes 0-32 at both ends and gives the
+// directory the output files go to, ending in '/', or empty for the current
+// directory. An existing directory gains '/'; an existing file, or a name
+// whose parent directory is missing, is cut back to just after its last '/'.
+// Fails on "//", on 77 characters or more, and on a missing last part inside
+// an existing directory. The result is not checked for existence.
+bool CleanOutputPath(const std::string& text, std::string& result);
+
+// The Output Path field's check: true when the cleaned-up path names an
+// existing directory (empty: the current directory) and fits the field;
+// otherwise false with kPathErrorCode and kPathErrorMessage.
+bool ValidateOutputPath(const std::string& text, int& code, std::string& message);
+
+}  // namespace gzt

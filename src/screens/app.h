@@ -1,0 +1,41 @@
+// What the shell owns for the whole run.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "config/news_config.h"
+#include "screens/front_end.h"
+#include "store/news_message.h"
+#include "store/news_parse.h"
+#include "bulletin/style_template.h"
+#include "kit/kit.h"
+#include "kit/menu.h"
+
+namespace gzt {
+
+struct App {
+  explicit App(Kit& k) : kit(k) {}
+  Kit& kit;
+  NewsConfig config;
+  bool centerText = false;
+  // A rebuild command ran: centerText is the justification last used.
+  bool rebuiltThisSession = false;
+  MessageTable messageTable;
+  HeadlineList headlineList;
+  // The news file as last listed for picking: what the Sysop picked from.
+  ParsedNewsFile listedNews;
+  uint16_t selectedIndex = 1;
+  uint16_t pickChoice = 1;
+  bool newsFilePrepared = false;
+  bool chosen = false;
+  bool saved = false;
+  std::string importFileName;
+  // The message editor's buffer, state and key table, kept for the whole run.
+  MessageEditor editor;
+  Menu menu;
+  // The output builder's template, rebuilt at the start of every rebuild.
+  StyleTemplate styleTemplate;
+  bool exitFlag = false;
+};
+
+}  // namespace gzt

@@ -1,0 +1,233 @@
+#include "screens/front_end.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "editor/commands.h"
+#include "editor/engine.h"
+#include "editor/key_table.h"
+#include "editor/line_ops.h"
+#include "editor/store_wrap.h"
+#include "store/news_file.h"
+#include "sys/program_exit.h"
+#include "kit/popups.h"
+
+namespace gzt {
+
+namespace {
+constexpr TextAttr kMessageAttr = 0x0E;
+constexpr TextAttr kEditWindowAttr = 0x13;
+constexpr size_t kMessageNameMax = 79;
+
+// The editor's exit codes in the engine's key table.
+constexpr EditCommand kSaveCommand = static_cast<EditCommand>(35);
+constexpr EditCommand kSaveAndLeaveCommand = static_cast<EditCommand>(36);
+constexpr EditCommand kQuitCommand = static_cast<EditCommand>(37);
+constexpr EditCommand kHelpCommand = static_cast<EditCommand>(38);
+
+struct Binding {
+  EditCommand command;
+  int keyCount;
+  KeyWord first, second;
+};
+// Binding a sequence again only sets its command, so adding these before
+// every edit never grows the table.
+const Binding kEditorBindings[] = {
+    {kSaveCommand, 1, key::F2, 0},
+    {kSaveCommand, 2, CtrlKey('K'), KeyOfChar('S')},
+    {kSaveAndLeaveCommand, 1, key::CtrlF2, 0},
+    {kSaveAndLeaveCommand, 2, CtrlKey('K'), KeyOfChar('X')},
+    {kQuitCommand, 1, key::AltF2, 0},
+    {kQuitCommand, 2, CtrlKey('K'), KeyOfChar('Q')},
+    {kHelpCommand, 1, key::F1, 0},
+};
+
+WindowSpec EditWindow() {
+  return PopupWindow(4, 6, 77, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
+}
+
+void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
+  switch (result) {
+    case kLoadBadPath: StopWithMessage(kit, name + " is an invalid pathname");
+    case kLoadReadError: StopWithMessage(kit, "Error reading " + name);
+    case kLoadTooLarge: StopWithMessage(kit, name + " is too large to edit");
+    case kLoadCloseError: StopWithMessage(kit, "Error closing " + name);
+    default: break;
+  }
+}
+
+// The engine's editing loop, run here one command at a time so that a session
+// ending in the middle of it still finds the line being typed in the buffer.
+EditCommand RunEditorKeepingLine(Kit& kit, const EditorSettings& settings, EditorState& state) {
+  EditorRun run(kit, settings, state);
+  try {
+    BeginRun(run);
+    for (;;) {
+      PrepareCommand(run);
+      const ReadResult command = ReadCommand(kit, settings.keyTable);
+      if (CarryOut(run, command)) {
+        EndRun(run);
+        return command.command;
+      }
+    }
+  } catch (const SessionEnded&) {
+    StoreLine(run, true);
+    throw;
+  }
+}
+
+// A row-1 message that waits for a key with the cursor showing after it.
+void ShowAndWait(Kit& kit, const std::string& text) {
+  Screen& s = kit.screen;
+  const CursorShape shape = s.cursorShape;
+  const int col = s.cursorCol, row = s.cursorRow;
+  ShowEditorMessage(kit, text);
+  s.cursorShape = CursorShape::Normal;
+  kit.Beep();
+  kit.FlushKeys();
+  kit.ReadKey();
+  ClearHelpLine(kit);
+  s.cursorShape = shape;
+  s.GotoXY(col, row);
+}
+
+// A number in a three-character field: left-aligned, its first 3 digits.
+std::string Field3(long n) {
+  std::string s = std::to_string(n).substr(0, 3);
+  s.resize(3, ' ');
+  return s;
+}
+}  // namespace
+
+std::string EditorStatusText(int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity,
+                             const std::string& headline) {
+  std::string s = " Line: xxx Column: xxx 100% ";
+  s.replace(7, 3, Field3(currentLine));
+  s.replace(19, 3, Field3(cursorColumn));
+  const uint32_t usable = capacity > 2 ? capacity - 2u : 1u;
+  std::string percent = std::to_string(static_cast<uint64_t>(textLength) * 100 / usable);
+  if (percent.size() < 3) percent.insert(0, 3 - percent.size(), ' ');
+  s.replace(23, 3, percent.substr(0, 3));
+  return s + Centre(headline.substr(0, kHeadlineMax), static_cast<int>(kHeadlineMax));
+}
+
+void ShowEditorMessage(Kit& kit, const std::string& text) {
+  ClearHelpLine(kit);
+  kit.screen.Write(1, 1, text, kMessageAttr);
+  kit.screen.GotoXY(static_cast<int>(text.size()) + 2, 1);
+}
+
+bool ConfirmYesNo(Kit& kit, const std::string& question) {
+  Screen& s = kit.screen;
+  const CursorShape shape = s.cursorShape;
+  ShowEditorMessage(kit, question);
+  s.cursorShape = CursorShape::Normal;
+  int answer = 0;
+  while (answer != 'Y' && answer != 'N') answer = std::toupper(KeyChar(kit.ReadKey()));
+  ClearHelpLine(kit);
+  s.cursorShape = shape;
+  return answer == 'Y';
+}
+
+void StopWithMessage(Kit& kit, const std::string& text) {
+  kit.WindowClear(kEditWindowAttr);
+  kit.WindowWrite(1, 1, text, kEditWindowAttr);
+  kit.Present();
+  throw ProgramExit{1, {text}};
+}
+
+void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline) {
+  kit.screen.Write(7, 24, EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity,
+                                           headline),
+                   0x4F);
+}
+
+std::string EditorText(const EditorState& state) {
+  const size_t length = state.textLength > 0 ? state.textLength - 1u : 0u;
+  return std::string(reinterpret_cast<const char*>(state.buffer), length);
+}
+
+bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::string& headline) {
+  ShowEditorMessage(kit, "Saving message...");
+  WrapLongLines(state, static_cast<int>(kTextLineMax));  // the news file keeps no more of a line
+  const int err = file.Write(headline, EditorText(state));
+  if (err != 0) {
+    // The text stays in the buffer: the Sysop can make room and save again.
+    ShowAndWait(kit, std::string("Cannot save: ") + std::strerror(err) + ". Press any key...");
+    return false;
+  }
+  state.modified = false;
+  ClearHelpLine(kit);
+  return true;
+}
+
+void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
+                     int entry, EditFile& file, bool& saved) {
+  saved = false;
+  if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {}};
+  if (!editor.bufferAllocated) {
+    editor.buffer.assign(kEditCapacity, 0);
+    editor.capacity = kEditCapacity;
+    editor.bufferAllocated = true;
+  }
+  // The file is opened by its whole name; messages show at most 79 characters of it.
+  const std::string name = fileName.substr(0, kMessageNameMax);
+  uint32_t size = 0;
+  const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size);
+  StopOnLoadResult(kit, result, name);
+  if (result == kLoadBinary) {
+    // Nothing of it would be text worth editing: the command ends unchanged.
+    kit.CloseWindow();
+    PressAnyKey(kit, name + " is not a text file (NUL bytes): not imported.");
+    return;
+  }
+
+  EditorSettings& settings = editor.settings;
+  const bool wholeFile = entry == kImportEntry || entry == kSavedTextEntry;
+  const std::string headline = table[wholeFile ? 0 : static_cast<size_t>(entry)].Headline;
+  settings.statusHook = [headline](Kit& k, const EditorState& st) { ShowEditorStatus(k, st, headline); };
+  settings.errorHook = ShowEditorError;
+  settings.messageAttr = 0x0E;
+  for (const Binding& b : kEditorBindings) BindKey(settings.keyTable, b.command, b.keyCount, b.first, b.second);
+  SetUpEditor(settings, editor.state, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 32767, editor.capacity,
+              editor.buffer.data());
+  ClearHelpLine(kit);
+  settings.maxLineLength = 127;
+
+  // What the file holds (or, before the first save, what the text was when
+  // loaded): a session that ends keeps the text only when it differs.
+  std::string written = EditorText(editor.state);
+  const auto save = [&] {
+    if (!SaveMessageText(kit, editor.state, file, headline)) return false;
+    saved = true;
+    written = EditorText(editor.state);
+    return true;
+  };
+  try {
+    for (bool done = false; !done;) {
+      const EditCommand cmd = RunEditorKeepingLine(kit, settings, editor.state);
+      if (cmd == kSaveCommand) {
+        save();
+      } else if (cmd == kSaveAndLeaveCommand) {
+        done = save();
+      } else if (cmd == kHelpCommand) {
+        if (ShowEditorHelp(kit)) {
+          WaitKey(kit);
+          kit.CloseWindow();
+        }
+      } else if (cmd == EditCommand::Quit || cmd == kQuitCommand) {
+        // A save that fails keeps the Sysop editing, the text unchanged.
+        done = !editor.state.modified || !ConfirmYesNo(kit, "Keep changes? [Y/N]") || save();
+      }
+    }
+  } catch (const SessionEnded&) {
+    // A hang-up or SIGTERM: the text as it stands goes to the session's own
+    // file, flushed, for the next start to offer; then the program ends.
+    const std::string now = EditorText(editor.state);
+    if (now != written) file.Write(headline, now);
+    throw;
+  }
+  kit.CloseWindow();
+}
+
+}  // namespace gzt

@@ -1,0 +1,215 @@
+#include "screens/message_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "screens/front_end.h"
+#include "store/news_file.h"
+#include "store/news_limits.h"
+#include "screens/lock_question.h"
+#include "screens/store_edited_text.h"
+#include "kit/dir_pick.h"
+#include "sys/file_lock.h"
+#include "sys/file_writer.h"
+#include "kit/line_input.h"
+#include "kit/pick_list.h"
+#include "kit/popups.h"
+#include "sys/program_exit.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr uint64_t kStampBytes = 23;
+
+void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
+
+// The Sysop types into a message still there: one another session changed
+// or removed meanwhile is to be picked again.
+bool StillThere(App& app, const PickedMessage& picked) {
+  FileLock lock;
+  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return false;
+  LeftOver left = LeftOver::None;
+  const bool there = PickedStillThere(picked, left);
+  lock.Release();
+  ShowLeftOver(app.kit, left);
+  if (!there) PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: pick it again.");
+  return there;
+}
+
+// The editor starts from the text the Sysop picked, not from whatever lies
+// at its old offset in GZT.DAT by the time the editor opens: the text goes
+// to a file of this session's own, removed when the command ends.
+class PickedText {
+ public:
+  PickedText(const PickedMessage& picked, NewsMessage& entry) {
+    const std::string bytes = PickedTextBytes(picked);
+    if (bytes.size() > kMaxTextBytes) return;
+    const int fd = ::mkostemp(name_.data(), O_CLOEXEC);
+    if (fd < 0) throw ProgramExit{1, {"Open File Error"}};
+    made_ = true;
+    FileWriter out;
+    out.Adopt(fd, name_);
+    out.Put(bytes);
+    out.Close();
+    entry.TextOffset = 0;
+    entry.TextSize = static_cast<uint16_t>(bytes.size());
+  }
+  ~PickedText() {
+    if (made_) ::unlink(name_.c_str());
+  }
+  PickedText(const PickedText&) = delete;
+  PickedText& operator=(const PickedText&) = delete;
+  bool made() const { return made_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  static constexpr size_t kMaxTextBytes = 0xFFFF;
+  std::string name_ = "GZT.MSG.XXXXXX";
+  bool made_ = false;
+};
+
+}  // namespace
+
+// Checked before the Sysop types anything.
+bool RoomForNewMessage(Kit& kit) {
+  EnsureNewsFile(kNewsFileName);
+  const NewsFileFacts facts = ReadNewsFileFacts();
+  if (facts.messages >= kMaxMessages) {
+    PressAnyKey(kit, "GZT.DAT holds 55 messages, its most: delete one first.");
+    return false;
+  }
+  if (facts.size + MessageHeadBytes(std::string(kStampBytes, ' '), "") > kNewsFileMaxBytes) {
+    PressAnyKey(kit, "GZT.DAT is at its 64 KiB limit: delete a message first.");
+    return false;
+  }
+  return true;
+}
+
+void ShowLeftOver(Kit& kit, LeftOver left) {
+  struct Text {
+    LeftOver left;
+    const char* text;
+  };
+  static const Text kTexts[] = {
+      {LeftOver::Finished, "An interrupted update of GZT.DAT was finished from GZT.$$$."},
+      {LeftOver::SetAside, "GZT.$$$ of an older update, maybe cut off, is kept as GZT.$$$.old."},
+  };
+  for (const Text& t : kTexts)
+    if (t.left == left) PressAnyKey(kit, t.text);
+}
+
+std::string HeadlineItem(const HeadlineList& headlines, int n) {
+  return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();
+}
+
+void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedIndex, bool& chosen) {
+  chosen = false;
+  EnsureNewsFile(fileName);
+  if (!app.newsFilePrepared) {
+    app.newsFilePrepared = true;
+    return;
+  }
+  const int count = LoadMessageIndex(app.messageTable, app.headlineList, app.listedNews);
+  // An empty file, or one with text but no marker, holds no message.
+  if (count == 0) {
+    ShowEmptyNotice(app.kit);
+    return;
+  }
+  const int inFile = static_cast<int>(app.listedNews.messages.size());
+  if (inFile > count)
+    PressAnyKey(app.kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
+  PickListSpec params;
+  params.left = 19;
+  params.top = 8;
+  params.right = 60;
+  params.bottom = 19;
+  params.title = " Select Message by HeadLine ";
+  params.count = count;
+  const HeadlineList& headlines = app.headlineList;
+  params.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
+  if (PickList(app.kit, params, app.pickChoice) == PickEnd::Enter) {
+    selectedIndex = app.pickChoice;
+    chosen = true;
+  }
+}
+
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
+                   const std::function<bool()>& beforeEditor) {
+  saved = false;
+  const bool fresh = index == kNewMessageIndex || index == kImportIndex;
+  std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
+  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return;
+  LineInputSpec input;
+  input.col = 11;
+  input.row = 14;
+  input.prompt = "Enter HeadLine: ";
+  input.maxLength = static_cast<int>(kHeadlineMax);
+  input.promptAttr = input.textAttr = input.controlAttr = 0x4F;
+  // The headline is a line of GZT.DAT: a line end or the end-of-file byte in
+  // it would split the message or cut the file there.
+  input.refusedBytes = kNewsLineBreakingBytes;
+  const LineInputEnd end = LineInput(app.kit, input, headline);
+  app.kit.CloseWindow();
+  if (end == LineInputEnd::Esc) return;
+  app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
+  if (beforeEditor && !beforeEditor()) return;
+  EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, file, saved);
+}
+
+void AddNewMessage(App& app) {
+  if (!RoomForNewMessage(app.kit)) return;
+  EditFile file;
+  EnterHeadline(app, kNewsFileName, kNewMessageIndex, file, app.saved);
+  if (app.saved) StoreNewMessage(app, file);
+}
+
+void EditMessage(App& app) {
+  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
+  if (!app.chosen) return;
+  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
+  const NewsMessage before = app.messageTable[app.selectedIndex];
+  const PickedText text(picked, app.messageTable[app.selectedIndex]);
+  if (!text.made()) {
+    PressAnyKey(app.kit, "This message is too large to edit.");
+    return;
+  }
+  EditFile file(TextPurpose{true, before.Stamp, before.Headline, PickedTextBytes(picked)});
+  EnterHeadline(app, text.name(), app.selectedIndex, file, app.saved, [&] { return StillThere(app, picked); });
+  if (app.saved) StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
+}
+
+void DeleteMessage(App& app) {
+  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
+  if (!app.chosen) return;
+  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
+  ClearHelpLine(app.kit);
+  const std::string question =
+      "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
+  if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
+  StoreOutcome outcome = StoreOutcome::Stored;
+  if (RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome) &&
+      outcome == StoreOutcome::MessageGone)
+    PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
+}
+
+void ImportText(App& app) {
+  app.importFileName.clear();
+  if (!RoomForNewMessage(app.kit)) return;
+  DirPickSpec params;
+  params.mask = "*.*";
+  params.attrMask = 0x3F;
+  params.left = 20;
+  params.top = 8;
+  params.bottom = 20;
+  params.columns = 3;
+  const int status = PickFile(app.kit, params, app.importFileName);
+  if (status != kPickFileOk || app.importFileName.empty()) return;
+  EditFile file;
+  EnterHeadline(app, app.importFileName, kImportIndex, file, app.saved);
+  if (app.saved) StoreNewMessage(app, file);
+}
+
+}  // namespace gzt

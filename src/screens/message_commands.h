@@ -1,0 +1,49 @@
+// The commands that change the news file: Add New Message, Edit, Delete and
+// Import Text, with the headline pick list and the headline prompt.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "store/edit_file.h"
+#include "store/news_journal.h"
+#include "screens/app.h"
+
+namespace gzt {
+
+// Message numbers for EnterHeadline and the editor beyond 1-55.
+constexpr int kNewMessageIndex = 0;
+constexpr int kImportIndex = 100;
+
+// Row 1 tells the Sysop what an interrupted update left, when anything.
+void ShowLeftOver(Kit& kit, LeftOver left);
+
+// The pick list's item function: headline n of the list.
+std::string HeadlineItem(const HeadlineList& headlines, int n);
+
+// Makes sure the news file exists. The start-up call (newsFilePrepared
+// false) does only that; every later call loads the index and lets the
+// Sysop pick a message by headline: chosen is set, and selectedIndex
+// written, only when one was picked with Enter. An empty news file, or one
+// without any message, gets the "Empty DAT file" notice instead.
+void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedIndex, bool& chosen);
+
+// Asks for the headline (starting from the message's own for 1-55, empty
+// for a new or imported message), stores it in the table entry (entry 0 for
+// an import) and runs the editor on sourceName. saved tells whether the
+// editor wrote the text to file. Esc at the prompt stores nothing.
+// beforeEditor, when given, runs once the headline is in and may call the
+// edit off.
+void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
+                   const std::function<bool()>& beforeEditor = {});
+
+// A new message needs a place among the 55 and room for at least its head
+// lines; row 1 says why not.
+bool RoomForNewMessage(Kit& kit);
+
+void AddNewMessage(App& app);
+void EditMessage(App& app);
+void DeleteMessage(App& app);
+void ImportText(App& app);
+
+}  // namespace gzt

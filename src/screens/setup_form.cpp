@@ -1,0 +1,125 @@
+#include "screens/setup_form.h"
+
+#include "config/config_checks.h"
+#include "config/output_path.h"
+#include "config/config_file.h"
+#include "kit/form.h"
+#include "sys/program_exit.h"
+#include "kit/popups.h"
+
+namespace gzt {
+
+namespace {
+
+constexpr TextAttr kHelpAttr = 0x0E;
+constexpr const char* kTitle = " SetUp - <Esc> when done ";
+constexpr int kOutputPathField = 2;
+constexpr int kAnsiFileField = 3;
+constexpr int kAsciiFileField = 4;
+
+// Prompts, fields, the field being edited, control characters: on a colour
+// display, and on a monochrome one (a terminal without colours).
+constexpr FormColors kSetupColors{0x1F, 0x1E, 0x74, 0x0E};
+constexpr FormColors kMonoSetupColors{0x0F, 0x70, 0x70, 0x70};
+
+struct SetupField {
+  const char* prompt;
+  const char* help;
+  size_t width;
+};
+constexpr SetupField kSetupFields[] = {
+    {"       BBS Name:", "Enter the BBS name", kBbsNameMax},
+    {"     Sysop Name:", "Enter the Sysop name ", kSysopNameMax},
+    {"    Output Path:", "Enter the drive/path for output files", kOutputPathMax},
+    {" ANSI File Name:", "Enter the output ANSI filename", kFileNameMax},
+    {"ASCII File Name:", "Enter the output ASCII filename", kFileNameMax},
+    {"   Initial Code:", "Enter Control Code to be placed at the beginning of the output files", kControlCodeMax},
+    {" Control Code 1:", "Enter first Control Code to be placed between output messages", kControlCodeMax},
+    {" Control Code 2:", "Enter second Control Code to be placed between output messages", kControlCodeMax},
+    {" Control Code 3:", "Enter third Control Code to be placed between output messages", kControlCodeMax},
+};
+constexpr int kFieldCount = sizeof kSetupFields / sizeof kSetupFields[0];
+
+// The nine strings the form edits, in field order.
+std::string* Bound(NewsConfig& c, int field) {
+  std::string* const all[kFieldCount] = {&c.bbsName,         &c.sysopName,       &c.outputPath,
+                                         &c.ansiFileName,    &c.asciiFileName,   &c.controlCodes[0],
+                                         &c.controlCodes[1], &c.controlCodes[2], &c.controlCodes[3]};
+  return all[field];
+}
+
+void WriteHelp(Kit& kit, int field) {
+  kit.screen.Write(1, 1, std::string(79, ' '), kHelpAttr);
+  kit.screen.Write(1, 1, kSetupFields[field].help, kHelpAttr);
+}
+
+void ReportFormError(Kit& kit, int code, const std::string& message) {
+  PressAnyKey(kit, message);
+  if (code >= 0 && code <= 3) {
+    // The form ends the program after a fatal error of its own.
+    kit.screen.cursorShape = CursorShape::Normal;
+    kit.screen.Clear(kit.startAttr);
+    kit.Present();
+  }
+}
+
+}  // namespace
+
+void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
+                  TextAttr titleAttr) {
+  Form form;
+  form.colors = kit.HasColors() ? kSetupColors : kMonoSetupColors;
+  form.preEdit = [&kit](int field) { WriteHelp(kit, field); };
+  form.onError = [&kit](int code, const std::string& message) { ReportFormError(kit, code, message); };
+  form.beepOnError = true;
+  form.firstKeyReplaces = true;
+  form.wrap = true;
+  // A line break typed into a field would shift every later line of gzt.cnf.
+  form.refusedBytes = kLineBreakingBytes;
+
+  std::string working[kFieldCount];
+  for (int i = 0; i < kFieldCount; ++i) {
+    working[i] = *Bound(config, i);
+    FieldCheck check;
+    if (i == kOutputPathField) check = ValidateOutputPath;
+    // The bulletins are written in the output directory under these names.
+    if (i == kAnsiFileField || i == kAsciiFileField) check = ValidateFileName;
+    AddFormField(form, kSetupFields[i].prompt, x + 2, y + 2 + i, x + 19, y + 2 + i,
+                 static_cast<int>(kSetupFields[i].width), working[i], check);
+  }
+
+  WindowSpec w;
+  w.left = x;
+  w.top = y;
+  w.right = x + 60;
+  w.bottom = y + 14;
+  w.windowAttr = windowAttr;
+  w.frameAttr = frameAttr;
+  w.titleAttr = titleAttr;
+  w.title = kTitle;
+  if (!kit.OpenWindow(w)) throw ProgramExit{1, {}};
+  kit.WindowWrite(2, 11, "Refer to your BBS hostware manual for the definition of ", 0x13);
+  kit.WindowWrite(2, 12, "the control codes that will work with your software. ", 0x13);
+  kit.WindowWrite(29, 13, "Current Style = " + StyleName(config.style), 0x13);
+
+  // A session ending under the form ends it as Esc does: the field in hand
+  // is dropped, those left earlier are kept; then the hang-up goes on up.
+  bool ended = false;
+  SessionEnded why{0};
+  try {
+    RunForm(kit, form, 0);
+  } catch (const SessionEnded& e) {
+    ended = true;
+    why = e;
+  }
+
+  std::string cleaned;
+  std::string& path = working[kOutputPathField];
+  if (CleanOutputPath(path, cleaned) && cleaned.size() <= kOutputPathMax) path = cleaned;
+  for (int i = 0; i < kFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
+
+  kit.CloseWindow();
+  if (ended) throw why;
+}
+
+}  // namespace gzt

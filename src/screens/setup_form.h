@@ -1,0 +1,15 @@
+// The Setup command's form: the nine text settings of the configuration.
+#pragma once
+#include <string>
+
+#include "config/news_config.h"
+#include "kit/kit.h"
+
+namespace gzt {
+
+// Runs the form with its window at (x, y) to (x + 60, y + 14) and edits the
+// configuration in place, whichever key ends the form.
+void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
+                  TextAttr titleAttr);
+
+}  // namespace gzt

@@ -1,0 +1,25 @@
+// Storing the text the editor saved to its file, once the editor is done:
+// the file goes only when the message is stored; otherwise it stays, for the
+// next start to offer, and row 1 says where it is and why.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "store/edit_file.h"
+#include "store/news_file.h"
+#include "screens/app.h"
+
+namespace gzt {
+
+// One change of the news file as the Sysop sees it: the lock (asking
+// whether to wait longer), the " Updating " box while the store reads,
+// compares and writes, and row 1 on what an interrupted update left. False
+// when the Sysop gave up waiting for the lock (nothing changed).
+bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome);
+
+// As a new message with the headline of table entry 0.
+void StoreNewMessage(App& app, EditFile& file);
+// In place of the picked message, with the headline given.
+void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file);
+
+}  // namespace gzt

@@ -1,0 +1,211 @@
+#include "store/edit_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace gzt {
+
+namespace {
+
+constexpr char kEndOfText = 0x1A;
+constexpr char kPrefix[] = "GZT{E}.";
+constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+constexpr size_t kUniqueLength = 6;
+constexpr char kHeading[] = "Gazetron saved text\r\n";
+constexpr char kEnd[] = "end\r\n";
+
+// A field: its name, "=", its length in bytes, ":", the bytes, CR LF. The
+// length makes any byte safe in a headline (^P types control characters).
+void PutField(std::string& out, const char* name, const std::string& value) {
+  out += name;
+  out += '=';
+  out += std::to_string(value.size());
+  out += ':';
+  out += value;
+  out += "\r\n";
+}
+
+struct Cursor {
+  const std::string& s;
+  size_t at;
+  bool Take(const std::string& literal) {
+    if (s.compare(at, literal.size(), literal) != 0) return false;
+    at += literal.size();
+    return true;
+  }
+  bool Field(const char* name, std::string& value) {
+    if (!Take(std::string(name) + "=")) return false;
+    size_t length = 0, digits = 0;
+    while (at < s.size() && std::isdigit(static_cast<unsigned char>(s[at])) && digits < 6) {
+      length = length * 10 + static_cast<size_t>(s[at++] - '0');
+      ++digits;
+    }
+    if (digits == 0 || !Take(":") || s.size() - at < length) return false;
+    value = s.substr(at, length);
+    at += length;
+    return Take("\r\n");
+  }
+};
+
+// The description after the text's 0x1A at position end; true when it runs
+// whole to the end of the file.
+bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
+  Cursor c{bytes, end + 1};
+  SavedText t;
+  t.text = bytes.substr(0, end);
+  if (!c.Take(kHeading) || !c.Field("headline", t.headline)) return false;
+  if (c.Take("for=edit\r\n")) {
+    t.purpose.edit = true;
+  } else if (!c.Take("for=new\r\n")) {
+    return false;
+  }
+  if (!c.Field("stamp", t.purpose.stamp) || !c.Field("was", t.purpose.oldHeadline)) return false;
+  std::string oldText;
+  if (c.Field("text", oldText)) t.purpose.oldText = std::move(oldText);
+  if (!c.Take(kEnd) || c.at != bytes.size()) return false;
+  out = std::move(t);
+  return true;
+}
+
+int WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// The new directory entry must reach the disk too, or a power cut could
+// leave the flushed file without a name.
+void FlushDirectory() {
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
+}
+
+bool IsSavedTextName(const char* name) {
+  if (std::strncmp(name, kPrefix, kPrefixLength) != 0 || std::strlen(name) != kPrefixLength + kUniqueLength)
+    return false;
+  for (size_t i = kPrefixLength; i < kPrefixLength + kUniqueLength; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string SavedTextBytes(const SavedText& t) {
+  std::string out = t.text;
+  out += kEndOfText;
+  out += kHeading;
+  PutField(out, "headline", t.headline);
+  out += t.purpose.edit ? "for=edit\r\n" : "for=new\r\n";
+  PutField(out, "stamp", t.purpose.stamp);
+  PutField(out, "was", t.purpose.oldHeadline);
+  if (t.purpose.oldText) PutField(out, "text", *t.purpose.oldText);
+  out += kEnd;
+  return out;
+}
+
+bool ParseSavedText(const std::string& bytes, SavedText& out) {
+  // The text itself may hold a 0x1A (typed with ^P): the description
+  // follows the one after which it parses whole.
+  for (size_t at = bytes.find(kEndOfText); at != std::string::npos; at = bytes.find(kEndOfText, at + 1))
+    if (ParseTrailer(bytes, at, out)) return true;
+  return false;
+}
+
+std::vector<std::string> SavedTextNames() {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(".");
+  if (!dir) return names;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!IsSavedTextName(e->d_name)) continue;
+    struct stat st{};
+    if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      names.emplace_back(e->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+int EditFile::Write(const std::string& headline, const std::string& text) {
+  std::string name = std::string(kPrefix) + std::string(kUniqueLength, 'X');
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  // Held from the start, so no other session takes the file for one left behind.
+  ::flock(fd, LOCK_EX);
+  int err = WriteAll(fd, SavedTextBytes(SavedText{headline, purpose, text}));
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(name.c_str());
+    ::close(fd);
+    return err;
+  }
+  FlushDirectory();
+  if (!path_.empty()) ::unlink(path_.c_str());
+  Release();
+  path_ = name;
+  fd_ = fd;
+  return 0;
+}
+
+bool EditFile::Adopt(const std::string& path, SavedText& content) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size > (1 << 20) ||
+      ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::pread(fd, &bytes[got], bytes.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  // Unlinked by its owner between the listing and the lock: stored already.
+  struct stat now{};
+  if (got != bytes.size() || ::lstat(path.c_str(), &now) != 0 || now.st_ino != st.st_ino ||
+      !ParseSavedText(bytes, content)) {
+    ::close(fd);
+    return false;
+  }
+  Release();
+  path_ = path;
+  fd_ = fd;
+  purpose = content.purpose;
+  return true;
+}
+
+int EditFile::Remove() {
+  if (path_.empty()) return 0;
+  const int err = ::unlink(path_.c_str()) == 0 ? 0 : errno;
+  if (err != 0 && err != ENOENT) return err;
+  FlushDirectory();
+  Release();
+  path_.clear();
+  return 0;
+}
+
+void EditFile::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace gzt

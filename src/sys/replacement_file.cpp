@@ -1,0 +1,97 @@
+#include "sys/replacement_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "sys/program_exit.h"
+
+namespace gzt {
+
+namespace {
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The names of temporaries not yet renamed into place, for a signal handler:
+// fixed storage, each slot marked in use only once its name is complete.
+constexpr int kSlots = 8;
+constexpr size_t kNameMax = 4096;
+char gTempNames[kSlots][kNameMax];
+volatile sig_atomic_t gInUse[kSlots];
+
+int Remember(const std::string& name) {
+  if (name.size() >= kNameMax) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (gInUse[i]) continue;
+    std::memcpy(gTempNames[i], name.c_str(), name.size() + 1);
+    gInUse[i] = 1;
+    return i;
+  }
+  return -1;
+}
+
+void Forget(int slot) {
+  if (slot >= 0) gInUse[slot] = 0;
+}
+
+extern "C" void RemoveTemporariesAndEnd(int sig) {
+  for (int i = 0; i < kSlots; ++i)
+    if (gInUse[i]) ::unlink(gTempNames[i]);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+}  // namespace
+
+void RemoveReplacementsOnSignal() {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    struct sigaction sa{};
+    sa.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, &sa, nullptr);
+  }
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  Forget(slot_);
+}
+
+bool ReplacementFile::Create(const std::string& name) {
+  name_ = name;
+  struct stat old{};
+  const bool exists = ::lstat(name.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return false;
+  // Only a plain file there passes on its mode and group.
+  const bool regular = exists && S_ISREG(old.st_mode);
+  std::string tmpl = name + ".XXXXXX";
+  const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  tempName_ = tmpl;
+  slot_ = Remember(tempName_);
+  const mode_t mode = regular ? old.st_mode & 0777 : 0666 & ~CurrentUmask();
+  struct stat made{};
+  ::fstat(fd, &made);
+  if (regular && made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // Not a member of that group: the file keeps ours.
+  }
+  if ((made.st_mode & 07777) != mode) ::fchmod(fd, mode);
+  out.Adopt(fd, name);  // errors name the file the Sysop knows
+  return true;
+}
+
+void ReplacementFile::Commit() {
+  if (::rename(tempName_.c_str(), name_.c_str()) != 0) StopOnIoError("renaming", name_, errno);
+  tempName_.clear();
+  Forget(slot_);
+  slot_ = -1;
+}
+
+}  // namespace gzt

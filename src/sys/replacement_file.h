@@ -1,0 +1,45 @@
+// A file written anew without ever showing a half-written state: the bytes go
+// to a temporary file in the same directory, which replaces the real one by
+// rename once complete. Until then the old file stays as it was; a file
+// given up (destroyed before Commit) leaves no temporary behind.
+#pragma once
+#include <string>
+
+#include "sys/file_writer.h"
+
+namespace gzt {
+
+// For a process without a screen (a batch job): SIGTERM, SIGHUP and SIGINT
+// remove the temporaries of replacements not yet put in place, then end the
+// process as the signal would.
+void RemoveReplacementsOnSignal();
+
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  // False when the file cannot be made in that place (a directory in the
+  // way, a missing or unwritable directory). The temporary is created new
+  // and exclusively, never through a link. The new file gets the old one's
+  // permission bits (never setuid, setgid or sticky) and group, where
+  // allowed, read from the name itself: a symbolic link there is replaced,
+  // and what it points to neither read nor changed. Otherwise it gets the
+  // permissions a plain create gives.
+  bool Create(const std::string& name);
+  // Flushes and closes the temporary file; write errors stop the program.
+  void Close() { out.Close(); }
+  // Puts the new file in place of the old one.
+  void Commit();
+
+  FileWriter out;
+
+ private:
+  std::string name_;
+  std::string tempName_;
+  int slot_ = -1;  // where a signal finds the temporary's name
+};
+
+}  // namespace gzt

@@ -1,0 +1,157 @@
+// Turns the virtual screen into the bytes that take a terminal from what it
+// shows to that screen: only changed cells, the cheapest cursor moves, one
+// SGR per pen change with its parts merged, erase-to-end-of-line where a row
+// ends in blanks of one colour, and no reset at the end of a frame. Knows the
+// terminal only through its control strings (TermStrings), so it needs no
+// terminal library and tests run it against an emulator.
+#pragma once
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "term/screen.h"
+
+namespace gzt {
+
+// A terminal's control strings. Parameterised ones are functions (empty when
+// the terminal lacks them); rows and columns are 0-based.
+struct TermStrings {
+  std::function<std::string(int row, int col)> cup;  // required
+  std::function<std::string(int n)> cuf, cub, cuu, cud, hpa, vpa;
+  std::string cuf1, cub1, cuu1, cud1, cr, home, el, clear;
+  std::string sgr0, bold, blink, reverse, smacs, rmacs;
+  std::function<std::string(int colour)> setaf, setab;  // empty: no colours
+  // PC colour n -> the terminal's colour number (ANSI order for setaf,
+  // PC order for the old setf).
+  bool pcColourOrder = false;
+  int colours = 0;  // 0 monochrome, 8, or 16 and more
+  std::string civis, cnorm, cvvis;
+  std::function<std::string(int style)> ss;  // DECSCUSR
+  bool bce = false;                          // erasing paints the background colour
+  // Writing the last cell of the last row scrolls the screen (am without
+  // xenl): that cell is left alone.
+  bool lastCellScrolls = false;
+  // Scrolling a band of rows: the region, one line up (at its bottom) or
+  // down (at its top), and n lines.
+  std::function<std::string(int top, int bottom)> csr;
+  std::string ind, ri;
+  std::function<std::string(int n)> indn, rin;
+  // Inserting and deleting n characters at the cursor, the rest of the line
+  // moving right or left.
+  std::function<std::string(int n)> ich, dch;
+  std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
+  // Saving and restoring the cursor. Used only as the VT100's ESC 7 / ESC 8,
+  // which save and restore the pen and the character set with the position.
+  std::string sc, rc;
+};
+
+// A control sequence whose only parameter is 1 where 1 is the standard's
+// default (ESC [ 1 @ -> ESC [ @, the same for moves, deletes, erases and
+// scrolls); anything else unchanged.
+std::string WithDefaultParameter(const std::string& s);
+
+// What one code page 437 byte looks like on the terminal: the bytes to send,
+// and whether they are sent in the alternate (line drawing) character set.
+struct Glyph {
+  std::string bytes;
+  bool acs = false;
+};
+using GlyphTable = std::array<Glyph, 256>;
+
+// UTF-8 by the code page 437 table; else the VT100 line drawing set where
+// the terminal's acsc has the character, else an ASCII look-alike.
+GlyphTable MakeGlyphs(bool utf8, const std::string& acsc);
+
+class FrameRenderer {
+ public:
+  FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols);
+
+  // The terminal changed size (or its contents are unknown): the next frame
+  // starts by clearing it.
+  void Resize(int termRows, int termCols);
+  void Invalidate() { fresh_ = true; }
+
+  // Appends the bytes from what the terminal shows to the screen.
+  void Frame(const Screen& screen, std::string* out);
+  // Appends the bytes that reset the pen and show the cursor, for leaving.
+  void Leave(std::string* out);
+  // Appends a one-line message on a cleared terminal (the screen is too small).
+  void Message(const std::string& text, std::string* out);
+
+ private:
+  struct Pen {
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, reverse = false;
+    bool operator==(const Pen& o) const {
+      return fg == o.fg && bg == o.bg && bold == o.bold && blink == o.blink && reverse == o.reverse;
+    }
+  };
+  struct Shown {
+    Cell cell;
+    bool known = false;
+    bool operator!=(const Shown& o) const { return known != o.known || cell != o.cell; }
+  };
+  // Rows are compared and hashed as bytes: no padding may hide in a cell.
+  static_assert(sizeof(Shown) == 3, "Shown is three bytes");
+
+  Pen PenOf(TextAttr a) const;
+  void SetPen(const Pen& p, std::string* out);
+  // SGR strings by (pen from, pen to, character set state).
+  std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
+  void SetAcs(bool on, std::string* out);
+  void MoveTo(int row, int col, const Screen& screen, std::string* out);
+  std::string Horizontal(int row, int col, const Screen& screen) const;
+  std::string Vertical(int row) const;
+  void Start(const Screen& screen, std::string* out);
+  void SendCursor(const Screen& screen, std::string* out);
+  bool ScrollRows(const Screen& screen, std::string* out);
+  void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
+  bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
+  bool ShiftBand(const Screen& screen, std::string* out);
+  void ShiftBands(const Screen& screen, std::string* out);
+  void ShiftShown(int row, bool insert, int at, int n);
+  void DrawRow(int row, const Screen& screen, std::string* out);
+  void DrawRows(const Screen& screen, std::string* out);
+  bool RowChanged(const Screen& screen, int row) const;
+  void CursorCell(const Screen& screen, int* row, int* col) const;
+  void RenderRow(int row, const Screen& screen, std::string* out);
+  int RowDiff(const Screen& screen, int newRow, int oldRow) const;
+  // Per row: a hash of the new screen's cells and of what the terminal
+  // shows (0: a cell unknown), and the cells that differ in place.
+  std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
+  std::array<int, kScreenHeight> diff_{};
+  bool diffFresh_ = false;  // diff_ counted this frame and kept up since
+  void RecountDiff(const Screen& screen, int from, int to);
+  void HashRows(const Screen& screen);
+  static std::string MergeSgr(const std::string& s);
+
+  TermStrings t_;
+  GlyphTable glyphs_;
+  int rows_, cols_;
+  bool fresh_ = true;
+  std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
+  // This frame's screen in the same form, for comparing rows as bytes.
+  std::array<Shown, kScreenWidth * kScreenHeight> want_{};
+  // The terminal's modes as the bytes sent so far left them: one record, so
+  // that trying a way of drawing and taking it back is one copy.
+  struct Modes {
+    Pen pen;
+    bool penKnown = false;
+    int penAttr = -1;  // the attribute the pen was set for, -1 when none
+    bool acs = false;
+    bool acsKnown = false;
+    int curRow = -1, curCol = -1;  // -1: unknown
+    // A scroll region is left set after scrolling (the next scroll of the
+    // same band needs no new one); moves down out of it or up out of it then
+    // go absolute, since a terminal stops relative moves at its margins.
+    bool regionSet = false;
+    int regionTop = 0, regionBottom = 0;
+  };
+  Modes m_;
+  void ResetRegion(std::string* out);
+  CursorShape shape_ = CursorShape::Normal;
+  bool shapeKnown_ = false;
+};
+
+}  // namespace gzt

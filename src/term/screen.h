@@ -1,0 +1,78 @@
+// The 80x25 virtual text screen: code page 437 cells with PC attributes.
+// Everything the program shows is drawn here; only the terminal backend
+// copies it to the real terminal.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sys/text_attr.h"
+
+namespace gzt {
+
+constexpr int kScreenWidth = 80;
+constexpr int kScreenHeight = 25;
+
+// PC text attribute: foreground bits 0-3, background bits 4-6, blink bit 7.
+
+struct Cell {
+  uint8_t ch = ' ';
+  TextAttr attr = 0x07;
+  bool operator==(const Cell& o) const { return ch == o.ch && attr == o.attr; }
+  bool operator!=(const Cell& o) const { return !(*this == o); }
+};
+
+enum class CursorShape : uint8_t { Hidden, Normal, Tall, Block };
+
+// A rectangle of saved cells, 1-based inclusive corners.
+struct SavedRect {
+  int left = 1, top = 1, right = 0, bottom = 0;
+  std::vector<Cell> cells;
+};
+
+class Screen {
+ public:
+  Screen();
+
+  // Cell access, 1-based; out-of-range reads give a blank cell.
+  Cell At(int col, int row) const;
+  void Put(int col, int row, Cell c);
+
+  // Writes a code page 437 byte string from (col, row) to the right; clipped.
+  void Write(int col, int row, const std::string& text, TextAttr attr);
+  // Like Write but keeps the attributes already on screen.
+  void WriteChars(int col, int row, const std::string& text);
+  void Fill(int left, int top, int right, int bottom, uint8_t ch, TextAttr attr);
+  // Sets the attribute of a rectangle, keeping its characters.
+  void SetAttr(int left, int top, int right, int bottom, TextAttr attr);
+  void Clear(TextAttr attr);
+  // Moves the rows of a rectangle up (n > 0) or down (n < 0) by |n| rows;
+  // vacated rows become blanks in attr.
+  void Scroll(int left, int top, int right, int bottom, int n, TextAttr attr);
+
+  SavedRect Save(int left, int top, int right, int bottom) const;
+  void Restore(const SavedRect& r);
+
+  // Text of a row (characters only), for tests and diagnostics.
+  std::string RowText(int row, int fromCol = 1, int toCol = kScreenWidth) const;
+
+  int cursorCol = 1;
+  int cursorRow = 1;
+  CursorShape cursorShape = CursorShape::Normal;
+
+  void GotoXY(int col, int row) { cursorCol = col; cursorRow = row; }
+
+  // Bumped on every change, so a backend can skip presenting an unchanged screen.
+  uint64_t generation = 0;
+
+  const std::array<Cell, kScreenWidth * kScreenHeight>& cells() const { return cells_; }
+
+ private:
+  static bool InRange(int col, int row) {
+    return col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight;
+  }
+  std::array<Cell, kScreenWidth * kScreenHeight> cells_;
+};
+
+}  // namespace gzt

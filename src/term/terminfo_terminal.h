@@ -1,0 +1,35 @@
+// The terminal backend: puts the virtual screen on the real terminal with
+// ncursesw and turns terminal input into BIOS key words. The only code that
+// includes ncurses.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "term/terminal.h"
+
+namespace gzt {
+
+class TerminfoTerminal : public Terminal {
+ public:
+  // Starts curses mode. Fails (returns nullptr, with a reason) when standard
+  // input or output is not a terminal.
+  static std::unique_ptr<TerminfoTerminal> Start(std::string* whyNot);
+  ~TerminfoTerminal() override;
+
+  void Present(const Screen& screen) override;
+  KeyWord ReadKey() override;
+  bool KeyPressed() override;
+  void Beep() override;
+  bool HasColors() const override;
+
+  // Leaves curses mode and restores the terminal; safe to call twice.
+  void Stop();
+
+  struct Impl;
+
+ private:
+  TerminfoTerminal();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gzt

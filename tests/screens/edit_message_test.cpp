@@ -1,0 +1,352 @@
+// The "Edit News" window as the message commands use it: loading, the key
+// bindings, saving to the session's own file, quitting with and without
+// changes, a failed save, the session ending under the editor.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <vector>
+
+#include "editor/engine.h"
+#include "screens/front_end.h"
+#include "term/keys.h"
+#include "sys/program_exit.h"
+#include "support/test_env.h"
+
+namespace gzt {
+namespace {
+
+using test::Row;
+
+// Names of the saved-text files in the working directory.
+std::vector<std::string> SavedFiles() {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(".");
+  while (const dirent* e = d ? ::readdir(d) : nullptr)
+    if (std::string(e->d_name).rfind("GZT{E}.", 0) == 0) names.emplace_back(e->d_name);
+  if (d) ::closedir(d);
+  return names;
+}
+
+class EditMessageTest : public test::KitTest {
+ protected:
+  MessageEditor editor;
+  MessageTable table{};
+  EditFile file;
+  std::vector<Screen> shown;  // the screen at every key read
+
+  void SetUp() override {
+    KitTest::SetUp();
+    term.onRead = [this](const Screen& s) { shown.push_back(s); };
+  }
+  void Keys(const std::vector<KeyWord>& ks) { term.keys.assign(ks.begin(), ks.end()); }
+  bool Edit(const std::string& name, int entry) {
+    bool saved = true;
+    EditMessageText(kit, editor, table, name, entry, file, saved);
+    EXPECT_TRUE(term.keys.empty()) << term.keys.size() << " keys left";
+    return saved;
+  }
+  // The saved file up to and with its 0x1A: the text as the news file
+  // takes it. Empty when nothing was written.
+  std::string Saved() const {
+    if (!file.written() || !test::FileExists(file.path())) return "";
+    const std::string bytes = test::ReadFile(file.path());
+    return bytes.substr(0, bytes.find('\x1A') + 1);
+  }
+  bool Asked() const {
+    for (const auto& s : shown)
+      if (Row(s, 1).find("Keep changes? [Y/N]") != std::string::npos) return true;
+    return false;
+  }
+  // A news file whose message 1 has three text lines.
+  void ThreeLineMessage() {
+    test::WriteFile("GZT.DAT", "\xFE\xFD\xFE\xFD\r\nstamp\r\nHead\r\none\r\ntwo\r\nthree\r\n");
+    table[1].Headline = "Head";
+    table[1].TextOffset = 19;
+    table[1].TextSize = 17;
+  }
+};
+
+TEST_F(EditMessageTest, WindowTitleTextAndRestoredScreen) {
+  ThreeLineMessage();
+  Screen before = kit.screen;
+  Keys({key::Esc});
+  EXPECT_FALSE(Edit("GZT.DAT", 1));
+  // Row 1 is the editor's message row: blanked, never restored.
+  before.Write(1, 1, std::string(80, ' '), 0x00);
+  ASSERT_EQ(shown.size(), 1u);
+  const Screen& s = shown[0];
+  EXPECT_EQ(s.At(4, 6).ch, kit.frame.upperLeft);
+  EXPECT_EQ(s.At(77, 24).ch, kit.frame.lowerRight);
+  const std::string title = " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ";
+  EXPECT_EQ(Row(s, 6, 5, 76).find(title), (72 - title.size()) / 2);
+  EXPECT_TRUE(test::AllAttr(s, 5 + static_cast<int>((72 - title.size()) / 2), 6,
+                            4 + static_cast<int>((72 - title.size()) / 2 + title.size()), 6, 0x4F));
+  // Three lines and the empty fourth, in the text area 6-75 x 7-23.
+  EXPECT_EQ(Row(s, 7, 6, 75), "one" + std::string(67, ' '));
+  EXPECT_EQ(Row(s, 9, 6, 75), "three" + std::string(65, ' '));
+  EXPECT_EQ(Row(s, 10, 6, 75), std::string(70, ' '));
+  EXPECT_TRUE(test::AllAttr(s, 6, 7, 75, 23, 0x1F));
+  EXPECT_TRUE(test::AllAttr(s, 5, 7, 5, 23, 0x13));  // the window's own margin
+  EXPECT_EQ(Row(s, 1), std::string(80, ' '));
+  EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
+  EXPECT_TRUE(SavedFiles().empty());
+}
+
+TEST_F(EditMessageTest, StatusLineOfANewText) {
+  table[0].Headline = "0123456789";
+  Keys({key::Esc});
+  EXPECT_FALSE(Edit("GZT.DAT", 0));
+  const Screen& s = shown.at(0);
+  EXPECT_EQ(Row(s, 24, 7, 74),
+            " Line: 1   Column: 1     0% " + std::string(15, ' ') + "0123456789" + std::string(15, ' '));
+  EXPECT_TRUE(test::AllAttr(s, 7, 24, 74, 24, 0x4F));
+  EXPECT_EQ(s.At(6, 24).ch, kit.frame.horizontal);
+  EXPECT_EQ(s.At(75, 24).ch, kit.frame.horizontal);
+}
+
+TEST_F(EditMessageTest, StatusLineAtLine1234) {
+  std::string text;
+  for (int i = 1; i < 1234; ++i) text += "x\r\n";
+  test::WriteFile("long.txt", text + "y");
+  Keys({key::CtrlPgDn, key::Esc});
+  Edit("long.txt", kImportEntry);
+  EXPECT_EQ(Row(shown.at(1), 24, 7, 34), " Line: 123 Column: 2     5% ");
+}
+
+TEST_F(EditMessageTest, QuittingAndSaving) {
+  const KeyWord a = KeyOfChar('a'), b = KeyOfChar('b');
+  struct Case {
+    const char* what;
+    std::vector<KeyWord> keys;
+    bool saved, asked;
+    const char* file;  // nullptr: not written
+  } cases[] = {
+      {"Esc, no change", {key::Esc}, false, false, nullptr},
+      {"Ctrl-Break, no change", {key::CtrlBreak}, false, false, nullptr},
+      {"Esc after typing and deleting on the line", {a, key::Backspace, key::Esc}, false, false, nullptr},
+      {"F2 then Esc", {a, key::F2, key::Esc}, true, false, "a\x1A"},
+      {"^K S then Esc", {a, CtrlKey('K'), KeyOfChar('s'), key::Esc}, true, false, "a\x1A"},
+      {"F2, more, Esc, N", {a, key::F2, b, key::Esc, KeyOfChar('N')}, true, true, "a\x1A"},
+      {"change, Esc, N", {a, key::Esc, KeyOfChar('n')}, false, true, nullptr},
+      {"change, Esc, Y", {a, key::Esc, KeyOfChar('Y')}, true, true, "a\x1A"},
+      {"Esc and Enter ignored at the question", {a, key::Esc, key::Esc, key::Enter, KeyOfChar('y')}, true, true,
+       "a\x1A"},
+      {"Ctrl-F2 saves and leaves", {a, key::CtrlF2}, true, false, "a\x1A"},
+      {"^K X saves and leaves", {a, CtrlKey('K'), CtrlKey('X')}, true, false, "a\x1A"},
+      {"Alt-F2 quits like Esc", {a, key::AltF2, KeyOfChar('y')}, true, true, "a\x1A"},
+      {"^K Q quits like Esc", {a, CtrlKey('K'), KeyOfChar('q'), KeyOfChar('n')}, false, true, nullptr},
+      {"Ctrl-Break after a change asks", {a, key::CtrlBreak, KeyOfChar('y')}, true, true, "a\x1A"},
+      {"F2 twice keeps the last", {a, key::F2, b, key::F2, key::Esc}, true, false, "ab\x1A"},
+      {"Enter makes two lines", {a, key::Enter, b, key::CtrlF2}, true, false, "a\r\nb\x1A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file.Remove();
+    shown.clear();
+    Keys(c.keys);
+    EXPECT_EQ(Edit("GZT.DAT", 0), c.saved);
+    EXPECT_EQ(Asked(), c.asked);
+    if (c.file)
+      EXPECT_EQ(Saved(), c.file);
+    else
+      EXPECT_TRUE(SavedFiles().empty());
+    // One file however often the text was saved.
+    EXPECT_EQ(SavedFiles().size(), c.file ? 1u : 0u);
+    EXPECT_FALSE(kit.HasWindow());
+  }
+}
+
+TEST_F(EditMessageTest, SavingShowsItsMessageThenClearsRowOne) {
+  Keys({KeyOfChar('a'), key::F2, key::Esc});
+  Edit("GZT.DAT", 0);
+  // The read after F2 sees row 1 blank again.
+  EXPECT_EQ(Row(shown.at(2), 1), std::string(80, ' '));
+}
+
+TEST_F(EditMessageTest, EditOfAStoredMessageSavesItsLinesWithLineEnds) {
+  ThreeLineMessage();
+  Keys({key::F2, key::Esc});
+  EXPECT_TRUE(Edit("GZT.DAT", 1));
+  EXPECT_EQ(Saved(), "one\r\ntwo\r\nthree\r\n\x1A");
+}
+
+TEST_F(EditMessageTest, ImportShowsTextUpToThe1A) {
+  test::WriteFile("in.txt", std::string("abc\x1A" "def", 7));
+  Keys({key::F2, key::Esc});
+  EXPECT_TRUE(Edit("in.txt", kImportEntry));
+  EXPECT_EQ(Row(shown.at(0), 7, 6, 75), "abc" + std::string(67, ' '));
+  EXPECT_EQ(Row(shown.at(0), 8, 6, 75), std::string(70, ' '));
+  EXPECT_EQ(Saved(), "abc\x1A");
+}
+
+TEST_F(EditMessageTest, ImportOfAFileThatCannotBeOpenedStartsEmpty) {
+  Keys({key::F2, key::Esc});
+  EXPECT_TRUE(Edit("missing.txt", kImportEntry));
+  EXPECT_EQ(Saved(), "\x1A");
+}
+
+TEST_F(EditMessageTest, LargestTextIsAcceptedAtOneHundredPercent) {
+  std::string text;
+  while (text.size() + 66 <= 65518) text += std::string(64, 'w') + "\r\n";
+  text += std::string(65518 - text.size(), 'z');
+  ASSERT_EQ(text.size(), 65518u);
+  test::WriteFile("fits.txt", text);
+  Keys({key::Esc});
+  EXPECT_FALSE(Edit("fits.txt", kImportEntry));
+  EXPECT_EQ(Row(shown.at(0), 24, 7, 34).substr(23), "100% ");
+}
+
+TEST_F(EditMessageTest, LoadFailuresStopWithTheirMessage) {
+  test::WriteFile("big.txt", std::string(65519, 'a'));
+  ::mkdir("adir", 0755);
+  const std::string longDir(90, 'd');
+  struct Case {
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"big.txt", "big.txt is too large to edit"},
+      {"nodir/x.txt", "nodir/x.txt is an invalid pathname"},
+      // Messages name at most 79 characters of the file name.
+      {longDir + "/x", longDir.substr(0, 79) + " is an invalid pathname"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Edit(c.name, kImportEntry);
+      ADD_FAILURE() << "did not stop";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 1);
+      EXPECT_EQ(e.lines, std::vector<std::string>{c.message});
+    }
+    std::string row = c.message.substr(0, 72);
+    row.resize(72, ' ');
+    EXPECT_EQ(Row(term.lastPresented, 7, 5, 76), row);
+    while (kit.HasWindow()) kit.CloseWindow();
+  }
+  EXPECT_EQ(term.reads, 0);
+}
+
+// Over the file size limit every save fails; the Sysop stays in the editor
+// with the text as it was, nothing is left on disk, and once the limit is
+// lifted F2 saves. Asked "Keep changes?", Y after a failure also stays.
+TEST_F(EditMessageTest, AFailedSaveKeepsTheSysopEditing) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_FSIZE, &limit); }
+  } restore{old};
+  rlimit low = old;
+  low.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  // The message drops keys typed ahead of it: each answer comes once it shows.
+  std::vector<std::vector<KeyWord>> after = {
+      {key::Space, CtrlKey('K'), KeyOfChar('x')}, {key::Space, key::Esc, KeyOfChar('y')}, {key::Space, key::F2, key::Esc}};
+  int failures = 0;
+  std::vector<std::string> onDisk;
+  term.onRead = [&](const Screen& s) {
+    shown.push_back(s);
+    if (Row(s, 1).rfind("Cannot save: File too large. Press any key...", 0) != 0) return;
+    EXPECT_EQ(s.cursorShape, CursorShape::Normal);
+    EXPECT_EQ(s.cursorCol, 47);
+    EXPECT_EQ(s.cursorRow, 1);
+    const auto files = SavedFiles();
+    onDisk.insert(onDisk.end(), files.begin(), files.end());
+    if (++failures == 3) ::setrlimit(RLIMIT_FSIZE, &old);
+    if (term.keys.empty() && !after.empty()) {
+      Keys(after.front());
+      after.erase(after.begin());
+    }
+  };
+  Keys({KeyOfChar('a'), key::Enter, KeyOfChar('b'), key::F2});
+  const bool saved = Edit("GZT.DAT", 0);
+  EXPECT_EQ(failures, 3);
+  EXPECT_TRUE(onDisk.empty()) << onDisk.front();
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(Saved(), "a\r\nb\x1A");
+  // The buffer was left alone by every failure.
+  const Screen& last = shown.at(shown.size() - 2);
+  EXPECT_EQ(Row(last, 7, 6, 7), "a ");
+  EXPECT_EQ(Row(last, 8, 6, 7), "b ");
+}
+
+// The session ends (hang-up or SIGTERM) while the editor waits for a key:
+// the text as it stands, the line being typed included, is in the file with
+// its headline and what it is for, whether or not F2 came before.
+TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
+  struct Case {
+    const char* what;
+    std::vector<KeyWord> keys;
+    std::string text;
+  } cases[] = {
+      {"typed, never saved", {KeyOfChar('h'), KeyOfChar('i')}, "hi"},
+      {"saved, then more typed", {KeyOfChar('h'), key::F2, key::Enter, KeyOfChar('x')}, "h\r\nx"},
+      {"saved, nothing more", {KeyOfChar('h'), key::F2}, "h"},
+      {"at the question", {KeyOfChar('q'), key::Esc}, "q"},
+  };
+  table[0].Headline = "Hello";
+  term.endSessionSignal = SIGHUP;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    file.Remove();
+    file.purpose = TextPurpose{true, "01/27/92 at 12:00:00 am", "Old"};
+    Keys(c.keys);
+    // The kit remembers a session that ended: each case is a session of its own.
+    Kit session(term, clock);
+    bool saved = false;
+    EXPECT_THROW(EditMessageText(session, editor, table, "GZT.DAT", 0, file, saved), SessionEnded);
+    SavedText t;
+    ASSERT_EQ(SavedFiles().size(), 1u);
+    ASSERT_TRUE(ParseSavedText(test::ReadFile(file.path()), t));
+    EXPECT_EQ(t.text, c.text);
+    EXPECT_EQ(t.headline, "Hello");
+    EXPECT_TRUE(t.purpose.edit);
+    EXPECT_EQ(t.purpose.stamp, "01/27/92 at 12:00:00 am");
+    EXPECT_EQ(t.purpose.oldHeadline, "Old");
+  }
+  // Nothing typed: nothing to keep.
+  file.Remove();
+  Keys({key::Down});
+  EXPECT_THROW(Edit("GZT.DAT", 0), SessionEnded);
+  EXPECT_TRUE(SavedFiles().empty());
+}
+
+TEST_F(EditMessageTest, HelpShowsThreePagesAndReturnsToTheSamePlace) {
+  ThreeLineMessage();
+  Keys({key::Down, key::End, key::F1, key::Space, key::Space, key::Space, key::Esc});
+  Edit("GZT.DAT", 1);
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_NE(Row(shown[3], 6).find("The Message Editor offers"), std::string::npos);
+  EXPECT_NE(Row(shown[4], 6).find("^-Key or Key Combination"), std::string::npos);
+  EXPECT_NE(Row(shown[5], 8).find("^KB    Mark the start of a block"), std::string::npos);
+  EXPECT_EQ(test::ScreenDiff(shown[6], shown[2]), "");  // edit window, title, status line and cursor
+  EXPECT_EQ(shown[6].cursorCol, shown[2].cursorCol);
+  EXPECT_EQ(shown[6].cursorRow, 8);
+  EXPECT_EQ(shown[6].cursorCol, 9);  // after "two"
+}
+
+TEST_F(EditMessageTest, LaterEditsReuseTheBufferAndDoNotGrowTheKeyTable) {
+  Keys({key::Esc});
+  Edit("GZT.DAT", 0);
+  const uint8_t* buffer = editor.buffer.data();
+  const EditorKeyTable afterFirst = editor.settings.keyTable;
+  EXPECT_EQ(editor.capacity, kEditCapacity);
+  EXPECT_EQ(editor.buffer.size(), kEditCapacity);
+  Keys({KeyOfChar('x'), key::F2, key::Esc});
+  Edit("GZT.DAT", 0);
+  EXPECT_EQ(editor.buffer.data(), buffer);
+  EXPECT_EQ(editor.settings.keyTable, afterFirst);
+  // The new text started empty, not with what the first edit left.
+  EXPECT_EQ(Saved(), "x\x1A");
+  // F1 now belongs to the editor's help, not the engine's.
+  shown.clear();
+  Keys({key::F1, key::Space, key::Space, key::Space, key::Esc});
+  Edit("GZT.DAT", 0);
+  EXPECT_NE(Row(shown.at(1), 5).find(" Editor Help "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gzt
