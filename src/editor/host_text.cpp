@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "sys/cp437.h"
@@ -46,8 +47,10 @@ class Cp437Converter {
   // Appends the code page 437 form of one well-formed sequence; false when
   // iconv has none (then nothing is appended).
   bool Append(std::string& out, const char* sequence, size_t length) {
+    // A well-formed UTF-8 sequence is at most four bytes.
     char in[4];
-    for (size_t k = 0; k < length; ++k) in[k] = sequence[k];
+    if (length == 0 || length > sizeof in) return false;
+    std::copy(sequence, sequence + length, in);
     char buffer[32];
     char* from = in;
     size_t left = length;

@@ -124,20 +124,22 @@ TEST_F(KeyTableTest, NewBindingsAreAppendedAndStoredAsKeyBytes) {
   EXPECT_EQ(Read({CtrlKey('K'), KeyOfChar('X')}), EditCommand(37));
 }
 
-TEST_F(KeyTableTest, AFullTableRefusesNewBindingsAndStaysTerminated) {
-  // Fill the table with entries of four bytes until none fits.
+TEST_F(KeyTableTest, AFullTableEndsAtItsLastByteAndRefusesNewBindings) {
+  // Entries of three bytes (a key with a character) and of four (a key with a
+  // scan code only), so many of each that the last entry ends exactly at the
+  // table's last byte, whatever room the default bindings leave.
+  const int room = kKeyTableSize - TableLength(table);
+  const int threes = (3 * room) % 4;
+  for (int i = 0; i < threes; ++i)
+    ASSERT_TRUE(BindKey(table, EditCommand(41), 1, KeyOfChar(static_cast<uint8_t>(0xE0 + i))));
   int scan = 0x54;
   while (BindKey(table, EditCommand(40), 1, MakeKey(static_cast<uint8_t>(scan), 0))) ++scan;
-  int free = kKeyTableSize - TableLength(table);
-  EXPECT_LT(free, 4);
-  // A one-byte key takes three bytes.
-  EXPECT_EQ(BindKey(table, EditCommand(41), 1, CtrlKey('N')), free == 3);
-  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, CtrlKey('J')));
-  if (free == 3) {
-    EXPECT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
-    EXPECT_EQ(Read({CtrlKey('N')}), EditCommand(41));
-  }
+  ASSERT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
+  EXPECT_FALSE(BindKey(table, EditCommand(42), 1, KeyOfChar(0xEF)));
+  // The table is searched to its end without running past it.
+  EXPECT_EQ(Read({MakeKey(static_cast<uint8_t>(scan - 1), 0)}), EditCommand(40));
   EXPECT_EQ(Read({MakeKey(0x54, 0)}), EditCommand(40));
+  if (threes > 0) EXPECT_EQ(Read({KeyOfChar(0xE0)}), EditCommand(41));
   EXPECT_EQ(Read({key::Esc}), EditCommand::Quit);
 }
 

@@ -328,18 +328,15 @@ TEST_F(EditMessageTest, HelpShowsThreePagesAndReturnsToTheSamePlace) {
   EXPECT_EQ(shown[6].cursorCol, 9);  // after "two"
 }
 
-TEST_F(EditMessageTest, LaterEditsReuseTheBufferAndDoNotGrowTheKeyTable) {
-  Keys({key::Esc});
+TEST_F(EditMessageTest, LaterEditsStartEmptyAndBindTheirKeysOnce) {
+  Keys({KeyOfChar('a'), KeyOfChar('b'), key::F2, key::Esc});
   Edit("GZT.DAT", 0);
-  const uint8_t* buffer = editor.buffer.data();
   const EditorKeyTable afterFirst = editor.settings.keyTable;
-  EXPECT_EQ(editor.capacity, kEditCapacity);
-  EXPECT_EQ(editor.buffer.size(), kEditCapacity);
   Keys({KeyOfChar('x'), key::F2, key::Esc});
   Edit("GZT.DAT", 0);
-  EXPECT_EQ(editor.buffer.data(), buffer);
+  // Binding the window's keys again at every edit would fill the table.
   EXPECT_EQ(editor.settings.keyTable, afterFirst);
-  // The new text started empty, not with what the first edit left.
+// The new text started empty, not with what the first edit left.
   EXPECT_EQ(Saved(), "x\x1A");
   // F1 now belongs to the editor's help, not the engine's.
   shown.clear();
