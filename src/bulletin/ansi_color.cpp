@@ -7,9 +7,12 @@ namespace {
 // magenta, brown, light grey.
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+// Blinking codes reset too ("0;5"), so that every code says the whole colour:
+// no intensity, underline or reverse of an earlier code or of the BBS's own
+// output shows through.
 std::string MakeCode(unsigned a) {
-  std::string s = "\x1b[";
-  s += (a & 0x80) ? '5' : '0';
+  std::string s = "\x1b[0";
+  if (a & 0x80) s += ";5";
   s += ";4";
   s += kAnsiDigit[(a >> 4) & 7];
   s += "m\x1b[";

@@ -96,7 +96,9 @@ struct Builder {
   // first and only then goes up one row and forward to the next block's
   // column: the cursor then always has the row being drawn above it (on the
   // bottom row the line end scrolls it up by one, on the top row it cannot be
-  // lost), so the row shows unbroken wherever the listing starts.
+  // lost), so the row shows unbroken wherever the listing starts. The pen is
+  // reset before that line end: a terminal fills the row a line end scrolls
+  // in with the current background, which would show outside the frame.
   void MarqueeRow(bool startInverse) {
     // A row's bytes depend only on how it starts and on the counter, so each
     // kind is laid out once per rebuild.
@@ -109,7 +111,7 @@ struct Builder {
         row += inverse ? tpl.MarqueeInverse : tpl.MarqueeNormal;
         row += kBlock;
         if (++counter > kBlocksPerPiece) {
-          row += "\r\n\x1b[A\x1b[" + std::to_string(j) + "C";
+          row += std::string(kAnsiReset) + "\r\n\x1b[A\x1b[" + std::to_string(j) + "C";
           counter = 0;
         }
       }

@@ -96,31 +96,29 @@ TEST_F(RebuildTest, MarquisMatchesTheFixtures) {
   EXPECT_EQ(ReadFile("GZT.ANS"), TextFixture("marquis.ans.txt"));
 }
 
-// Splits the ANSI file into marquee rows: a row is the file lines up to the
-// one ending in reset; returns for each row the blocks after which it breaks.
+bool IsContinuation(const std::string& l) { return l.compare(0, 5, "\x1b[A\x1b[") == 0; }
+
+// Splits the ANSI file into marquee rows: a row is a file line of blocks and
+// the continuation pieces after it; returns for each row the blocks after
+// which it breaks.
 std::vector<std::vector<int>> MarqueeBreaks(const std::vector<std::string>& lines) {
   std::vector<std::vector<int>> rows;
   std::vector<int> breaks;
   int blocks = 0;
-  bool inRow = false;
-  for (const auto& l : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
     const bool blocksOnly = l.find('\xDB') != std::string::npos && l.find(' ') == std::string::npos;
-    const bool endsInReset = l.size() >= 4 && l.compare(l.size() - 4, 4, "\x1b[0m") == 0;
-    const bool marquee = blocksOnly && !endsInReset;
-    const bool rowEnd = blocksOnly && endsInReset;
-    if (!marquee && !rowEnd) continue;
+    if (!blocksOnly) continue;
     EXPECT_LE(std::count(l.begin(), l.end(), '\xDB'), 16) << "a file line of a row";
-    if (!inRow) blocks = 0;
-    inRow = true;
-    for (char ch : l) blocks += ch == '\xDB';
-    if (marquee) {
+    if (!IsContinuation(l)) blocks = 0;
+    blocks += static_cast<int>(std::count(l.begin(), l.end(), '\xDB'));
+    if (i + 1 < lines.size() && IsContinuation(lines[i + 1])) {
       breaks.push_back(blocks);
       continue;
     }
     EXPECT_EQ(blocks, 79);
     rows.push_back(breaks);
     breaks.clear();
-    inRow = false;
   }
   return rows;
 }
@@ -134,23 +132,50 @@ TEST_F(RebuildTest, MarqueeRowsBreakAfterTheTabledBlocks) {
   const std::vector<std::vector<int>> expected{opening1, opening2, closing, opening1, opening2,
                                                closing,  opening1, opening2, final,   final};
   EXPECT_EQ(MarqueeBreaks(AnsiLines()), expected);
-  // A break ends the line; the next piece goes up to the row being drawn and
-  // forward to the column after the last block, directly followed by a colour.
+  // A break resets the pen and ends the line; the next piece goes up to the
+  // row being drawn and forward to the column after the last block, directly
+  // followed by a colour. Every line of a row ends in the reset.
   const auto lines = AnsiLines();
   int pieces = 0, blocksInRow = 0;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string& l = lines[i];
     if (l.find('\xDB') == std::string::npos || l.find(' ') != std::string::npos) continue;
+    EXPECT_EQ(l.compare(l.size() - 4, 4, "\x1b[0m"), 0) << "file line " << i + 1;
+    if (!IsContinuation(l)) blocksInRow = 0;
     blocksInRow += static_cast<int>(std::count(l.begin(), l.end(), '\xDB'));
-    if (l.compare(l.size() - 4, 4, "\x1b[0m") == 0) {
-      blocksInRow = 0;
-      continue;
-    }
+    if (!IsContinuation(lines[i + 1])) continue;
     ++pieces;
-    const std::string forward = "\x1b[A\x1b[" + std::to_string(blocksInRow) + "C\x1b[";
+    const std::string forward = "\x1b[A\x1b[" + std::to_string(blocksInRow) + "C\x1b[0;";
     EXPECT_EQ(lines[i + 1].compare(0, forward.size(), forward), 0) << "after file line " << i + 1;
   }
   EXPECT_EQ(pieces, 3 * (4 + 5) + 2 * 5 + 2 * 4);
+}
+
+// Each line of the ANSI file says its own colours: it starts from a reset
+// (the reset itself or a colour code, which resets first) and ends in the
+// reset, so nothing of the BBS's pen shows in the bulletin and nothing of the
+// bulletin's pen shows in a line the BBS writes between its lines (a pause
+// prompt, a scrolled-in row). Control code lines are the Sysop's own.
+TEST_F(RebuildTest, EveryAnsiLineStartsFromAResetAndEndsInIt) {
+  WriteFile("GZT.DAT", TextFixture("marquis.dat.txt"));
+  for (uint8_t style = 0; style < kStyleCount; ++style)
+    for (const ColorSet& colours : {ColorSet{}, ColorSet{0x8C, 0x9E, 0xB0, 0x1F, 0x84, 0xF9}}) {
+      NewsConfig c = BaseConfig(style);
+      c.colors = colours;
+      c.controlCodes = {"@CLS@", "@PAUSE@", "", "|03"};
+      Rebuild(c, true);
+      const auto lines = AnsiLines();
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (l == "@CLS@" || l == "@PAUSE@" || l == "|03") continue;
+        size_t from = 0;
+        if (IsContinuation(l)) from = l.find('C') + 1;
+        EXPECT_TRUE(l.compare(from, 4, "\x1b[0m") == 0 || l.compare(from, 4, "\x1b[0;") == 0)
+            << "style " << int(style) << ", line " << i + 1 << " starts " << l.substr(0, 12);
+        EXPECT_TRUE(l.size() >= 4 && l.compare(l.size() - 4, 4, "\x1b[0m") == 0)
+            << "style " << int(style) << ", line " << i + 1;
+      }
+    }
 }
 
 TEST_F(RebuildTest, TwoMarquisMessagesGiveThreeRowsBetweenThem) {

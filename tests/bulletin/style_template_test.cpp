@@ -85,7 +85,7 @@ TEST(StyleTemplateTest, MarqueeColoursComeFromTheBorder) {
   c.colors.border = 0x1E;
   StyleTemplate t;
   BuildStyleTemplate(t, c);
-  const std::string n = "\x1b[0;44m\x1b[1;33m", i = "\x1b[5;43m\x1b[34m";
+  const std::string n = "\x1b[0;44m\x1b[1;33m", i = "\x1b[0;5;43m\x1b[34m";
   EXPECT_EQ(MarqueeInverseAttr(0x1E), 0xE1);
   EXPECT_EQ(t.MarqueeNormal, n);
   EXPECT_EQ(t.MarqueeInverse, i);
