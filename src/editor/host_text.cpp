@@ -91,6 +91,8 @@ std::string Utf8TextToCp437(const std::string& utf8) {
     const size_t n = Utf8SequenceAt(utf8, i, &u);
     if (n == 1) {
       out.push_back(utf8[i]);
+    } else if (u == 0xA0) {
+      out.push_back(' ');  // code page 437 has it as 0xFF, the telnet command byte
     } else if (n == 0 || !converter.ok() || !converter.Append(out, utf8.data() + i, n)) {
       out.push_back('?');
     }
@@ -108,7 +110,9 @@ std::string HostTextToEditorText(const std::string& text) {
   out.reserve(cp437.size() + cp437.size() / 16);
   for (size_t i = 0; i < cp437.size(); ++i) {
     if (cp437[i] == '\n' && (i == 0 || cp437[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(cp437[i]);
+    // 0xFF, code page 437's no-break space, is the telnet command byte: a
+    // BBS that sends the bulletin over telnet would start a command with it.
+    out.push_back(cp437[i] == '\xFF' ? ' ' : cp437[i]);
   }
   ExpandTabs(out);
   return out;

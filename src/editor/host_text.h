@@ -19,12 +19,15 @@ bool IsPlainlyBinary(const std::string& bytes);
 // characters code page 437 lacks become their look-alikes (typographic
 // quotes plain quotes, dashes hyphens, an ellipsis three dots) and "?" where
 // even that has nothing; a byte that is not well-formed UTF-8 becomes "?".
+// A no-break space (U+00A0) becomes a blank, never byte 0xFF.
 std::string Utf8TextToCp437(const std::string& utf8);
 
 // The editor's form of a host text: a UTF-8 text (with or without a byte
 // order mark) becomes code page 437 as above; every LF not preceded by CR
 // gets a CR before it; every tab becomes blanks to the next multiple of 8
-// columns. Other bytes, a lone CR included, stay as they are.
+// columns; a byte 0xFF (the no-break space of a code page 437 text, and the
+// telnet command byte) becomes a blank. Other bytes, a lone CR included, stay
+// as they are.
 std::string HostTextToEditorText(const std::string& text);
 
 }  // namespace gzt

@@ -29,6 +29,8 @@ TEST(HostTextTest, ConvertsLineEndsAndUtf8) {
       {"surrogate is not UTF-8", "\xED\xA0\x80", "\xED\xA0\x80"},
       {"plain ASCII", "abc", "abc"},
       {"empty", "", ""},
+      {"UTF-8 no-break spaces are blanks", "1\xC2\xA0" "000\xC2\xA0\xE2\x82\xAC\n", "1 000 EUR\r\n"},
+      {"code page 437 no-break space (0xFF) is a blank", "caf\x82\xFF\xCD\xFF\n", "caf\x82 \xCD \r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -58,7 +60,7 @@ TEST(HostTextTest, Utf8ConversionGivesLookAlikes) {
       {"one half, in code page 437", "\xC2\xBD", "\xAB"},
       {"double horizontal line, in code page 437", "\xE2\x95\x90", "\xCD"},
       {"full block, in code page 437", "\xE2\x96\x88", "\xDB"},
-      {"no-break space", "\xC2\xA0", "\xFF"},
+      {"no-break space: a blank, not the telnet command byte 0xFF", "\xC2\xA0", " "},
       {"emoji: nothing alike", "\xF0\x9F\x98\x80", "?"},
       {"CJK ideograph: nothing alike", "\xE4\xB8\xAD", "?"},
       {"ASCII unchanged", "plain ASCII", "plain ASCII"},

@@ -257,6 +257,19 @@ TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
   EXPECT_EQ(app.importFileName, "note.txt");
 }
 
+// A no-break space (UTF-8, or byte 0xFF of a code page 437 file) would reach
+// the bulletins as 0xFF, the telnet command byte: it is stored as a blank.
+TEST_F(MessageCommandsTest, ImportStoresNoBreakSpacesAsBlanks) {
+  for (const std::string& body : {std::string("1\xC2\xA0" "000 caf\xC3\xA9\xC2\xA0!\n"), std::string("1\xFF" "000 caf\x82\xFF!\n")}) {
+    test::WriteFile("GZT.DAT", samples);
+    test::WriteFile("nbsp.txt", body);
+    Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Spaces"), {key::Enter, key::CtrlF2}}));
+    const std::string news = ReadFile("GZT.DAT");
+    EXPECT_EQ(news, Message(" 3/07/93 at  8:04:09 pm", "Spaces", {"1 000 caf\x82 !"}) + samples);
+    EXPECT_EQ(news.find('\xFF'), std::string::npos);
+  }
+}
+
 // Tabs become blanks before the 73-column cut and typographic punctuation
 // its look-alikes, so no bulletin of any style gets a tab or a wide line.
 TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksAndLookAlikes) {
