@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <unordered_set>
 
 #include "store/news_file.h"
@@ -26,6 +27,22 @@ bool BulletinsOutOfDate(const NewsConfig& config) {
   const bool staleAscii = ::stat((config.outputPath + config.asciiFileName).c_str(), &ascii) == 0 &&
                           Older(ascii.st_mtim, news.st_mtim);
   return staleAnsi || staleAscii;
+}
+
+bool SameBulletinSettings(const NewsConfig& a, const NewsConfig& b) {
+  const auto colours = [](const ColorSet& c) {
+    return std::array<TextAttr, 6>{c.border, c.bbsSysop, c.dateTime, c.headline, c.textLine1, c.textLine2};
+  };
+  return a.bbsName == b.bbsName && a.sysopName == b.sysopName && a.outputPath == b.outputPath &&
+         a.ansiFileName == b.ansiFileName && a.asciiFileName == b.asciiFileName && a.style == b.style &&
+         colours(a.colors) == colours(b.colors) && a.controlCodes == b.controlCodes && a.pageLength == b.pageLength;
+}
+
+bool BulletinsOutOfDate(const NewsConfig& config, const NewsConfig& writtenWith) {
+  if (SameBulletinSettings(config, writtenWith)) return BulletinsOutOfDate(config);
+  // Nothing to publish, nothing out of date.
+  struct stat news{};
+  return ::stat(LocateNewsFile().c_str(), &news) == 0 && news.st_size > 0;
 }
 
 std::optional<bool> BulletinJustification(const NewsConfig& config) {

@@ -13,6 +13,16 @@ namespace gzt {
 // does not count.
 bool BulletinsOutOfDate(const NewsConfig& config);
 
+// True when the two configurations make the same bulletins of the same news
+// file: the same names, output files, style, colours, control codes and
+// page length.
+bool SameBulletinSettings(const NewsConfig& a, const NewsConfig& b);
+
+// Out of date as above, or because the configuration no longer is the one
+// the bulletins were written with (a style, colour, name, control code or
+// file name changed since).
+bool BulletinsOutOfDate(const NewsConfig& config, const NewsConfig& writtenWith);
+
 // How the ASCII bulletin as it stands lays out the message text, read back
 // from the text lines of the news file it shows: true centred, false
 // left-justified; nothing when the bulletin is missing or tells neither

@@ -45,6 +45,10 @@ struct NewsConfig {
   uint8_t style = kPrinterPaper;
   ColorSet colors;
   std::array<std::string, 4> controlCodes;  // 0: initial code, 1-3: between messages
+  // Rows the BBS shows between two pauses: control codes 1-3 then go only
+  // where the next message would not fit the rest of the page. 0: off, the
+  // codes go between every two messages.
+  int pageLength = 0;
 };
 
 // The colour of slot 1-6 (border, bbsSysop, dateTime, headline, textLine1, textLine2).

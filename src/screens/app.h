@@ -1,6 +1,7 @@
 // What the shell owns for the whole run.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "config/news_config.h"
@@ -20,6 +21,10 @@ struct App {
   bool centerText = false;
   // A rebuild command ran: centerText is the justification last used.
   bool rebuiltThisSession = false;
+  // The configuration the bulletins were written with, as this session
+  // knows it: the one loaded at start (taken when first asked), then the one
+  // of each rebuild. A change of settings since makes them out of date.
+  std::optional<NewsConfig> bulletinsWrittenWith;
   MessageTable messageTable;
   HeadlineList headlineList;
   // The news file as last listed for picking: what the Sysop picked from.

@@ -21,6 +21,13 @@ namespace {
 constexpr TextAttr kQuestionAttr = 0x0E;  // as the other row-1 questions
 constexpr int kEmptyNoticeMs = 2000;
 
+// Stale against the news file or against the settings they were written with.
+bool OutOfDate(App& app) {
+  const NewsConfig c = UsableConfig(app.config);
+  if (!app.bulletinsWrittenWith) app.bulletinsWrittenWith = c;
+  return BulletinsOutOfDate(c, *app.bulletinsWrittenWith);
+}
+
 void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
 void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
 void PickColorCommand(App& a, int slot, const char* title) {
@@ -80,7 +87,7 @@ void DispatchCommand(App& app, uint32_t key) {
   if (CommandAction action = FindCommand(key)) action(app);
 }
 
-void RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
+RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
   RebuildOutcome outcome = RebuildOutcome::Built;
   try {
     outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText);
@@ -94,7 +101,10 @@ void RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
     OpenInfoBox(app.kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
     app.kit.DelayMs(kEmptyNoticeMs);
     ClosePopup(app.kit);
+    return outcome;
   }
+  app.bulletinsWrittenWith = usable;
+  return outcome;
 }
 
 void RebuildCommand(App& app, bool center) {
@@ -115,7 +125,7 @@ void RebuildCommand(App& app, bool center) {
 
 void ExitCommand(App& app) {
   const NewsConfig c = UsableConfig(app.config);
-  if (BulletinsOutOfDate(c)) {
+  if (OutOfDate(app)) {
     ClearHelpLine(app.kit);
     const bool rebuild =
         AskYesNo(app.kit, "The bulletins are out of date. Rebuild them now?", 1, 1, kQuestionAttr, 'Y');
@@ -134,7 +144,7 @@ void PrepareMenu(App& app) {
   // Another session's change makes the bulletins out of date as well: the
   // help line looks again at every key.
   const auto rebuildHelp = [&app](Menu& menu) {
-    SetRebuildHelp(menu, BulletinsOutOfDate(UsableConfig(app.config)));
+    SetRebuildHelp(menu, OutOfDate(app));
   };
   rebuildHelp(app.menu);
   if (!app.menu.beforeHelp) app.menu.beforeHelp = rebuildHelp;

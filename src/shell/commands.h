@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bulletin/rebuild.h"
 #include "screens/app.h"
 
 namespace gzt {
@@ -20,8 +21,9 @@ void DispatchCommand(App& app, uint32_t key);
 
 // The rebuild itself, as the command shows it: the "Empty DAT file" notice
 // for a news file without lines, a cleared screen before an output file that
-// cannot be made stops the program.
-void RebuildOutputFilesCommand(App& app, const NewsConfig& usable);
+// cannot be made stops the program. Once built, the bulletins count as
+// written with `usable`.
+RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable);
 
 // The two rebuild commands: set centerText, show the " Rebuilding " box, rebuild.
 void RebuildCommand(App& app, bool center);

@@ -17,6 +17,8 @@ int RunGazetron(Kit& kit) {
   app.messageTable[0] = NewsMessage{};
   app.selectedIndex = 1;
   LoadConfig(app.config);
+  // The bulletins as they stand are taken to be written with it.
+  app.bulletinsWrittenWith = UsableConfig(app.config);
   int code = 0;
   // The windows a command has open beyond the menu's boxes, closed when a
   // hang-up unwinds it; at start-up there are no menu boxes yet.

@@ -137,20 +137,19 @@ TEST_F(ViewerStylesTest, TheAnsiFileShowsTheAsciiCharactersInTheConfiguredColour
       EXPECT_EQ(A(c, 12), (Cell{kBlock, c % 2 ? N : I})) << "bottom row column " << c;
       EXPECT_EQ(A(c, 13), (Cell{kBlock, c % 2 ? I : N})) << "last row column " << c;
     }
+    // Rows 3-11 after bright and plain text alike (BBS, Sysop, date,
+    // headline, text lines, filler).
     struct Side {
       int row;
       bool sideA;
-      TextAttr before;  // the colour of the text before the right edge
     };
-    const Side sides[] = {{3, true, k.bbsSysop},  {4, false, k.bbsSysop}, {5, true, k.dateTime},
-                          {6, false, k.headline}, {7, true, k.headline},  {8, false, k.headline},
-                          {9, true, k.textLine1}, {10, false, k.textLine2}, {11, true, k.textLine1}};
+    const Side sides[] = {{3, true}, {4, false}, {5, true},  {6, false}, {7, true},
+                          {8, false}, {9, true}, {10, false}, {11, true}};
     for (const Side& s : sides) {
       const TextAttr outer = s.sideA ? I : N, inner = s.sideA ? N : I;
-      // The inverse code's "5;" sets blink without a reset: a console keeps
-      // the intensity of the text before it for the block right after it.
-      const TextAttr rightFirst = s.sideA ? TextAttr(I | (s.before & 0x08)) : N;
-      const TextAttr want[6] = {outer, inner, outer, rightFirst, inner, outer};
+      // Every code resets first, the blinking inverse one too: the block
+      // right after bright text is not bright.
+      const TextAttr want[6] = {outer, inner, outer, outer, inner, outer};
       const int cols[6] = {1, 2, 3, 77, 78, 79};
       for (int i = 0; i < 6; ++i)
         EXPECT_EQ(A(cols[i], s.row), (Cell{kBlock, want[i]})) << "Marquis edge of row " << s.row << " column "

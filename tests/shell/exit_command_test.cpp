@@ -139,6 +139,78 @@ TEST_F(ExitCommandTest, RebuildOutputsHelpLineTurnsOutOfDateWhileTheMenuIsOpen) 
   EXPECT_EQ(test::Row(shown[7], 1).substr(0, stale.size()), stale);
 }
 
+// Whatever changes the bulletins' bytes makes them out of date as a change of
+// the news file does, until a rebuild writes them with it; a change taken
+// back leaves them current.
+TEST_F(ExitCommandTest, ASettingThatChangesTheBulletinsMakesThemOutOfDate) {
+  const std::string usual = "(Re)Build the ANSI and ASCII Gazetron output files";
+  struct Change {
+    const char* what;
+    void (*apply)(NewsConfig&);
+  };
+  const Change changes[] = {
+      {"style", [](NewsConfig& c) { c.style = kBanner; }},
+      {"border colour", [](NewsConfig& c) { c.colors.border = 0x0C; }},
+      {"second text colour", [](NewsConfig& c) { c.colors.textLine2 = 0x71; }},
+      {"BBS name", [](NewsConfig& c) { c.bbsName = "Other BBS"; }},
+      {"Sysop name", [](NewsConfig& c) { c.sysopName = "Someone"; }},
+      {"initial code", [](NewsConfig& c) { c.controlCodes[0] = "@CLS@"; }},
+      {"control code 3", [](NewsConfig& c) { c.controlCodes[3] = "@PAUSE@"; }},
+      {"ANSI file name", [](NewsConfig& c) { c.ansiFileName = "NEWS.ANS"; }},
+      {"ASCII file name", [](NewsConfig& c) { c.asciiFileName = "NEWS.ASC"; }},
+      {"output path", [](NewsConfig& c) { c.outputPath = ""; }},
+      {"page length", [](NewsConfig& c) { c.pageLength = 23; }},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    App run{kit};
+    run.config = test::FixtureConfig(dir + "/", kPrinterPaper);
+    BuildMainMenu(run.menu);
+    test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
+    SetTime("GZT.DAT", 5);
+    DispatchCommand(run, kCmdCenterText);
+    PrepareMenu(run);
+    EXPECT_EQ(run.menu.boxes[1].items[4].help, usual) << "written with the settings in use";
+
+    const NewsConfig before = run.config;
+    ch.apply(run.config);
+    PrepareMenu(run);
+    EXPECT_EQ(run.menu.boxes[1].items[4].help, usual + ": they are OUT OF DATE");
+    shown.clear();
+    term.Push(KeyOfChar('N'));
+    DispatchCommand(run, kCmdExit);
+    ASSERT_EQ(shown.size(), 1u) << "Exit asks";
+    EXPECT_EQ(test::Row(shown[0], 1).substr(0, kQuestion.size()), kQuestion);
+
+    const NewsConfig changed = run.config;
+    run.config = before;
+    PrepareMenu(run);
+    EXPECT_EQ(run.menu.boxes[1].items[4].help, usual) << "the change taken back";
+    run.config = changed;
+    DispatchCommand(run, kCmdLeftJustify);
+    PrepareMenu(run);
+    EXPECT_EQ(run.menu.boxes[1].items[4].help, usual) << "rebuilt with it";
+    shown.clear();
+    run.exitFlag = false;
+    DispatchCommand(run, kCmdExit);
+    EXPECT_TRUE(shown.empty()) << "Exit asks nothing";
+  }
+  // The style command itself, as the Sysop picks it from the menu.
+  App run{kit};
+  run.config = test::FixtureConfig(dir + "/", kThreeDee);
+  BuildMainMenu(run.menu);
+  DispatchCommand(run, kCmdCenterText);
+  PrepareMenu(run);
+  EXPECT_EQ(run.menu.boxes[1].items[4].help, usual);
+  DispatchCommand(run, kCmdBanner);
+  PrepareMenu(run);
+  EXPECT_EQ(run.menu.boxes[1].items[4].help, usual + ": they are OUT OF DATE");
+  // An empty news file has nothing to publish, whatever the settings.
+  test::WriteFile("GZT.DAT", "");
+  PrepareMenu(run);
+  EXPECT_EQ(run.menu.boxes[1].items[4].help, usual);
+}
+
 TEST_F(ExitCommandTest, OutputStyleBoxOpensOnTheConfiguredStyle) {
   const MenuBox& styles = app.menu.boxes[4];
   ASSERT_EQ(styles.items[0].text, "PrinterPaper");
