@@ -41,6 +41,39 @@ void JustifyInto(std::string& out, const std::string& line, bool centred) {
   out.append(kBlanks, 0, kLineWidth - out.size());
 }
 
+// Rows a message takes on the caller's screen in one file, counted as a BBS
+// counts them: every line end, but a marquee row's continuation pieces go on
+// in the row above and take none. An opening is 8 rows in every style (in
+// Marquis two marquee rows and six lines), then the text lines, Marquis's
+// filler, and the closing: one row (Marquis's ASCII file: two block lines and
+// an empty one), after the last message the final closing (two rows, and in
+// the ANSI file the reset line).
+int MessageRows(bool marquis, bool ansiFile, size_t textLines, bool last) {
+  const int filler = marquis && textLines % 2 == 0 ? 1 : 0;
+  const int closing = last ? (ansiFile ? 3 : 2) : (marquis && !ansiFile ? 3 : 1);
+  return 8 + static_cast<int>(textLines) + filler + closing;
+}
+
+// Page-fit: where a BBS that pauses every `length` rows stands on its page.
+// The control codes between two messages (the Sysop's pause code) go only
+// where the next message would not fit the rest of the page, and the page
+// starts again there, their own lines counted on it; so a message is never
+// cut by the BBS's own pause where it fits a page at all.
+struct PageFit {
+  int length = 0;  // 0: off, the codes go between every two messages
+  int used = 0;    // rows shown since the last pause
+  // Before a message of `rows` rows: whether the codes go here.
+  bool CodesBefore(int rows, int codeRows) {
+    if (length <= 0) return true;
+    if (used + rows <= length) {
+      used += rows;
+      return false;
+    }
+    used = codeRows + rows;
+    return true;
+  }
+};
+
 // The state of one rebuild.
 struct Builder {
   const StyleTemplate& tpl;
@@ -172,7 +205,8 @@ struct Builder {
     AsciiLine(kAsciiSideA, blanks, kAsciiSideA);
   }
 
-  void Closing() {
+  // The control codes go to each file where its page needs them.
+  void Closing(bool ansiCodes = true, bool asciiCodes = true) {
     Filler();
     textLines = 0;
     if (marquis) {
@@ -184,8 +218,11 @@ struct Builder {
       AnsiLine(tpl.Ansi.BottomLine1);
       AsciiLine(tpl.Ascii.BottomLine1);
     }
-    for (int i = 1; i <= 3; ++i)
-      if (!config.controlCodes[i].empty()) BothLines(config.controlCodes[i]);
+    for (int i = 1; i <= 3; ++i) {
+      if (config.controlCodes[i].empty()) continue;
+      if (ansiCodes) ansi.PutLine(config.controlCodes[i]);
+      if (asciiCodes) ascii.PutLine(config.controlCodes[i]);
+    }
   }
 
   void FinalClosing() {
@@ -239,15 +276,26 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
     b.TextLine(line);
   };
   for (const std::string& l : news.preamble) text(l);
+  int codeRows = 0;
+  for (int i = 1; i <= 3; ++i) codeRows += config.controlCodes[i].empty() ? 0 : 1;
+  PageFit ansiPage{config.pageLength}, asciiPage{config.pageLength};
   bool first = true;
-  for (const ParsedMessage& m : news.messages) {
+  for (size_t k = 0; k < news.messages.size(); ++k) {
+    const ParsedMessage& m = news.messages[k];
+    const bool last = k + 1 == news.messages.size();
+    const int ansiRows = MessageRows(b.marquis, true, m.lines.size(), last);
+    const int asciiRows = MessageRows(b.marquis, false, m.lines.size(), last);
     if (first) {
       if (!config.controlCodes[0].empty()) b.BothLines(config.controlCodes[0]);
       // Lines ahead of the first marker belong to no message; the first
       // message still counts its own lines from one.
       b.textLines = 0;
+      const int above = static_cast<int>(news.preamble.size()) + (config.controlCodes[0].empty() ? 0 : 1);
+      ansiPage.used = above + ansiRows;
+      asciiPage.used = above + asciiRows;
     } else {
-      b.Closing();
+      const bool ansiCodes = ansiPage.CodesBefore(ansiRows, codeRows);
+      b.Closing(ansiCodes, asciiPage.CodesBefore(asciiRows, codeRows));
     }
     first = false;
     std::string stamp = m.stamp;
