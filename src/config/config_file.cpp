@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "config/page_length.h"
 #include "sys/find_on_path.h"
 #include "sys/line_reader.h"
 #include "sys/program_exit.h"
@@ -35,9 +36,12 @@ TextAttr ReadColorLine(const std::string& line, TextAttr fallback) {
 // editor holds no CR at all: read so, it would be one line, the whole file
 // the BBS name and every other value lost (and saved so at Exit). Its lines
 // end at LF.
-LineEnds ConfigLineEnds(const std::string& name) {
+std::string FileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+LineEnds ConfigLineEnds(const std::string& bytes) {
   return bytes.find('\r') == std::string::npos ? LineEnds::CrOrLf : LineEnds::Cr;
 }
 
@@ -74,7 +78,7 @@ std::string ConfigFileBytes(const NewsConfig& c) {
   line(StyleName(c.style));
   for (int slot = 1; slot <= 6; ++slot) line(ColorLine(ColorSlot(c.colors, slot)));
   for (const auto& code : c.controlCodes) line(code);
-  return out;
+  return out + ConfigTailBytes(c);
 }
 
 void LoadConfig(NewsConfig& config) {
@@ -92,7 +96,8 @@ void LoadConfig(NewsConfig& config) {
   }
   LineReader in;
   int err = 0;
-  if (!in.Open(name, &err, ConfigLineEnds(name)))
+  const std::string bytes = FileBytes(name);
+  if (!in.Open(name, &err, ConfigLineEnds(bytes)))
     throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(err)}};
   for (auto& code : config.controlCodes) code.clear();
   config.bbsName = CutTo(in.ReadLine(), kBbsNameMax);
@@ -108,6 +113,7 @@ void LoadConfig(NewsConfig& config) {
   while (!in.AtEnd())
     for (auto& code : config.controlCodes) code = CutTo(in.ReadLine(), kControlCodeMax);
   if (!in.Close(&err)) StopOnIoError("closing", name, err);
+  config.pageLength = PageLengthFromConfigBytes(bytes);
 }
 
 void SaveConfig(const NewsConfig& config) {

@@ -25,7 +25,8 @@ inline const std::string kLineBreakingBytes{"\r\n\x1a"};
 std::string DefaultOutputPath();
 NewsConfig DefaultConfig();
 
-// The sixteen lines of the file, CR LF after each.
+// The sixteen lines of the file, CR LF after each; with a page length set,
+// then 0x1A and the page length's line (config/page_length.h).
 std::string ConfigFileBytes(const NewsConfig& config);
 
 // Fills the record from gzt.cnf, creating it with defaults when not found.

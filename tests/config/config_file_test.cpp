@@ -11,6 +11,8 @@
 #include <csignal>
 #include <filesystem>
 
+#include "config/page_length.h"
+#include "sys/line_reader.h"
 #include "sys/program_exit.h"
 #include "support/test_env.h"
 
@@ -190,6 +192,57 @@ TEST_F(ConfigFileTest, ColourLinesAreSingleRawBytesExceptCarriageReturnAndCtrlZ)
   SaveConfig(c);
   const std::string bytes = ReadFile("gzt.cnf");
   EXPECT_NE(bytes.find("THREEDEE\r\n\x0A\r\n\x0C+\r\n\x19+\r\n\x0C\r\n"), std::string::npos);
+}
+
+// The page length goes after the file's end mark, where every reader of the
+// sixteen lines stops: an older one would take a seventeenth line for the
+// initial code.
+TEST_F(ConfigFileTest, PageLengthIsKeptAfterTheEndMarkWhereOlderReadersStop) {
+  WriteFile("gzt.cnf", File16());
+  NewsConfig c;
+  LoadConfig(c);
+  EXPECT_EQ(c.pageLength, 0) << "a file without it";
+  c.pageLength = 23;
+  SaveConfig(c);
+  const std::string saved = ReadFile("gzt.cnf");
+  EXPECT_EQ(saved, File16() + "\x1APageLength=23\r\n");
+  LineReader older;
+  older.OpenBytes(saved);
+  std::vector<std::string> lines;
+  while (!older.AtEnd()) lines.push_back(older.ReadLine());
+  EXPECT_EQ(lines.size(), 16u) << "the sixteen lines, nothing more";
+  NewsConfig back;
+  LoadConfig(back);
+  EXPECT_EQ(back.pageLength, 23);
+  EXPECT_EQ(back.controlCodes[0], "i0");
+  EXPECT_EQ(back.controlCodes[3], "c3");
+  back.pageLength = 0;
+  SaveConfig(back);
+  EXPECT_EQ(ReadFile("gzt.cnf"), File16()) << "off: the sixteen lines alone";
+
+  const std::pair<std::string, int> tails[] = {
+      {"\x1APageLength=24\r\n", 24},     {"\x1APageLength=255", 255}, {"\x1APageLength=256\r\n", 0},
+      {"\x1APageLength=x1\r\n", 0},      {"\x1APageLength=\r\n", 0}, {"\x1Anever\r\nPageLength=22\r\n", 22},
+      {"\x1APageLength=21\n", 21}, {"PageLength=20\r\n", 0},    {"\x1APageLength=-3\r\n", 0},
+  };
+  for (const auto& [tail, value] : tails) {
+    WriteFile("gzt.cnf", File16() + tail);
+    NewsConfig t;
+    t.pageLength = 7;
+    LoadConfig(t);
+    EXPECT_EQ(t.pageLength, value) << tail;
+    EXPECT_EQ(t.controlCodes[3], tail.compare(0, 1, "P") == 0 ? "" : "c3") << tail;
+  }
+}
+
+TEST(PageLengthTest, TypedValues) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"", 0},    {"   ", 0},  {"0", 0},   {"23", 23},           {" 24 ", 24},        {"255", 255},
+      {"007", 7}, {"256", {}}, {"-1", {}}, {"2 3", {}},          {"1000", {}},        {"x", {}},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParsePageLength(text), value) << '"' << text << '"';
+  EXPECT_EQ(PageLengthText(0), "");
+  EXPECT_EQ(PageLengthText(23), "23");
 }
 
 TEST_F(ConfigFileTest, DamagedFilesLoadWithoutCrashing) {
