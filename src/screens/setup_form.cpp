@@ -3,6 +3,7 @@
 #include "config/config_checks.h"
 #include "config/output_path.h"
 #include "config/config_file.h"
+#include "config/page_length.h"
 #include "kit/form.h"
 #include "sys/program_exit.h"
 #include "kit/popups.h"
@@ -37,12 +38,26 @@ constexpr SetupField kSetupFields[] = {
     {" Control Code 1:", "Enter first Control Code to be placed between output messages", kControlCodeMax},
     {" Control Code 2:", "Enter second Control Code to be placed between output messages", kControlCodeMax},
     {" Control Code 3:", "Enter third Control Code to be placed between output messages", kControlCodeMax},
+    {"    Page Length:", "Enter the rows your BBS shows between pauses (empty: page-fit off)", kPageLengthWidth},
 };
 constexpr int kFieldCount = sizeof kSetupFields / sizeof kSetupFields[0];
+// The nine strings come first; the page length, a number, last, on the row
+// of the style beside it.
+constexpr int kPageLengthField = 9;
+constexpr int kStringFieldCount = kPageLengthField;
+constexpr int kPageLengthError = 11;
+constexpr const char* kPageLengthMessage = "Page length: a number of rows up to 255, or empty for off ";
+
+bool ValidatePageLength(const std::string& text, int& code, std::string& message) {
+  if (ParsePageLength(text)) return true;
+  code = kPageLengthError;
+  message = kPageLengthMessage;
+  return false;
+}
 
 // The nine strings the form edits, in field order.
 std::string* Bound(NewsConfig& c, int field) {
-  std::string* const all[kFieldCount] = {&c.bbsName,         &c.sysopName,       &c.outputPath,
+  std::string* const all[kStringFieldCount] = {&c.bbsName,         &c.sysopName,       &c.outputPath,
                                          &c.ansiFileName,    &c.asciiFileName,   &c.controlCodes[0],
                                          &c.controlCodes[1], &c.controlCodes[2], &c.controlCodes[3]};
   return all[field];
@@ -79,13 +94,16 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
 
   std::string working[kFieldCount];
   for (int i = 0; i < kFieldCount; ++i) {
-    working[i] = *Bound(config, i);
+    const bool pageLength = i == kPageLengthField;
+    working[i] = pageLength ? PageLengthText(config.pageLength) : *Bound(config, i);
     FieldCheck check;
     if (i == kOutputPathField) check = ValidateOutputPath;
     // The bulletins are written in the output directory under these names.
     if (i == kAnsiFileField || i == kAsciiFileField) check = ValidateFileName;
-    AddFormField(form, kSetupFields[i].prompt, x + 2, y + 2 + i, x + 19, y + 2 + i,
-                 static_cast<int>(kSetupFields[i].width), working[i], check);
+    if (pageLength) check = ValidatePageLength;
+    const int row = pageLength ? y + 13 : y + 2 + i;
+    AddFormField(form, kSetupFields[i].prompt, x + 2, row, x + 19, row, static_cast<int>(kSetupFields[i].width),
+                 working[i], check);
   }
 
   WindowSpec w;
@@ -116,7 +134,8 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   std::string cleaned;
   std::string& path = working[kOutputPathField];
   if (CleanOutputPath(path, cleaned) && cleaned.size() <= kOutputPathMax) path = cleaned;
-  for (int i = 0; i < kFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
+  for (int i = 0; i < kStringFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
+  config.pageLength = ParsePageLength(working[kPageLengthField]).value_or(config.pageLength);
 
   kit.CloseWindow();
   if (ended) throw why;

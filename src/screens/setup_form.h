@@ -1,4 +1,5 @@
-// The Setup command's form: the nine text settings of the configuration.
+// The Setup command's form: the nine text settings of the configuration and
+// the page length of page-fit.
 #pragma once
 #include <string>
 

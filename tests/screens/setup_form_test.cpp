@@ -198,14 +198,15 @@ TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
                          "Enter Control Code to be placed at the beginning of the output files",
                          "Enter first Control Code to be placed between output messages",
                          "Enter second Control Code to be placed between output messages",
-                         "Enter third Control Code to be placed between output messages"};
+                         "Enter third Control Code to be placed between output messages",
+                         "Enter the rows your BBS shows between pauses (empty: page-fit off)"};
   kit.screen.Write(1, 1, std::string(80, '#'), 0x07);
-  for (int i = 0; i < 9; ++i) Keys({key::Enter});
+  for (int i = 0; i < 10; ++i) Keys({key::Enter});
   Keys({key::Esc});
   Run();
-  ASSERT_EQ(seen.size(), 10u);
-  for (int i = 0; i < 10; ++i) {
-    const std::string help = helps[i % 9];
+  ASSERT_EQ(seen.size(), 11u);
+  for (int i = 0; i < 11; ++i) {
+    const std::string help = helps[i % 10];
     const Screen& s = seen[static_cast<size_t>(i)];
     EXPECT_EQ(Row(s, 1, 1, 79), help + std::string(79 - help.size(), ' ')) << i;
     EXPECT_TRUE(test::AllAttr(s, 1, 1, 79, 1, 0x0E)) << i;
@@ -230,12 +231,59 @@ TEST_F(SetupTest, EnterThenEscKeepsTheNewValue) {
 }
 
 TEST_F(SetupTest, UpFromTheFirstFieldWrapsToTheLast) {
-  Keys({key::Up});
+  Keys({key::Up, key::Up});
   Type("code3");
-  Keys({key::Down, K('b'), key::Enter, key::Esc});
+  Keys({key::Down, key::Down, K('b'), key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.controlCodes[3], "code3");
   EXPECT_EQ(config.bbsName, "b");
+}
+
+// The last field, on the style's row: the rows the BBS shows between pauses.
+TEST_F(SetupTest, PageLengthFieldTakesANumberOfRowsOrNothing) {
+  Keys({key::Up, key::Esc});
+  Run();
+  const Screen& s = seen.at(1);
+  EXPECT_EQ(Row(s, 20, 11, 26), "    Page Length:");
+  EXPECT_TRUE(test::AllAttr(s, 28, 20, 30, 20, 0x74)) << "three columns, being edited";
+  EXPECT_EQ(s.At(31, 20).attr, 0x13);
+  EXPECT_EQ(Row(s, 20, 38, 61), "Current Style = THREEDEE");
+  EXPECT_EQ(s.cursorRow, 20);
+  EXPECT_EQ(config.pageLength, 0);
+
+  struct Case {
+    const char* typed;
+    int stored;
+    int beeps;
+  } cases[] = {{"23", 23, 0}, {"", 0, 0}, {"0", 0, 0}, {"300", 7, 1}, {"2x", 7, 1}, {"255", 255, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    config.pageLength = 7;
+    script.clear();
+    seen.clear();
+    term.beeps = 0;
+    Keys({key::Up, CtrlKey('Y')});
+    Type(c.typed);
+    Keys({key::Enter});
+    if (c.beeps) Keys({KeyOfChar('!')});  // the key after the message
+    Keys({key::Esc});
+    Run();
+    EXPECT_EQ(config.pageLength, c.stored);
+    EXPECT_EQ(term.beeps, c.beeps);
+    if (c.beeps) {
+      bool told = false;
+      for (const Screen& shot : seen)
+        told = told || Row(shot, 1).rfind("Page length: a number of rows up to 255, or empty for off  Press any key...", 0) == 0;
+      EXPECT_TRUE(told);
+    }
+  }
+  // Shown as stored: empty when off.
+  config.pageLength = 24;
+  script.clear();
+  seen.clear();
+  Keys({key::Esc});
+  Run();
+  EXPECT_EQ(Row(seen.at(0), 20, 28, 30), "24 ");
 }
 
 TEST_F(SetupTest, FieldsHoldAtMostTheirWidth) {
