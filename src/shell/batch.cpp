@@ -134,6 +134,7 @@ int RunBatch(const CommandLine& cl, std::FILE* err) {
     }
   if (unusable) return kExitConfig;
   config = UsableConfig(config);
+  if (cl.pageLength >= 0) config.pageLength = cl.pageLength;
   if (cl.rebuild) {
     int code = Rebuild(config, cl.center, err);
     if (code != 0) return code;

@@ -3,7 +3,10 @@
 #include <getopt.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "config/page_length.h"
 
 namespace gzt {
 
@@ -12,13 +15,14 @@ namespace {
 constexpr option kLongOptions[] = {
     {"rebuild", required_argument, nullptr, 'r'},
     {"png", required_argument, nullptr, 'p'},
+    {"fit-pages", required_argument, nullptr, 'f'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 // '+': options first, the first other word ends them (nothing is permuted);
 // ':': a missing argument is told apart from an unknown option.
-constexpr char kShortOptions[] = "+:r:p:hV";
+constexpr char kShortOptions[] = "+:r:p:f:hV";
 
 // The full name of the long option an argument like "--reb=x" stands for
 // (any unambiguous prefix does, as getopt_long takes it), or what was typed.
@@ -93,11 +97,21 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!cl.pngFile.empty()) return fail("--png given twice");
         cl.pngFile = optarg;
         break;
+      case 'f': {
+        const std::optional<int> rows = ParsePageLength(optarg);
+        if (!rows || *optarg == '\0')
+          return fail("--fit-pages takes a number of rows up to " + std::to_string(kPageLengthMax) + ", not '" +
+                      std::string(optarg) + "'");
+        if (cl.pageLength >= 0) return fail("--fit-pages given twice");
+        cl.pageLength = *rows;
+        break;
+      }
       default:
         return fail(OptionError(c, at < argc ? words[static_cast<size_t>(at)] : "", optopt));
     }
   }
   if (optind < argc) return fail("unexpected argument '" + words[static_cast<size_t>(optind)] + "'");
+  if (cl.pageLength >= 0 && !cl.rebuild) return fail("--fit-pages goes with --rebuild");
   if (cl.rebuild || !cl.pngFile.empty()) cl.mode = RunMode::Batch;
   return cl;
 }
@@ -106,13 +120,17 @@ std::string TryHelpText() { return "Try 'gazetron --help' for more information.\
 
 std::string UsageText() {
   return "Usage: gazetron                  the full-screen program\n"
-         "       gazetron --rebuild center|left [--png FILE]\n"
+         "       gazetron --rebuild center|left [--fit-pages ROWS] [--png FILE]\n"
          "       gazetron --png FILE [--rebuild center|left]\n"
          "       gazetron --help | --version\n"
          "\n"
          "  -r, --rebuild center|left  write both bulletin files from GZT.DAT and gzt.cnf,\n"
          "                             message text centred or left-justified; needs no\n"
          "                             terminal\n"
+         "  -f, --fit-pages ROWS       with --rebuild: the rows the BBS shows between\n"
+         "                             pauses; control codes 1-3 go only where the next\n"
+         "                             message would not fit the page (0: between every\n"
+         "                             two, as without it); instead of gzt.cnf's\n"
          "  -p, --png FILE             render the ANSI bulletin to a PNG picture (after\n"
          "                             the rebuild, when both are given)\n"
          "  -h, --help                 show this help\n"

@@ -12,6 +12,7 @@ struct CommandLine {
   bool rebuild = false;   // --rebuild (-r) center|left
   bool center = false;
   std::string pngFile;    // --png (-p) FILE
+  int pageLength = -1;    // --fit-pages (-f) ROWS with --rebuild; -1: as gzt.cnf has it
   std::string error;      // for UsageError: one line, without "gazetron: "
 };
 

@@ -228,6 +228,44 @@ TEST_F(BatchE2E, PngShowsTheAsciiPictureAndWholeMarqueeRows) {
 }
 #endif
 
+// --fit-pages lays the bulletins out for that page length instead of
+// gzt.cnf's, which it leaves as it is; gzt.cnf's own page length is used
+// without the option.
+TEST_F(BatchE2E, FitPagesRebuildsForItsPageLengthAndGztCnfKeepsItsOwn) {
+  std::string news;
+  for (int k = 0; k < 12; ++k) {
+    news += "\xFE\xFD\xFE\xFD\r\nStamp " + std::to_string(k) + "\r\nHeadline\r\n";
+    for (int i = 0; i < k % 5; ++i) news += "text\r\n";
+  }
+  test::WriteFile("GZT.DAT", news);
+  config.outputPath = dir + "/";
+  config.style = kPrinterPaper;
+  auto menuRebuild = [&](int pageLength) {
+    App app(kit);
+    app.config = config;
+    app.config.pageLength = pageLength;
+    DispatchCommand(app, kCmdLeftJustify);
+    return ReadFile("GZT.ANS") + ReadFile("GZT.ASC");
+  };
+  const std::string fitted = menuRebuild(23), unfitted = menuRebuild(0);
+  ASSERT_NE(fitted, unfitted);
+  SaveConfig(config);
+  const std::string cnf = ReadFile("gzt.cnf");
+  ASSERT_EQ(Run("--rebuild left --fit-pages 23"), 0) << Err();
+  EXPECT_EQ(ReadFile("GZT.ANS") + ReadFile("GZT.ASC"), fitted);
+  EXPECT_EQ(ReadFile("gzt.cnf"), cnf) << "not written by a job";
+  ASSERT_EQ(Run("--rebuild left"), 0) << Err();
+  EXPECT_EQ(ReadFile("GZT.ANS") + ReadFile("GZT.ASC"), unfitted);
+  config.pageLength = 23;
+  SaveConfig(config);
+  ASSERT_EQ(Run("--rebuild left"), 0) << Err();
+  EXPECT_EQ(ReadFile("GZT.ANS") + ReadFile("GZT.ASC"), fitted) << "gzt.cnf's page length";
+  ASSERT_EQ(Run("--rebuild left -f 0"), 0) << Err();
+  EXPECT_EQ(ReadFile("GZT.ANS") + ReadFile("GZT.ASC"), unfitted) << "0 turns it off";
+  EXPECT_EQ(Run("--fit-pages 23"), 64);
+  EXPECT_EQ(Err(), "gazetron: --fit-pages goes with --rebuild\nTry 'gazetron --help' for more information.\n");
+}
+
 TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
   EXPECT_EQ(Run("--rebuild"), 64);
   EXPECT_EQ(Run("--rebuild sideways"), 64);

@@ -84,6 +84,39 @@ TEST(CommandLine, EachFormParsesToItsJobOrOneLineOfWhyNot) {
     }
 }
 
+TEST(CommandLine, FitPagesGoesWithARebuildAndTakesRowsUpTo255) {
+  struct Case {
+    std::vector<const char*> args;
+    int pageLength;  // -1: a usage error
+    std::string error;
+  } cases[] = {
+      {{"--rebuild", "left", "--fit-pages", "23"}, 23, ""},
+      {{"-f24", "-rc"}, 24, ""},
+      {{"--fit=22", "--rebuild=left"}, 22, ""},
+      {{"--rebuild", "left", "--fit-pages", "0"}, 0, ""},
+      {{"--rebuild", "left"}, -1, ""},
+      {{"--rebuild", "left", "--fit-pages", "256"}, -1, "--fit-pages takes a number of rows up to 255, not '256'"},
+      {{"--rebuild", "left", "--fit-pages", "x"}, -1, "--fit-pages takes a number of rows up to 255, not 'x'"},
+      {{"--rebuild", "left", "--fit-pages="}, -1, "--fit-pages takes a number of rows up to 255, not ''"},
+      {{"-f", "2", "-f", "3", "-rl"}, -1, "--fit-pages given twice"},
+      {{"--fit-pages", "23"}, -1, "--fit-pages goes with --rebuild"},
+      {{"--png", "x.png", "-f", "23"}, -1, "--fit-pages goes with --rebuild"},
+      {{"--p", "x.png"}, -1, ""},  // --png, as before: no other option starts so
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"gazetron"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.push_back(nullptr);
+    const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(cl.error, c.error);
+    EXPECT_EQ(cl.mode, c.error.empty() ? RunMode::Batch : RunMode::UsageError);
+    if (c.error.empty()) {
+      EXPECT_EQ(cl.pageLength, c.pageLength);
+    }
+  }
+}
+
 // --help states every exit code the program uses, each once.
 TEST(CommandLine, HelpListsEveryExitCode) {
   const std::string help = UsageText();
