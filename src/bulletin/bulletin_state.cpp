@@ -40,9 +40,14 @@ bool SameBulletinSettings(const NewsConfig& a, const NewsConfig& b) {
 
 bool BulletinsOutOfDate(const NewsConfig& config, const NewsConfig& writtenWith) {
   if (SameBulletinSettings(config, writtenWith)) return BulletinsOutOfDate(config);
-  // Nothing to publish, nothing out of date.
-  struct stat news{};
-  return ::stat(LocateNewsFile().c_str(), &news) == 0 && news.st_size > 0;
+  // Nothing to publish, nothing out of date; nor where no bulletin was ever
+  // written, under the names in use or those they were written under.
+  struct stat st{};
+  if (::stat(LocateNewsFile().c_str(), &st) != 0 || st.st_size == 0) return false;
+  for (const NewsConfig* c : {&config, &writtenWith})
+    for (const std::string* name : {&c->ansiFileName, &c->asciiFileName})
+      if (::stat((c->outputPath + *name).c_str(), &st) == 0) return true;
+  return false;
 }
 
 std::optional<bool> BulletinJustification(const NewsConfig& config) {

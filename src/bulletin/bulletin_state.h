@@ -20,7 +20,8 @@ bool SameBulletinSettings(const NewsConfig& a, const NewsConfig& b);
 
 // Out of date as above, or because the configuration no longer is the one
 // the bulletins were written with (a style, colour, name, control code or
-// file name changed since).
+// file name changed since) while a bulletin stands under the names of
+// either.
 bool BulletinsOutOfDate(const NewsConfig& config, const NewsConfig& writtenWith);
 
 // How the ASCII bulletin as it stands lays out the message text, read back

@@ -195,6 +195,20 @@ TEST_F(ExitCommandTest, ASettingThatChangesTheBulletinsMakesThemOutOfDate) {
     DispatchCommand(run, kCmdExit);
     EXPECT_TRUE(shown.empty()) << "Exit asks nothing";
   }
+  // Where no bulletin was ever written there is nothing out of date.
+  ::unlink("GZT.ANS");
+  ::unlink("GZT.ASC");
+  ::unlink("NEWS.ANS");
+  ::unlink("NEWS.ASC");
+  {
+    App fresh{kit};
+    fresh.config = test::FixtureConfig(dir + "/", kThreeDee);
+    BuildMainMenu(fresh.menu);
+    PrepareMenu(fresh);
+    DispatchCommand(fresh, kCmdBanner);
+    PrepareMenu(fresh);
+    EXPECT_EQ(fresh.menu.boxes[1].items[4].help, usual);
+  }
   // The style command itself, as the Sysop picks it from the menu.
   App run{kit};
   run.config = test::FixtureConfig(dir + "/", kThreeDee);
