@@ -5,10 +5,82 @@
 #include <dlfcn.h>
 #endif
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "sys/program_exit.h"
+#include "sys/replacement_file.h"
+#include "sys/safe_open.h"
+
 namespace gzt {
+
+uint64_t AnsiRowsUpperBound(const std::string& bytes) {
+  constexpr uint64_t kColumns = 80;
+  constexpr uint64_t kNumberMax = 1000000;
+  uint64_t row = 0, column = 0, savedRow = 0, savedColumn = 0, maxRow = 0;
+  auto forward = [&](uint64_t n) {
+    // Wrapping past column 80, as text does; a renderer that stops at the
+    // edge instead only reaches fewer rows.
+    column += n;
+    row += column / kColumns;
+    column %= kColumns;
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n') {
+      ++row;
+      column = 0;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::vector<uint64_t> n(1, 0);
+      size_t j = i + 2;
+      for (; j < bytes.size(); ++j) {
+        const unsigned char p = static_cast<unsigned char>(bytes[j]);
+        if (p >= '0' && p <= '9') {
+          n.back() = std::min(kNumberMax, n.back() * 10 + (p - '0'));
+        } else if (p == ';') {
+          n.push_back(0);
+        } else if (p < 0x30 || p > 0x3F) {
+          break;
+        }
+      }
+      if (j == bytes.size()) break;
+      const uint64_t first = std::max<uint64_t>(n[0], 1);
+      switch (bytes[j]) {
+        case 'A': row -= std::min(row, first); break;
+        case 'B': row += first; break;
+        case 'C': forward(first); break;
+        case 'H':
+        case 'f':
+          row = first - 1;
+          column = 0;
+          if (n.size() > 1) forward(std::max<uint64_t>(n[1], 1) - 1);
+          break;
+        case 's':
+          savedRow = row;
+          savedColumn = column;
+          break;
+        case 'u':
+          row = savedRow;
+          column = savedColumn;
+          break;
+        default: break;
+      }
+      i = j;
+    } else if (c != 0x1B) {
+      forward(1);
+    }
+    maxRow = std::max(maxRow, row);
+  }
+  return maxRow + 1;
+}
 
 #ifdef GAZETRON_PNG
 
@@ -54,12 +126,60 @@ bool Load(const std::string& library, Ansilove* api, std::string* error) {
   return ok;
 }
 
+// A whole PNG: its signature, and its IEND chunk at the very end.
+bool CompletePng(const std::string& png) {
+  static const std::string kSignature("\x89PNG\r\n\x1A\n", 8);
+  static const std::string kEnd("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+  return png.size() > kSignature.size() + kEnd.size() && png.compare(0, kSignature.size(), kSignature) == 0 &&
+         png.compare(png.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+void Say(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+bool WritePicture(const std::string& png, const std::string& pngFile, std::string* error) {
+  if (!CompletePng(png)) {
+    Say(error, "the renderer gave no whole PNG picture");
+    return false;
+  }
+  struct stat st{};
+  if (::lstat(pngFile.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    Say(error, pngFile + " is " + KindOfFile(st.st_mode) + ", not a plain file: not replaced");
+    return false;
+  }
+  try {
+    ReplacementFile file;
+    errno = 0;
+    if (!file.Create(pngFile)) {
+      Say(error, std::string("no file can be made beside it") + (errno ? std::string(": ") + std::strerror(errno) : ""));
+      return false;
+    }
+    file.out.Put(png);
+    file.out.Flush();
+    if (::fsync(file.out.fd()) != 0 && errno != EINVAL && errno != EROFS)
+      StopOnIoError("flushing", pngFile, errno);
+    file.Close();
+    file.Commit();
+  } catch (const ProgramExit& e) {
+    Say(error, e.lines.empty() ? "cannot write" : e.lines.front());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PngOutcome RenderAnsiToPngWith(const std::string& library, const std::string& ansiBytes, const std::string& pngFile,
                                std::string* error) {
   Ansilove lib;
   if (!Load(library, &lib, error)) return PngOutcome::RendererMissing;
+  const uint64_t rows = AnsiRowsUpperBound(ansiBytes);
+  if (rows > kPngMaxRows) {
+    Say(error, "the picture would be up to " + std::to_string(rows) + " rows high, more than the " +
+                   std::to_string(kPngMaxRows) + " a picture may have");
+    return PngOutcome::Failed;
+  }
   ansilove_ctx ctx;
   ansilove_options options;
   if (lib.init(&ctx, &options) != 0) {
@@ -80,12 +200,16 @@ PngOutcome RenderAnsiToPngWith(const std::string& library, const std::string& an
   options.font = ANSILOVE_FONT_CP437;
   options.bits = 8;
   options.icecolors = false;  // the blink bit blinks, as on a DOS screen, rather than brightening the background
-  const bool ok = lib.ansi(&ctx, &options) == 0 && lib.savefile(&ctx, pngFile.c_str()) == 0;
-  if (!ok && error) *error = lib.error(&ctx) ? lib.error(&ctx) : "cannot render";
+  const bool drawn = lib.ansi(&ctx, &options) == 0;
+  std::string png;
+  if (drawn && ctx.png.buffer && ctx.png.length > 0)
+    png.assign(reinterpret_cast<const char*>(ctx.png.buffer), static_cast<size_t>(ctx.png.length));
+  if (!drawn && error) *error = lib.error(&ctx) ? lib.error(&ctx) : "cannot render";
   // ansilove_clean frees the picture; the source buffer was not mapped by it.
   lib.clean(&ctx);
   std::free(copy);
-  return ok ? PngOutcome::Written : PngOutcome::Failed;
+  if (!drawn) return PngOutcome::Failed;
+  return WritePicture(png, pngFile, error) ? PngOutcome::Written : PngOutcome::Failed;
 }
 
 PngOutcome RenderAnsiToPng(const std::string& ansiBytes, const std::string& pngFile, std::string* error) {

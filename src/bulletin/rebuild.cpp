@@ -257,8 +257,12 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
   const std::string newsName = LocateNewsFile();
   ParsedNewsFile news;
   int err = 0;
-  if (!ReadNewsFile(newsName, news, &err))
-    throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
+  std::string why;
+  if (!ReadNewsFile(newsName, news, &err, &why)) {
+    ProgramExit stop{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
+    if (!why.empty()) stop.lines.push_back(why);
+    throw stop;
+  }
   if (news.preamble.empty() && news.messages.empty()) return RebuildOutcome::EmptyNewsFile;
   ReplacementFile ansi, ascii;
   if (!ansi.Create(ansiName)) StopCannotCreate();

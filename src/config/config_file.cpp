@@ -4,14 +4,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "config/page_length.h"
 #include "sys/find_on_path.h"
 #include "sys/line_reader.h"
 #include "sys/program_exit.h"
 #include "sys/replacement_file.h"
+#include "sys/safe_open.h"
 
 namespace gzt {
 
@@ -31,21 +31,19 @@ TextAttr ReadColorLine(const std::string& line, TextAttr fallback) {
   return first;
 }
 
+}  // namespace
+
 // The program writes CR LF and keeps raw colour bytes (LF among them) in its
 // lines, so its files are read by CR alone. A file hand-made with a Unix
 // editor holds no CR at all: read so, it would be one line, the whole file
 // the BBS name and every other value lost (and saved so at Exit). Its lines
-// end at LF.
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
+// end at LF. Only the bytes before the end mark count: what follows a 0x1A
+// is never read.
 LineEnds ConfigLineEnds(const std::string& bytes) {
-  return bytes.find('\r') == std::string::npos ? LineEnds::CrOrLf : LineEnds::Cr;
+  const size_t end = bytes.find('\x1a');
+  const size_t cr = bytes.find('\r');
+  return cr == std::string::npos || cr > end ? LineEnds::CrOrLf : LineEnds::Cr;
 }
-
-}  // namespace
 
 std::string DefaultOutputPath() {
   char buf[PATH_MAX];
@@ -94,11 +92,19 @@ void LoadConfig(NewsConfig& config) {
     file.Commit();
     name = kConfigFileName;
   }
+  // Read whole, and only a plain file of a configuration's size: a FIFO at the
+  // name would stop the program for good, /dev/zero fill its memory, and a
+  // link of another user have its target's lines saved at Exit for all to read.
+  std::string bytes;
+  OpenedFile opened;
+  if (!ReadPlainFile(name, kConfigFileReadCap, &bytes, &opened)) {
+    ProgramExit stop{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(opened.err)}};
+    if (opened.fault != OpenFault::System) stop.lines.push_back(opened.reason);
+    throw stop;
+  }
   LineReader in;
   int err = 0;
-  const std::string bytes = FileBytes(name);
-  if (!in.Open(name, &err, ConfigLineEnds(bytes)))
-    throw ProgramExit{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(err)}};
+  in.OpenBytes(bytes, ConfigLineEnds(bytes));
   for (auto& code : config.controlCodes) code.clear();
   config.bbsName = CutTo(in.ReadLine(), kBbsNameMax);
   config.sysopName = CutTo(in.ReadLine(), kSysopNameMax);

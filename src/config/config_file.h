@@ -6,7 +6,10 @@
 // 26); a colour line of exactly two characters ending in '+' reads as its
 // first byte plus one. Every other value is one byte, as before.
 #pragma once
+#include <cstdint>
 #include <string>
+
+#include "sys/line_reader.h"
 
 #include "config/news_config.h"
 
@@ -19,6 +22,15 @@ constexpr const char* kConfigFileName = "gzt.cnf";
 // LF as a line end (as files edited on Linux have them). The Setup fields
 // refuse them; the colour lines have their own form for 13 and 26.
 inline const std::string kLineBreakingBytes{"\r\n\x1a"};
+
+// The most bytes gzt.cnf may hold: sixteen lines of at most 255 characters
+// take about 4 KiB; a file hand-made with many groups of control codes may
+// be longer, but a larger one is no configuration.
+constexpr uint64_t kConfigFileReadCap = 64 * 1024;
+
+// Which bytes end the lines of a gzt.cnf holding bytes: CR alone, unless no
+// CR comes before its end mark (a file made with a Unix editor).
+LineEnds ConfigLineEnds(const std::string& bytes);
 
 // The current directory with '/' appended, or empty (also the current
 // directory) when that would not fit the 40-character field.

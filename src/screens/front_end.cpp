@@ -173,8 +173,14 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   // The file is opened by its whole name; messages show at most 79 characters of it.
   const std::string name = fileName.substr(0, kMessageNameMax);
   uint32_t size = 0;
-  const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size);
+  std::string refusal;
+  const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size, &refusal);
   StopOnLoadResult(kit, result, name);
+  if (result == kLoadRefused) {
+    kit.CloseWindow();
+    PressAnyKey(kit, refusal + (entry == kImportEntry ? " Not imported." : ""));
+    return;
+  }
   if (result == kLoadBinary) {
     // Nothing of it would be text worth editing: the command ends unchanged.
     kit.CloseWindow();

@@ -64,14 +64,17 @@ constexpr int kLoadReadError = 3;   // fewer bytes than asked for
 constexpr int kLoadTooLarge = 4;    // more than capacity - 3 bytes
 constexpr int kLoadCloseError = 8;
 constexpr int kLoadBinary = 9;      // an import that holds NUL bytes: no text to edit
+constexpr int kLoadRefused = 10;    // not a plain file, or a link of another user: not read
 
 // Reads the text to edit into buffer, ended by 0x1A: for an entry of the
 // table, its TextSize bytes at TextOffset of the named file; for
 // kImportEntry, the whole file up to its first 0x1A, with bare LF line ends,
 // tabs and UTF-8 turned into the editor's form (a file holding a NUL byte
-// anywhere is refused with kLoadBinary). size is the source's size.
+// anywhere is refused with kLoadBinary; one that is no plain file, or a link
+// of another user, with kLoadRefused and the reason in *refusal). size is the
+// source's size.
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
-                    int entry, uint32_t& size);
+                    int entry, uint32_t& size, std::string* refusal = nullptr);
 
 // The 68-character status line: " Line: xxx Column: xxx 100% " with the
 // line, the column and the fill percentage, then the headline centred in 40.

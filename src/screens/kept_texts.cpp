@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "screens/front_end.h"
 #include "screens/message_commands.h"
 #include "store/news_file.h"
 #include "screens/store_edited_text.h"
 #include "sys/line_reader.h"
+#include "sys/safe_open.h"
 #include "kit/popups.h"
 
 namespace gzt {
@@ -61,9 +60,11 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The news file as it is, or nothing when it is no plain file of ours to read.
+std::string ReadNewsBytes(const std::string& path) {
+  std::string bytes;
+  ReadPlainFile(path, kNewsFileReadCap, &bytes, nullptr);
+  return bytes;
 }
 
 // The message's lines as the news file stores them.
@@ -79,12 +80,12 @@ std::string StoredForm(const std::string& text) {
 // text that is in the news file already: storing it again would double it.
 bool AlreadyStored(App& app, const SavedText& t) {
   const int count = LoadMessageIndex(app.messageTable, app.headlineList);
-  const std::string dat = ReadWholeFile(LocateNewsFile());
+  const std::string dat = ReadNewsBytes(LocateNewsFile());
   const std::string stored = StoredForm(t.text);
   for (int i = 1; i <= count; ++i) {
     const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
     if (m.Headline != t.headline || (t.purpose.edit && m.Stamp != t.purpose.stamp)) continue;
-    if (m.TextSize == stored.size() && dat.compare(m.TextOffset, m.TextSize, stored) == 0) return true;
+    if (m.TextSize == stored.size() && m.TextOffset <= dat.size() && dat.compare(m.TextOffset, m.TextSize, stored) == 0) return true;
   }
   return false;
 }

@@ -8,6 +8,7 @@
 #include "sys/find_on_path.h"
 #include "screens/front_end.h"
 #include "editor/host_text.h"
+#include "sys/safe_open.h"
 
 namespace gzt {
 
@@ -52,13 +53,20 @@ bool PrefixHoldsNul(int fd, uint8_t* scratch, size_t n) {
 }  // namespace
 
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
-                    int entry, uint32_t& size) {
+                    int entry, uint32_t& size, std::string* refusal) {
   size = 0;
   int fd = -1;
   if (!name.empty()) {
     const std::string found = FindOnPath(name).fullName;
-    fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && PathMissing(found, errno)) return kLoadBadPath;
+    // Only a plain file, through links of the Sysop's own: a FIFO would stop
+    // the program for good, a link of another user import what it names.
+    const OpenedFile opened = OpenForReading(found, kNoSizeCap);
+    fd = opened.fd;
+    if (fd < 0 && opened.fault == OpenFault::System && PathMissing(found, opened.err)) return kLoadBadPath;
+    if (fd < 0 && opened.fault != OpenFault::System) {
+      if (refusal) *refusal = opened.reason;
+      return kLoadRefused;
+    }
   }
   if (fd < 0) {
     buffer[0] = kEndOfText;

@@ -1,6 +1,6 @@
 #include "screens/viewer.h"
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "sys/find_on_path.h"
 #include "sys/line_reader.h"
@@ -42,28 +42,22 @@ bool IsContinuationLine(const std::string& line) {
   return false;
 }
 
-namespace {
-
-// A bulletin is a plain file (or a link to one). A device or a FIFO at its
-// name (/dev/zero, planted by another user) would be read for good, the
-// program deaf to keys and hang-ups: it is no bulletin, as a directory is not.
-bool IsPlainFile(const std::string& name) {
-  struct stat st{};
-  return !name.empty() && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 bool ViewFile(Kit& kit, const std::string& fileName, Console& device) {
-  if (!IsPlainFile(fileName)) {
+  // A bulletin is a plain file, or a link of the Sysop's own to one. A device
+  // or a FIFO at its name (/dev/zero, planted by another user) would be read
+  // for good, the program deaf to keys and hang-ups; a link of another user
+  // could show any file: none of them is a bulletin, as a directory is not.
+  LineReader in;
+  int err = 0;
+  if (fileName.empty() || !in.Open(fileName, &err)) {
     OpenInfoBox(kit, " File Not Found ", fileName, "Please use ReBuild");
+    // What is there instead, on row 1 for as long as the box shows.
+    if (err != ENOENT && !in.refusal().empty()) kit.screen.Write(1, 1, in.refusal().substr(0, 80), 0x0E);
     kit.DelayMs(kNotFoundMs);
+    if (err != ENOENT && !in.refusal().empty()) ClearHelpLine(kit);
     ClosePopup(kit);
     return true;
   }
-  LineReader in;
-  int err = 0;
-  if (!in.Open(fileName, &err)) StopOnIoError("opening", fileName, err);
   int pageLines = 0;
   bool stopped = false;
   while (!stopped && !in.AtEnd()) {

@@ -9,6 +9,7 @@
 #include "sys/find_on_path.h"
 #include "store/news_file.h"
 #include "store/news_journal.h"
+#include "store/news_parse.h"
 #include "bulletin/png_preview.h"
 #include "bulletin/rebuild.h"
 #include "bulletin/style_template.h"
@@ -17,6 +18,7 @@
 #include "sys/printable.h"
 #include "sys/program_exit.h"
 #include "sys/replacement_file.h"
+#include "sys/safe_open.h"
 #include "sys/system_clock.h"
 
 namespace gzt {
@@ -34,21 +36,6 @@ void Report(std::FILE* err, const ProgramExit& e) {
   for (const auto& line : e.lines) std::fprintf(err, "gazetron: %s\n", Printable(line).c_str());
 }
 
-bool ReadWhole(const std::string& path, std::string* bytes, int* errorNumber) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    *errorNumber = errno;
-    return false;
-  }
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->append(buf, n);
-  bool ok = !std::ferror(f);
-  *errorNumber = errno;
-  std::fclose(f);
-  return ok;
-}
-
 int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
   const FoundFile news = FindOnPath(kNewsFileName);
   if (!news.found) return Fail(err, kExitNoInput, std::string(kNewsFileName) + " not found (it is not created by a job)");
@@ -57,7 +44,7 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
   if (!lock.Acquire(news.fullName, kNewsLockWaitMs, waiting)) {
     if (lock.errorNumber() == EWOULDBLOCK)
       return Fail(err, kExitBusy, news.fullName + " is busy: another Gazetron is changing it; try again later");
-    return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(lock.errorNumber()));
+    return Fail(err, kExitNoInput, "cannot open " + lock.refusal());
   }
   try {
     switch (FinishInterruptedUpdate(news.fullName)) {
@@ -76,8 +63,8 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
   {
     LineReader in;
     int e = 0;
-    if (!in.Open(news.fullName, &e))
-      return Fail(err, kExitNoInput, "cannot open " + news.fullName + ": " + std::strerror(e));
+    if (!in.Open(news.fullName, &e, LineEnds::Cr, kNewsFileReadCap))
+      return Fail(err, kExitNoInput, "cannot open " + in.refusal());
     if (in.AtEnd())
       return Fail(err, kExitDataError, news.fullName + " holds no messages: nothing to rebuild");
   }
@@ -97,9 +84,10 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
 int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   std::string bytes;
-  int e = 0;
-  if (!ReadWhole(ansiName, &bytes, &e))
-    return Fail(err, kExitNoInput, "cannot read " + ansiName + ": " + std::strerror(e) + " (rebuild first)");
+  OpenedFile opened;
+  if (!ReadPlainFile(ansiName, kPngSourceCap, &bytes, &opened))
+    return Fail(err, kExitNoInput,
+                "cannot read " + opened.reason + (opened.fault == OpenFault::System ? " (rebuild first)" : ""));
   std::string why;
   switch (RenderAnsiToPng(bytes, pngFile, &why)) {
     case PngOutcome::Written:

@@ -30,14 +30,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gazetron: %s\n%s", Printable(cl.error).c_str(), TryHelpText().c_str());
       return kExitUsage;
     case RunMode::Batch:
-      return RunBatch(cl, stderr);
+      try {
+        return RunBatch(cl, stderr);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "gazetron: internal error: %s\n", Printable(e.what()).c_str());
+        return 70;
+      }
     case RunMode::Interactive:
       break;
   }
   std::string whyNot;
   auto terminal = TerminfoTerminal::Start(&whyNot);
   if (!terminal) {
-    std::fprintf(stderr, "gazetron: %s\n", whyNot.c_str());
+    // The reason quotes TERM, which may hold any byte.
+    std::fprintf(stderr, "gazetron: %s\n", Printable(whyNot).c_str());
     return 1;
   }
   SystemClock clock;
@@ -56,7 +62,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // Never leave the terminal in curses mode, whatever went wrong.
     terminal->Stop();
-    std::fprintf(stderr, "gazetron: internal error: %s\n", e.what());
+    std::fprintf(stderr, "gazetron: internal error: %s\n", Printable(e.what()).c_str());
     return 70;
   }
   terminal->Stop();

@@ -14,6 +14,7 @@
 #include "sys/find_on_path.h"
 #include "sys/line_reader.h"
 #include "sys/program_exit.h"
+#include "sys/safe_open.h"
 
 namespace gzt {
 
@@ -69,8 +70,12 @@ class Fd {
 ParsedNewsFile ReadOrStop(const std::string& name) {
   ParsedNewsFile file;
   int err = 0;
-  if (!ReadNewsFile(name, file, &err))
-    throw ProgramExit{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(err)}};
+  std::string why;
+  if (!ReadNewsFile(name, file, &err, &why)) {
+    ProgramExit stop{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(err)}};
+    if (!why.empty()) stop.lines.push_back(why);
+    throw stop;
+  }
   return file;
 }
 
@@ -265,11 +270,17 @@ StoreResult RewriteMessage(const PickedMessage& picked, bool replace, const std:
 void CopyFileBytes(const std::string& source, const std::string& destination) {
   Fd in(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (in.get() < 0) StopOpenFileError();
-  int outFd = ::open(destination.c_str(), O_WRONLY | O_CLOEXEC);
+  // Written in place only through links of this user's own, and only a plain
+  // file: a link planted by another user would have the news copied over
+  // whatever it names.
+  OpenedFile target = OpenForWritingInPlace(destination);
+  int outFd = target.fd;
   // A destination that is gone is made again, never through a link.
-  if (outFd < 0 && errno == ENOENT)
+  if (outFd < 0 && target.fault == OpenFault::System && target.err == ENOENT)
     outFd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   Fd out(outFd);
+  if (out.get() < 0 && target.fault != OpenFault::System && target.fault != OpenFault::None)
+    throw ProgramExit{1, {"Open File Error", target.reason}};
   if (out.get() < 0) StopOpenFileError();
   struct stat dst{};
   if (::fstat(out.get(), &dst) != 0) StopOnIoError("writing", destination, errno);

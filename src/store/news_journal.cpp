@@ -12,6 +12,7 @@
 #include "store/news_file.h"
 #include "sys/file_writer.h"
 #include "sys/program_exit.h"
+#include "sys/safe_open.h"
 
 namespace gzt {
 
@@ -82,9 +83,10 @@ void PutJournalInPlace(const std::string& newsName) {
 // refuses the update with the old content whole.
 // A news file that cannot be written at all is found out here as well.
 void ReserveRoom(const std::string& newsName, size_t size) {
-  const int fd = ::open(newsName.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0 && errno == ENOENT) return;  // the copy makes it again
-  if (fd < 0) throw ProgramExit{1, {"Open File Error"}};
+  const OpenedFile target = OpenForWritingInPlace(newsName);
+  const int fd = target.fd;
+  if (fd < 0 && target.fault == OpenFault::System && target.err == ENOENT) return;  // the copy makes it again
+  if (fd < 0) throw ProgramExit{1, {"Open File Error", target.reason}};
   struct stat st{};
   int err = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<off_t>(size) > st.st_size &&

@@ -1,14 +1,15 @@
 #include "store/news_parse.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+
 #include <utility>
 
 #include "store/news_file.h"
 #include "sys/line_reader.h"
 #include "sys/program_exit.h"
+#include "sys/safe_open.h"
 
 namespace gzt {
 
@@ -39,13 +40,6 @@ void Parse(LineReader& in, ParsedNewsFile& file) {
   if (!file.messages.empty()) file.messages.back().endOffset = in.Position();
 }
 
-// The file's bytes from offset on.
-std::string BytesFrom(const std::string& path, uint64_t offset) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(offset));
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 std::string StoredLine(const std::string& line) { return Cut(line, kTextLineMax); }
@@ -59,21 +53,37 @@ ParsedNewsFile ParseNewsBytes(std::string bytes) {
   return file;
 }
 
-bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err) {
+bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::string* why) {
   file = ParsedNewsFile{};
-  LineReader in;
-  if (!in.Open(path, err, LineEnds::CrOrLf)) return false;
-  Parse(in, file);
-  file.size = in.Position();
-  // The bytes past a 0x1A still count for the size limits.
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > file.size) {
-    file.tail = BytesFrom(path, file.size);
-    if (file.tail.find_first_not_of('\x1A') == std::string::npos) file.tail.clear();
-    file.size = static_cast<uint64_t>(st.st_size);
+  OpenedFile opened = OpenForReading(path, kNewsFileReadCap);
+  if (!opened) {
+    if (err) *err = opened.err;
+    if (why && opened.fault != OpenFault::System) *why = opened.reason;
+    return false;
   }
-  int closeErr = 0;
-  if (!in.Close(&closeErr)) StopOnIoError("closing", path, closeErr);
+  // Read whole, at most the cap: one read of the file, so the tail and the
+  // size are those of the bytes parsed.
+  std::string bytes;
+  int readErr = 0;
+  const bool read = ReadAllCapped(opened.fd, kNewsFileReadCap, &bytes, &readErr);
+  const int closed = ::close(opened.fd);
+  if (!read && readErr == EFBIG) {
+    if (err) *err = EFBIG;
+    if (why) *why = path + " grew past " + std::to_string(kNewsFileReadCap) + " bytes while it was read: not read";
+    return false;
+  }
+  if (!read) StopOnIoError("reading", path, readErr);
+  if (closed != 0) StopOnIoError("closing", path, errno);
+  const uint64_t size = bytes.size();
+  LineReader in;
+  in.OpenBytes(bytes, LineEnds::CrOrLf);
+  Parse(in, file);
+  // The bytes past a 0x1A still count for the size limits.
+  if (in.Position() < size) {
+    file.tail = bytes.substr(in.Position());
+    if (file.tail.find_first_not_of('\x1A') == std::string::npos) file.tail.clear();
+  }
+  file.size = size;
   return true;
 }
 

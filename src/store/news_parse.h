@@ -30,12 +30,20 @@ struct ParsedNewsFile {
   std::string tail;
 };
 
+// The most a news file may hold to be read at all: the index reaches 64 KiB,
+// and a file made elsewhere may be larger (its further messages are
+// published), but never without bound: a device or a runaway file at its name
+// must not take all memory.
+constexpr uint64_t kNewsFileReadCap = 1 << 20;
+
 // Parses the bytes of a news file.
 ParsedNewsFile ParseNewsBytes(std::string bytes);
 
 // Reads and parses the named file; false with errno in *err when it cannot be
-// opened. A read error stops the program.
-bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err);
+// opened. When it is there but refused (not a plain file, a link of another
+// user, larger than kNewsFileReadCap), *why gets a sentence naming the file
+// and the fault. A read error stops the program.
+bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::string* why = nullptr);
 
 // The bytes of a news file as the program writes it: every line cut to 73
 // characters and ended by CR LF.

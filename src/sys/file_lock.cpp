@@ -6,13 +6,19 @@
 
 #include <cerrno>
 
+#include "sys/safe_open.h"
+
 namespace gzt {
 
 bool FileLock::Acquire(const std::string& path, int waitMs, Clock& clock) {
   Release();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Never a FIFO (the open would wait for a writer for good) nor through a
+  // link of another user.
+  OpenedFile opened = OpenForReading(path, kNoSizeCap);
+  const int fd = opened.fd;
   if (fd < 0) {
-    error_ = errno;
+    error_ = opened.err;
+    refusal_ = opened.reason;
     return false;
   }
   constexpr int kStepMs = 20;

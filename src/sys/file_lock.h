@@ -22,10 +22,13 @@ class FileLock {
   void Release();
   bool held() const { return fd_ >= 0; }
   int errorNumber() const { return error_; }
+  // Why the file could not be opened, naming it.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   int fd_ = -1;
   int error_ = 0;
+  std::string refusal_;
 };
 
 }  // namespace gzt

@@ -15,12 +15,15 @@ LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool LineReader::Open(const std::string& path, int* err, LineEnds ends) {
+bool LineReader::Open(const std::string& path, int* err, LineEnds ends, uint64_t cap) {
   path_ = path;
   bareLf_ = ends == LineEnds::CrOrLf;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  cap_ = cap;
+  OpenedFile opened = OpenForReading(path, cap);
+  fd_ = opened.fd;
+  refusal_ = opened.reason;
   if (fd_ < 0) {
-    if (err) *err = errno;
+    if (err) *err = opened.err;
     return false;
   }
   data_ = nullptr;
@@ -56,7 +59,8 @@ bool LineReader::Fill() {
   size_ = 0;
   pos_ = 0;
   for (;;) {
-    ssize_t n = ::read(fd_, chunk_.get(), kChunk);
+    const uint64_t left = cap_ - std::min(cap_, bufStart_);
+    ssize_t n = left == 0 ? 0 : ::read(fd_, chunk_.get(), static_cast<size_t>(std::min<uint64_t>(kChunk, left)));
     if (n < 0) {
       if (errno == EINTR) continue;
       StopOnIoError("reading", path_, errno);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "sys/safe_open.h"
+
 namespace gzt {
 
 constexpr size_t kMaxLineTaken = 255;
@@ -24,8 +26,13 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Opens the file for reading; on failure returns false with errno in *err.
-  bool Open(const std::string& path, int* err, LineEnds ends = LineEnds::Cr);
+  // Opens the file for reading; on failure returns false with errno in *err
+  // and the reason in refusal(). Only a plain file of at most cap bytes is
+  // read, through links of this user's own (sys/safe_open.h); bytes a file
+  // grows by past its cap while it is read are not read.
+  bool Open(const std::string& path, int* err, LineEnds ends = LineEnds::Cr, uint64_t cap = kNoSizeCap);
+  // Why the last Open failed, naming the file.
+  const std::string& refusal() const { return refusal_; }
   // Reads from a block of bytes already in memory instead of a file.
   void OpenBytes(std::string bytes, LineEnds ends = LineEnds::Cr);
   // True at the physical end or at a 0x1A byte (which is never consumed).
@@ -50,6 +57,8 @@ class LineReader {
 
   int fd_ = -1;
   std::string path_;
+  std::string refusal_;
+  uint64_t cap_ = kNoSizeCap;
   // The bytes being read: the last chunk read from the file, or the block
   // given to OpenBytes.
   const char* data_ = nullptr;

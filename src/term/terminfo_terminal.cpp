@@ -37,6 +37,8 @@ namespace {
 
 // Self-pipe: signals wake the key wait, which then acts on them.
 int g_signalPipe[2] = {-1, -1};
+constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
+constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
 volatile sig_atomic_t g_signal = 0;   // SIGTERM, SIGHUP, ...: the session ends
 volatile sig_atomic_t g_resized = 0;  // SIGWINCH
 volatile sig_atomic_t g_suspend = 0;  // SIGTSTP
@@ -430,8 +432,10 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::Start(std::string* whyNot) {
   AddTerminfoKeys(&m.parser);
   TermStrings strings = ReadTermStrings();
   m.colors = strings.colours > 0;
-  m.enter = Cap("smcup") + Cap("smkx");
-  m.leave = Cap("rmkx") + Cap("rmcup");
+  // Bracketed paste on while the program runs: a pasted text comes marked, so
+  // it is typed as text and never runs an editor command.
+  m.enter = Cap("smcup") + Cap("smkx") + kBracketedPasteOn;
+  m.leave = kBracketedPasteOff + Cap("rmkx") + Cap("rmcup");
   m.resetCursorStyle = Cap("Se");
   m.bellBytes = HasCap("bel") ? Cap("bel") : Cap("flash");
   m.renderer = std::make_unique<FrameRenderer>(std::move(strings), MakeGlyphs(utf8, Cap("acsc")), 25, 80);

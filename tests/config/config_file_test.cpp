@@ -285,7 +285,9 @@ TEST_F(ConfigFileTest, UnopenableFileStopsWithNameAndErrorNumber) {
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "FullName=gzt.cnf", "IoResult=6"}));
+    // The lines of an open failure, and one naming what is there instead.
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "FullName=gzt.cnf", "IoResult=6",
+                                                 "gzt.cnf is a socket, not a plain file: not read"}));
   }
 }
 

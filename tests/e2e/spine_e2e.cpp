@@ -122,7 +122,8 @@ TEST_F(SpineE2E, UnreadableConfigStopsWithItsMessageAndRestoresTheTerminal) {
   ::close(fd);
   const std::string& out = pty.Output();
   size_t restored = out.rfind("\033[?1049l");
-  size_t message = out.find(OnTty("ExistOnPath but other error\r\nFullName=gzt.cnf\r\nIoResult=6\r\n"));
+  size_t message = out.find(OnTty("ExistOnPath but other error\r\nFullName=gzt.cnf\r\nIoResult=6\r\n"
+                                             "gzt.cnf is a socket, not a plain file: not read\r\n"));
   ASSERT_NE(message, std::string::npos) << out;
   ASSERT_NE(restored, std::string::npos);
   EXPECT_LT(restored, message);

@@ -1,9 +1,11 @@
 #include "store/news_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -446,12 +448,24 @@ TEST_F(NewsFileTest, CopyFileBytesCopiesInPlace) {
 
 TEST_F(NewsFileTest, CopyFileBytesNeverReportsAShortCopyAsDone) {
   WriteFile("src", std::string(5000, 'a'));
+  WriteFile("dst", "old");
+  // A file size limit fails the copy's writes part way, as a full disk does.
+  struct rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit small{1024, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int code = 0;
   try {
-    CopyFileBytes("src", "/dev/full");
-    FAIL() << "no stop";
+    CopyFileBytes("src", "dst");
   } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, ENOSPC);
+    code = e.code;
   }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(code, EFBIG) << "a short copy stops the program";
+  // A device is no news file: nothing is written into it in place.
+  EXPECT_THROW(CopyFileBytes("src", "/dev/full"), ProgramExit);
   EXPECT_THROW(CopyFileBytes("missing", "dst"), ProgramExit);
 }
 
