@@ -44,7 +44,7 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
   if (!lock.Acquire(news.fullName, kNewsLockWaitMs, waiting)) {
     if (lock.errorNumber() == EWOULDBLOCK)
       return Fail(err, kExitBusy, news.fullName + " is busy: another Gazetron is changing it; try again later");
-    return Fail(err, kExitNoInput, "cannot open " + lock.refusal());
+    return Fail(err, kExitNoInput, lock.refusal());
   }
   try {
     switch (FinishInterruptedUpdate(news.fullName)) {
@@ -64,7 +64,7 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
     LineReader in;
     int e = 0;
     if (!in.Open(news.fullName, &e, LineEnds::Cr, kNewsFileReadCap))
-      return Fail(err, kExitNoInput, "cannot open " + in.refusal());
+      return Fail(err, kExitNoInput, in.refusal());
     if (in.AtEnd())
       return Fail(err, kExitDataError, news.fullName + " holds no messages: nothing to rebuild");
   }
@@ -87,7 +87,9 @@ int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
   OpenedFile opened;
   if (!ReadPlainFile(ansiName, kPngSourceCap, &bytes, &opened))
     return Fail(err, kExitNoInput,
-                "cannot read " + opened.reason + (opened.fault == OpenFault::System ? " (rebuild first)" : ""));
+                opened.fault == OpenFault::System
+                    ? "cannot read " + ansiName + ": " + std::strerror(opened.err) + " (rebuild first)"
+                    : opened.reason);
   std::string why;
   switch (RenderAnsiToPng(bytes, pngFile, &why)) {
     case PngOutcome::Written:

@@ -26,7 +26,7 @@ OpenedFile Fault(OpenFault fault, int err, std::string reason, const std::string
 }
 
 OpenedFile SystemFault(const std::string& name, int err, const std::string& path) {
-  return Fault(OpenFault::System, err, name + ": " + std::strerror(err), path);
+  return Fault(OpenFault::System, err, "cannot open " + name + ": " + std::strerror(err), path);
 }
 
 // Root could write any file anyway: its links are no trap.

@@ -30,7 +30,8 @@ struct OpenedFile {
   // link, EISDIR or EINVAL for what is not a plain file, EFBIG for a file too
   // large) where a caller reports only a number.
   int err = 0;
-  // One sentence naming the file and what is wrong with it, for a message.
+  // One sentence naming the file and what is wrong with it, for a message
+  // ("cannot open NAME: <strerror>" for a system error).
   std::string reason;
   // The file opened: the name after the links followed.
   std::string path;
