@@ -57,6 +57,18 @@ constexpr const char kKeypadFinals[] = "jklmnopqrstuvwxyX";
 constexpr const char kKeypadChars[] = "*+,-./0123456789=";
 
 constexpr int kPasteStart = 200;
+// A paste whose end marker never comes (a stray start marker, a terminal
+// that lost it) ends this long after its last byte, so the keyboard is never
+// locked for good.
+constexpr int kPasteTimeoutMs = 1000;
+// The longest control string (DCS, OSC, APC, PM, SOS) waited for whole; a
+// longer one is dropped as far as it came.
+constexpr size_t kControlStringMax = 64 * 1024;
+
+// The second bytes of ESC P (DCS), ESC ] (OSC), ESC X (SOS), ESC ^ (PM) and
+// ESC _ (APC): a string up to ST (ESC \) or BEL that the terminal sends as a
+// reply and no key ever sends.
+bool OpensControlString(char c) { return c == 'P' || c == ']' || c == 'X' || c == '^' || c == '_'; }
 
 // xterm's modifier parameter: 1 + (Shift 1 | Alt 2 | Ctrl 4).
 KeyWord WithModifier(const ModScan& s, int modifier) {
@@ -169,12 +181,21 @@ void KeyParser::AddSequence(const std::string& bytes, KeyWord k) {
 
 void KeyParser::Feed(const char* data, size_t n, int64_t nowMs) {
   if (n == 0) return;
+  if (pasting_ && nowMs - lastByteMs_ >= kPasteTimeoutMs) {
+    pasting_ = false;  // the paste had timed out before these bytes came
+    pasteCr_ = false;
+  }
   buf_.append(data, n);
   lastByteMs_ = nowMs;
 }
 
 bool KeyParser::Next(int64_t nowMs, KeyWord* out) {
   const bool timedOut = nowMs - lastByteMs_ >= escDelayMs_;
+  if (pasting_ && nowMs - lastByteMs_ >= kPasteTimeoutMs) {
+    // No end marker came: what is left is read as typed again.
+    pasting_ = false;
+    pasteCr_ = false;
+  }
   while (!buf_.empty()) {
     switch (Take(timedOut, out)) {
       case Step::Key: return true;
@@ -188,6 +209,10 @@ bool KeyParser::Next(int64_t nowMs, KeyWord* out) {
 int KeyParser::TimeoutMs(int64_t nowMs) const {
   // Once the delay has passed, Next has decided all that time decides; what
   // is left (the rest of a paste) waits for bytes.
+  if (pasting_) {
+    const int64_t left = lastByteMs_ + kPasteTimeoutMs - nowMs;
+    if (left > 0 && (buf_.empty() || lastByteMs_ + escDelayMs_ <= nowMs)) return static_cast<int>(left);
+  }
   if (buf_.empty()) return -1;
   const int64_t left = lastByteMs_ + escDelayMs_ - nowMs;
   return left <= 0 ? -1 : static_cast<int>(left);
@@ -224,6 +249,11 @@ KeyParser::Step KeyParser::TakeEscape(bool timedOut, KeyWord* out) {
   }
   const char next = buf_[1];
   if (next == '[' || next == 'O') return TakeSequence(timedOut, out);
+  if (OpensControlString(next)) {
+    const Step s = TakeControlString(timedOut);
+    if (s != Step::Key) return s;
+    // Never ended: the keys typed were Esc (or Alt) and what followed.
+  }
   // ESC followed by a letter or digit is Alt with it; before anything else
   // it is Esc, and what follows is read on its own.
   const unsigned char c = static_cast<unsigned char>(next);
@@ -235,6 +265,26 @@ KeyParser::Step KeyParser::TakeEscape(bool timedOut, KeyWord* out) {
   buf_.erase(0, 1);
   *out = key::Esc;
   return Step::Key;
+}
+
+// A terminal's reply string is dropped whole with its terminator. Key means
+// it never ended: it is left to be read as keys.
+KeyParser::Step KeyParser::TakeControlString(bool timedOut) {
+  for (size_t i = 2; i < buf_.size() && i < kControlStringMax; ++i) {
+    if (buf_[i] == '\a') {
+      buf_.erase(0, i + 1);
+      return Step::Dropped;
+    }
+    if (buf_[i] == kEsc && i + 1 < buf_.size() && buf_[i + 1] == '\\') {
+      buf_.erase(0, i + 2);
+      return Step::Dropped;
+    }
+  }
+  if (buf_.size() >= kControlStringMax) {
+    buf_.erase(0, kControlStringMax);
+    return Step::Dropped;
+  }
+  return timedOut ? Step::Key : Step::Wait;
 }
 
 KeyParser::Step KeyParser::TakeSequence(bool timedOut, KeyWord* out) {
@@ -274,6 +324,7 @@ KeyParser::Step KeyParser::TakeSequence(bool timedOut, KeyWord* out) {
   buf_.erase(0, i + 1);
   if (pasteStart) {
     pasting_ = true;
+    pasteCr_ = false;
     return Step::Dropped;
   }
   if (k == 0) return Step::Dropped;
@@ -288,8 +339,21 @@ size_t KeyParser::DecodeChar(bool timedOut, char32_t* ch, bool* valid) const {
     *ch = b0;
     return 1;
   }
-  size_t len = b0 >= 0xF0 && b0 < 0xF8 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC2 && b0 < 0xE0 ? 2 : 0;
-  if (b0 >= 0xF8) len = 0;
+  // Well-formed UTF-8 only: no overlong form (E0 80 8D is no Enter), no
+  // surrogate, nothing past U+10FFFF.
+  size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the allowed range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  }
   if (len == 0) {
     *valid = false;
     return 1;
@@ -304,7 +368,7 @@ size_t KeyParser::DecodeChar(bool timedOut, char32_t* ch, bool* valid) const {
       return 0;
     }
     const unsigned char b = static_cast<unsigned char>(buf_[i]);
-    if ((b & 0xC0) != 0x80) {
+    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) {
       *valid = false;
       return i;
     }
@@ -335,9 +399,22 @@ KeyParser::Step KeyParser::TakePasted(KeyWord* out) {
     if (buf_.compare(0, endLen, kPasteEnd) == 0) {
       buf_.erase(0, endLen);
       pasting_ = false;
+      pasteCr_ = false;
       return Step::Dropped;
     }
     if (buf_.size() < endLen && std::string(kPasteEnd).compare(0, buf_.size(), buf_) == 0) return Step::Wait;
+    // Any other sequence in the paste goes whole: no loose letters of it are
+    // typed.
+    pasteCr_ = false;
+    if (buf_.size() == 1) return Step::Wait;
+    if (buf_[1] == '[' || buf_[1] == 'O') {
+      size_t i = 2;
+      while (i < buf_.size() && IsParam(static_cast<unsigned char>(buf_[i]))) ++i;
+      while (i < buf_.size() && IsIntermediate(static_cast<unsigned char>(buf_[i]))) ++i;
+      if (i == buf_.size()) return Step::Wait;
+      buf_.erase(0, IsFinal(static_cast<unsigned char>(buf_[i])) ? i + 1 : i);
+      return Step::Dropped;
+    }
     buf_.erase(0, 1);
     return Step::Dropped;
   }
@@ -346,10 +423,13 @@ KeyParser::Step KeyParser::TakePasted(KeyWord* out) {
   const size_t used = DecodeChar(false, &ch, &valid);
   if (used == 0) return Step::Wait;
   buf_.erase(0, used);
+  const bool afterCr = pasteCr_;
+  pasteCr_ = false;
   if (!valid) return Step::Dropped;
   if (ch == '\r' || ch == '\n') {
-    // CR LF is one line end.
-    if (ch == '\r' && !buf_.empty() && buf_[0] == '\n') buf_.erase(0, 1);
+    // CR LF is one line end, however the reads split them.
+    if (ch == '\n' && afterCr) return Step::Dropped;
+    pasteCr_ = ch == '\r';
     *out = key::Enter;
     return Step::Key;
   }

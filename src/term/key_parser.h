@@ -2,7 +2,11 @@
 // (ESC [ or ESC O, parameter bytes 0x30-0x3F, intermediates 0x20-0x2F, a
 // final byte 0x40-0x7E) is one key: the xterm/VT forms of the cursor and
 // editing keys and F1-F12 (with their modifiers) map to key words in both
-// cursor modes; any other one is dropped whole. Fed bytes and the time they
+// cursor modes; any other one is dropped whole. A terminal's reply strings
+// (DCS, OSC, APC, PM, SOS, up to ST or BEL) are dropped whole; characters are
+// taken only as well-formed UTF-8; a bracketed paste types its text (CR LF
+// one Enter) and never a command, and ends a second after its last byte when
+// its end marker is lost. Fed bytes and the time they
 // arrived, so it needs no terminal and tests drive it directly.
 #pragma once
 #include <cstddef>
@@ -47,6 +51,7 @@ class KeyParser {
   Step TakeSequence(bool timedOut, KeyWord* out);
   Step TakePlain(bool timedOut, KeyWord* out);
   Step TakePasted(KeyWord* out);
+  Step TakeControlString(bool timedOut);
   // Decodes one character at the front of the buffer; 0 = incomplete.
   size_t DecodeChar(bool timedOut, char32_t* ch, bool* valid) const;
 
@@ -60,6 +65,7 @@ class KeyParser {
   int escDelayMs_;
   bool utf8_;
   bool pasting_ = false;
+  bool pasteCr_ = false;  // the last pasted character was a CR
 };
 
 }  // namespace gzt

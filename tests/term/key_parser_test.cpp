@@ -156,9 +156,11 @@ TEST(KeyParserTest, PlainBytesAndUtf8Characters) {
 }
 
 TEST(KeyParserTest, BracketedPasteTypesTheTextAndRunsNoCommand) {
-  const std::vector<KeyWord> want = {KeyOfChar('a'), KeyOfChar(' '), key::Enter, KeyOfChar('['),
-                                     KeyOfChar('A'), key::Enter, key::Tab, MakeKey(0, 0x82), kZ};
-  EXPECT_EQ(KeysOf("\x1b[200~a \r\n\x1b[A\x03\n\t\xc3\xa9\x1b[201~z"), want);
+  // Control bytes and whole sequences inside the paste are dropped: an arrow
+  // types no "[A" or "OA" (whose letters a menu would take as hot keys).
+  const std::vector<KeyWord> want = {KeyOfChar('a'), KeyOfChar(' '), key::Enter, key::Enter,
+                                     key::Tab,       MakeKey(0, 0x82), kZ};
+  EXPECT_EQ(KeysOf("\x1b[200~a \r\n\x1b[A\x1bOD\x1b[1;5D\x03\x19\n\t\xc3\xa9\x1b[201~z"), want);
   // The end marker split across reads.
   KeyParser p;
   KeyWord k = 0;
@@ -166,10 +168,84 @@ TEST(KeyParserTest, BracketedPasteTypesTheTextAndRunsNoCommand) {
   ASSERT_TRUE(p.Next(0, &k));
   EXPECT_EQ(k, KeyOfChar('q'));
   EXPECT_FALSE(p.Next(100, &k));
-  EXPECT_EQ(p.TimeoutMs(100), -1);
+  EXPECT_EQ(p.TimeoutMs(100), 900) << "a paste waits for its end marker, a second at most";
   p.Feed("1~\x1b[A", 200);
   ASSERT_TRUE(p.Next(200, &k));
   EXPECT_EQ(k, key::Up);
+}
+
+// Rows of bytes fed in pieces, each piece at its time, and the keys read at
+// the end of each piece.
+struct TimedCase {
+  const char* what;
+  std::vector<std::pair<std::string, int64_t>> pieces;
+  std::vector<KeyWord> keys;
+};
+
+std::vector<KeyWord> KeysOfPieces(const TimedCase& c) {
+  KeyParser p(25);
+  std::vector<KeyWord> keys;
+  KeyWord k;
+  for (const auto& [bytes, at] : c.pieces) {
+    p.Feed(bytes, at);
+    while (p.Next(at, &k)) keys.push_back(k);
+  }
+  // Every delay run out, as the program's wait does.
+  const int64_t end = c.pieces.back().second + 5000;
+  while (p.Next(end, &k)) keys.push_back(k);
+  return keys;
+}
+
+TEST(KeyParserTest, PastesEndByTheirMarkerOrAfterASecondAndCrLfIsOneEnter) {
+  const TimedCase cases[] = {
+      {"CR and LF in two reads", {{"\x1b[200~a\r", 0}, {"\nb\x1b[201~", 5}}, {KeyOfChar('a'), key::Enter, KeyOfChar('b')}},
+      {"CR CR LF", {{"\x1b[200~\r\r\n\x1b[201~", 0}}, {key::Enter, key::Enter}},
+      {"LF CR", {{"\x1b[200~\n\r\x1b[201~", 0}}, {key::Enter, key::Enter}},
+      {"a stray start marker locks nothing after a second",
+       {{"\x1b[200~", 0}, {"\x1b[D\x19\x1b", 1000}},
+       {key::Left, CtrlKey('y'), key::Esc}},
+      {"a paste cut off: its text typed, later keys are keys again",
+       {{"\x1b[200~ab\x19", 0}, {"\x19", 2500}},
+       {KeyOfChar('a'), KeyOfChar('b'), CtrlKey('y')}},
+      {"bytes keep a paste open", {{"\x1b[200~a", 0}, {"\x19" "b", 900}, {"\x1b[201~\x19", 1800}},
+       {KeyOfChar('a'), KeyOfChar('b'), CtrlKey('y')}},
+      {"a stray end marker is nothing", {{"\x1b[201~z", 0}}, {kZ}},
+  };
+  for (const TimedCase& c : cases) EXPECT_EQ(KeysOfPieces(c), c.keys) << c.what;
+}
+
+TEST(KeyParserTest, TerminalReplyStringsAreDroppedWhole) {
+  const TimedCase cases[] = {
+      {"DCS with ST", {{"\x1bP1$r0m\x1b\\z", 0}}, {kZ}},
+      {"OSC with BEL", {{"\x1b]11;rgb:0000/0000/0000\az", 0}}, {kZ}},
+      {"OSC with ST", {{"\x1b]52;c;aGk=\x1b\\z", 0}}, {kZ}},
+      {"APC", {{"\x1b_Gi=1;OK\x1b\\z", 0}}, {kZ}},
+      {"PM", {{"\x1b^pm\x1b\\z", 0}}, {kZ}},
+      {"SOS", {{"\x1bXsos\x1b\\z", 0}}, {kZ}},
+      {"DCS in three reads", {{"\x1bP>|xterm", 0}, {"(390)", 10}, {"\x1b\\z", 20}}, {kZ}},
+      {"Alt-P typed alone", {{"\x1bP", 0}}, {AltKey('P')}},
+      {"Alt-X then keys, never ended", {{"\x1bXab", 0}}, {AltKey('X'), KeyOfChar('a'), KeyOfChar('b')}},
+  };
+  for (const TimedCase& c : cases) EXPECT_EQ(KeysOfPieces(c), c.keys) << c.what;
+}
+
+TEST(KeyParserTest, OnlyWellFormedUtf8IsACharacter) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"overlong CR", "\xe0\x80\x8d"},        {"overlong ESC", "\xe0\x80\x9b"},
+      {"overlong ^K", "\xf0\x80\x80\x8b"},   {"two-byte overlong CR", "\xc0\x8d"},
+      {"surrogate", "\xed\xa0\x80"},          {"past U+10FFFF", "\xf4\x90\x80\x80"},
+      {"lead F5", "\xf5\x80\x80\x80"},       {"lone continuation", "\x80\x8d"},
+      {"cut short", "\xe2\x94"},
+  };
+  for (const auto& c : cases) {
+    const std::vector<KeyWord> want = {kZ};
+    EXPECT_EQ(KeysOfPieces({c.what, {{c.bytes + "z", 0}}, {}}), want) << c.what;
+  }
+  // The largest forms still are characters.
+  EXPECT_EQ(KeysOf("\xef\xbf\xbd" "z").back(), kZ);
 }
 
 TEST(KeyParserTest, TerminalsOwnFormsComeFirst) {
