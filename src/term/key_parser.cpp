@@ -439,7 +439,9 @@ KeyParser::Step KeyParser::TakePasted(KeyWord* out) {
   }
   if (ch < 0x20 || ch == 0x7F) return Step::Dropped;
   const KeyWord k = KeyOfTyped(ch);
-  if (k == 0) return Step::Dropped;
+  // A glyph whose code page 437 byte is a control character (U+263A is 0x01,
+  // ^A) would run the command of that byte.
+  if (k == 0 || KeyChar(k) < 0x20 || KeyChar(k) == 0x7F) return Step::Dropped;
   *out = k;
   return Step::Key;
 }
