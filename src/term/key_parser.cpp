@@ -169,11 +169,14 @@ int KeyParser::EscDelayFromEnv(const char* value) {
 
 void KeyParser::AddSequence(const std::string& bytes, KeyWord k) {
   if (bytes.size() < 2 || bytes[0] != kEsc || k == 0) return;
-  // The xterm/VT forms keep their meaning whatever a terminfo entry says.
+  // The xterm/VT forms keep their meaning whatever a terminfo entry says;
+  // only the characters the application keypad types give way to the keys
+  // the entry names (its corners ka1, ka3, kc1, kc3 are Home, PgUp, End, PgDn).
   KeyParser generic(escDelayMs_, utf8_);
   generic.Feed(bytes, 0);
   KeyWord g = 0;
-  if (generic.Take(false, &g) == Step::Key && generic.buf_.empty()) return;
+  const bool keypadChar = bytes.size() == 3 && bytes[1] == 'O' && std::strchr(kKeypadFinals, bytes[2]);
+  if (!keypadChar && generic.Take(false, &g) == Step::Key && generic.buf_.empty()) return;
   for (const auto& kn : known_)
     if (kn.bytes == bytes) return;  // the first form given wins
   known_.push_back({bytes, k});

@@ -201,6 +201,16 @@ const NamedKey kNamedKeys[] = {
     {"ka1", key::Home},     {"ka3", key::PgUp},        {"kc1", key::End},         {"kc3", key::PgDn},
     {"kfnd", key::Home},    {"kslt", key::End},        {"kLFT5", key::CtrlLeft},  {"kRIT5", key::CtrlRight},
     {"kHOM5", key::CtrlHome}, {"kEND5", key::CtrlEnd}, {"kPRV5", key::CtrlPgUp},  {"kNXT5", key::CtrlPgDn},
+    // rxvt's own forms of the shifted keys (ESC [ 3 $, ESC [ d, ...), which
+    // a PC gives as the plain key, and of the Ctrl and Ctrl+Shift ones.
+    {"kUP", key::Up},       {"kDN", key::Down},        {"kLFT", key::Left},       {"kRIT", key::Right},
+    {"kHOM", key::Home},    {"kEND", key::End},        {"kIC", key::Ins},         {"kDC", key::Del},
+    {"kPRV", key::PgUp},    {"kNXT", key::PgDn},       {"kFND", key::Home},       {"kel", key::CtrlEnd},
+    {"kDC5", 0x9300},       {"kDC6", 0x9300},          {"kIC5", 0x9200},          {"kIC6", 0x9200},
+    {"kHOM6", key::CtrlHome}, {"kEND6", key::CtrlEnd}, {"kFND5", key::CtrlHome},  {"kFND6", key::CtrlHome},
+    {"kPRV6", key::CtrlPgUp}, {"kNXT6", key::CtrlPgDn},
+    // The keypad's centre key without Num Lock.
+    {"kb2", 0x4C00},        {"kbeg", 0x4C00},          {"kp5", 0x4C00},
 };
 
 // Scan codes of F1-F12 plain, shifted, with Ctrl and with Alt; terminfo's
@@ -505,6 +515,14 @@ bool TerminfoTerminal::KeyPressed() {
   KeyWord k;
   if (!m.NextKey(&k)) return false;
   m.pending.push_back(k);
+  return true;
+}
+
+bool TerminfoTerminal::AddKeysOf(const std::string& term, KeyParser* parser) {
+  int err = 0;
+  if (setupterm(term.c_str(), -1, &err) != OK) return false;
+  AddTerminfoKeys(parser);
+  del_curterm(cur_term);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "term/key_parser.h"
 #include "term/terminal.h"
 
 namespace gzt {
@@ -24,6 +25,11 @@ class TerminfoTerminal : public Terminal {
 
   // Leaves curses mode and restores the terminal; safe to call twice.
   void Stop();
+
+  // Adds the key strings of the terminfo entry named term to parser, as
+  // Start does for its terminal. Not while a terminal is started (it loads
+  // and frees terminfo's current entry). False when there is no such entry.
+  static bool AddKeysOf(const std::string& term, KeyParser* parser);
 
   struct Impl;
 
