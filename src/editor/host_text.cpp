@@ -68,15 +68,18 @@ class Cp437Converter {
 }  // namespace
 
 bool LooksLikeUtf8(const std::string& text) {
-  bool beyondAscii = false;
+  // A UTF-8 file edited once in a Latin-1 editor keeps a stray byte or two:
+  // it is still UTF-8 (the stray bytes become "?"), while a code page 437
+  // text almost never holds a well-formed sequence at all.
+  size_t characters = 0, stray = 0;
   for (size_t i = 0; i < text.size();) {
     char32_t u = 0;
     const size_t n = Utf8SequenceAt(text, i, &u);
-    if (n == 0) return false;
-    beyondAscii |= n > 1;
-    i += n;
+    if (n == 0) ++stray;
+    if (n > 1) ++characters;
+    i += n == 0 ? 1 : n;
   }
-  return beyondAscii;
+  return characters > 0 && characters > stray;
 }
 
 bool IsPlainlyBinary(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }

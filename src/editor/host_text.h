@@ -7,8 +7,9 @@
 
 namespace gzt {
 
-// True when text is well-formed UTF-8 and holds at least one character
-// beyond ASCII (so plain ASCII and code page 437 texts are not UTF-8 here).
+// True when text holds characters beyond ASCII in well-formed UTF-8, more of
+// them than bytes that are not UTF-8 (so plain ASCII and code page 437 texts
+// are not UTF-8 here, and a UTF-8 text with a stray Latin-1 byte still is).
 bool LooksLikeUtf8(const std::string& text);
 
 // A file that no text editor wrote: it holds a NUL byte.

@@ -60,7 +60,9 @@ struct Cursor {
 bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
   Cursor c{bytes, end + 1};
   SavedText t;
-  t.text = bytes.substr(0, end);
+  // The text is copied only once the description parses: a text of many
+  // 0x1A bytes is tried at each, and copying it at each would take time
+  // growing with the square of its size.
   if (!c.Take(kHeading) || !c.Field("headline", t.headline)) return false;
   if (c.Take("for=edit\r\n")) {
     t.purpose.edit = true;
@@ -71,6 +73,7 @@ bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
   std::string oldText;
   if (c.Field("text", oldText)) t.purpose.oldText = std::move(oldText);
   if (!c.Take(kEnd) || c.at != bytes.size()) return false;
+  t.text = bytes.substr(0, end);
   out = std::move(t);
   return true;
 }

@@ -98,6 +98,17 @@ TEST_F(ConfigFileTest, AFileWithLfLineEndsReadsLineByLineAndSavesInCrLf) {
   EXPECT_EQ(c.controlCodes[3], "c3");
   SaveConfig(c);
   EXPECT_EQ(ReadFile("gzt.cnf"), File16());
+
+  // The line ends are judged by the bytes before the end mark: a CR after it
+  // (a DOS tool's padding) is never read.
+  WriteFile("gzt.cnf", lf + "\x1A\r\n");
+  NewsConfig d;
+  LoadConfig(d);
+  EXPECT_EQ(d.bbsName, "My BBS");
+  EXPECT_EQ(d.controlCodes[3], "c3");
+  EXPECT_EQ(ConfigLineEnds("a\nb\x1A\r"), LineEnds::CrOrLf);
+  EXPECT_EQ(ConfigLineEnds("a\r\nb\x1A"), LineEnds::Cr);
+  EXPECT_EQ(ConfigLineEnds("a\nb"), LineEnds::CrOrLf);
 }
 
 TEST_F(ConfigFileTest, FileOnlyOnPathIsReadAndWrittenBackThere) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "support/fixture_text.h"
@@ -55,6 +56,18 @@ TEST(SavedTextTest, AnyBytesSurviveAndCutOffFilesAreRefused) {
     EXPECT_EQ(t.purpose.oldHeadline, "w");
     for (size_t n = 0; n < editBytes.size(); ++n) EXPECT_FALSE(ParseSavedText(editBytes.substr(0, n), t)) << n;
   }
+}
+
+TEST(SavedTextTest, ATextOfManyEndMarksIsReadInLinearTime) {
+  // Tried at each 0x1A: 2 MiB of them took minutes while each try copied
+  // the text before it.
+  const SavedText many{"h", TextPurpose{}, std::string(2 << 20, '\x1A') + "tail"};
+  const std::string bytes = SavedTextBytes(many);
+  const auto start = std::chrono::steady_clock::now();
+  SavedText t;
+  ASSERT_TRUE(ParseSavedText(bytes, t));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(t.text, many.text);
 }
 
 class EditFileTest : public test::TempDirTest {};
