@@ -75,6 +75,9 @@ struct EditorSettings {
   StatusHook statusHook;
   ErrorHook errorHook;
   HelpHook helpHook;
+  // Control characters ^P does not type (the caller's text may not hold
+  // them): ^P and such a key is error kErrControlRefused.
+  std::string refusedControlBytes;
 };
 
 // Error codes reported through the error hook.
@@ -84,6 +87,7 @@ constexpr int kErrLineLimitReached = 3;
 constexpr int kErrLineLimitExceeded = 4;
 constexpr int kErrNotFound = 5;
 constexpr int kErrNoBlock = 6;
+constexpr int kErrControlRefused = 7;
 
 // The longest line the line string holds.
 constexpr int kMaxLineString = 255;

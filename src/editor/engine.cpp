@@ -197,6 +197,7 @@ void ShowEditorError(Kit& kit, const EditorSettings& settings, const EditorState
       "Limit on number of lines has been exceeded",
       "Search text not found",
       "No block marked",
+      "No control character goes into a bulletin's message text",
   };
   constexpr int kCount = sizeof kMessages / sizeof kMessages[0];
   std::string text = code >= 1 && code <= kCount ? kMessages[code - 1] : "Unknown error";

@@ -8,6 +8,7 @@
 #include "editor/key_table.h"
 #include "editor/line_ops.h"
 #include "editor/store_wrap.h"
+#include "store/control_bytes.h"
 #include "store/news_file.h"
 #include "sys/program_exit.h"
 #include "kit/popups.h"
@@ -174,7 +175,9 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   const std::string name = fileName.substr(0, kMessageNameMax);
   uint32_t size = 0;
   std::string refusal;
-  const int result = LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size, &refusal);
+  size_t leftOut = 0;
+  const int result =
+      LoadMessageText(editor.buffer.data(), editor.capacity, fileName, table, entry, size, &refusal, &leftOut);
   StopOnLoadResult(kit, result, name);
   if (result == kLoadRefused) {
     kit.CloseWindow();
@@ -193,12 +196,16 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   const std::string headline = table[wholeFile ? 0 : static_cast<size_t>(entry)].Headline;
   settings.statusHook = [headline](Kit& k, const EditorState& st) { ShowEditorStatus(k, st, headline); };
   settings.errorHook = ShowEditorError;
+  settings.refusedControlBytes = NonTextControlBytes();
   settings.messageAttr = 0x0E;
   for (const Binding& b : kEditorBindings) BindKey(settings.keyTable, b.command, b.keyCount, b.first, b.second);
   SetUpEditor(settings, editor.state, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 32767, editor.capacity,
               editor.buffer.data());
   ClearHelpLine(kit);
   settings.maxLineLength = 127;
+  if (leftOut > 0)
+    PressAnyKey(kit, std::to_string(leftOut) + " control character" + (leftOut == 1 ? "" : "s") +
+                         " (ESC and the like) left out: no text for a bulletin.");
 
   // What the file holds (or, before the first save, what the text was when
   // loaded): a session that ends keeps the text only when it differs.

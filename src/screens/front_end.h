@@ -72,9 +72,10 @@ constexpr int kLoadRefused = 10;    // not a plain file, or a link of another us
 // tabs and UTF-8 turned into the editor's form (a file holding a NUL byte
 // anywhere is refused with kLoadBinary; one that is no plain file, or a link
 // of another user, with kLoadRefused and the reason in *refusal). size is the
-// source's size.
+// source's size. An import and a saved text lose their control bytes that are
+// no text (store/control_bytes.h); *leftOut says how many.
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
-                    int entry, uint32_t& size, std::string* refusal = nullptr);
+                    int entry, uint32_t& size, std::string* refusal = nullptr, size_t* leftOut = nullptr);
 
 // The 68-character status line: " Line: xxx Column: xxx 100% " with the
 // line, the column and the fill percentage, then the headline centred in 40.

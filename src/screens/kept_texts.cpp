@@ -6,6 +6,7 @@
 
 #include "screens/front_end.h"
 #include "screens/message_commands.h"
+#include "store/control_bytes.h"
 #include "store/news_file.h"
 #include "screens/store_edited_text.h"
 #include "sys/line_reader.h"
@@ -149,7 +150,21 @@ void Discard(Kit& kit, EditFile& file, const SavedText& t) {
 
 }  // namespace
 
-void StoreSavedText(App& app, EditFile& file, const SavedText& text) {
+void StoreSavedText(App& app, EditFile& file, const SavedText& kept) {
+  // A kept text may come from an older version, or have been changed on
+  // disk: what is no text for a bulletin is left out before it is stored.
+  SavedText text = kept;
+  const size_t leftOut =
+      StripNonTextControlBytes(text.text) + StripNonTextControlBytesFromLine(text.headline);
+  if (leftOut > 0) {
+    const int err = file.Write(text.headline, text.text);
+    if (err != 0) {
+      PressAnyKey(app.kit, "Cannot store the kept text: " + std::string(std::strerror(err)));
+      return Kept(app.kit, file);
+    }
+    PressAnyKey(app.kit, std::to_string(leftOut) + " control character" + (leftOut == 1 ? "" : "s") +
+                             " (ESC and the like) left out: no text for a bulletin.");
+  }
   if (text.purpose.edit) {
     // A kept text knows the stamp and headline of the message it edits, and
     // its text as picked: a message another session changed since is not the

@@ -8,6 +8,7 @@
 #include "sys/find_on_path.h"
 #include "screens/front_end.h"
 #include "editor/host_text.h"
+#include "store/control_bytes.h"
 #include "sys/safe_open.h"
 
 namespace gzt {
@@ -53,8 +54,9 @@ bool PrefixHoldsNul(int fd, uint8_t* scratch, size_t n) {
 }  // namespace
 
 int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name, const MessageTable& table,
-                    int entry, uint32_t& size, std::string* refusal) {
+                    int entry, uint32_t& size, std::string* refusal, size_t* leftOut) {
   size = 0;
+  if (leftOut) *leftOut = 0;
   int fd = -1;
   if (!name.empty()) {
     const std::string found = FindOnPath(name).fullName;
@@ -108,7 +110,11 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
     const size_t raw = eot ? static_cast<size_t>(static_cast<const uint8_t*>(eot) - buffer) : size;
     if (!eot && savedText && size > room) return kLoadTooLarge;
     // A saved text is in the editor's form already.
-    const std::string rawText(reinterpret_cast<const char*>(buffer), raw);
+    std::string rawText(reinterpret_cast<const char*>(buffer), raw);
+    // What would reach the callers' terminals as commands stays out, before
+    // tabs are laid out.
+    const size_t stripped = StripNonTextControlBytes(rawText);
+    if (leftOut) *leftOut = stripped;
     const std::string text = savedText ? rawText : HostTextToEditorText(rawText);
     if (text.size() > room) return kLoadTooLarge;
     std::memcpy(buffer, text.data(), text.size());

@@ -1,5 +1,7 @@
 #include "screens/message_commands.h"
 
+#include "store/control_bytes.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -149,8 +151,9 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile&
   input.maxLength = static_cast<int>(kHeadlineMax);
   input.promptAttr = input.textAttr = input.controlAttr = 0x4F;
   // The headline is a line of GZT.DAT: a line end or the end-of-file byte in
-  // it would split the message or cut the file there.
-  input.refusedBytes = kNewsLineBreakingBytes;
+  // it would split the message or cut the file there, and no control byte is
+  // text for a caller's terminal (not even typed with ^P).
+  input.refusedBytes = NonTextControlBytes();
   const LineInputEnd end = LineInput(app.kit, input, headline);
   app.kit.CloseWindow();
   if (end == LineInputEnd::Esc) return;

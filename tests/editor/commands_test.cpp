@@ -35,6 +35,17 @@ TEST_F(CommandTest, Typing) {
   });
 }
 
+// The caller names the control characters its text may not hold: ^P with
+// one of them is an error and types nothing; any other is typed.
+TEST_F(CommandTest, CtrlPRefusesTheControlCharactersTheCallerNames) {
+  settings.refusedControlBytes = "\x1b\x01\r";
+  Load("ab");
+  StartAt(1, 3);
+  Run(Ctrl('P') + Keys{key::Esc} + Ctrl('P') + Ctrl('A') + Ctrl('P') + Keys{key::Enter} + Ctrl('P') + Ctrl('B'));
+  EXPECT_EQ(Text(), L("ab\x02"));
+  EXPECT_EQ(errors, (std::vector<int>{kErrControlRefused, kErrControlRefused, kErrControlRefused}));
+}
+
 TEST_F(CommandTest, WordWrapAtTheMargin) {
   Check({
       {"the word at the margin moves with the new letter", line73, 1, 74, T("z"), S(69, 'x') + "\nyyyz", 2, 5},

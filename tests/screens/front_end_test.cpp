@@ -46,8 +46,10 @@ class LoadMessageTextTest : public test::KitTest {
   MessageTable table{};
   uint32_t size = 12345;
   int Load(const std::string& name, int entry) {
-    return LoadMessageText(buffer.data(), kEditCapacity, name, table, entry, size);
+    return LoadMessageText(buffer.data(), kEditCapacity, name, table, entry, size, &refusal, &leftOut);
   }
+  std::string refusal;
+  size_t leftOut = 0;
   // The text up to its closing 0x1A (which must be there).
   std::string Text() {
     for (size_t i = 0; i < buffer.size(); ++i)
@@ -122,6 +124,26 @@ TEST_F(LoadMessageTextTest, ImportConvertsHostText) {
   test::WriteFile("unix.txt", "caf\xC3\xA9\nsecond\n");
   EXPECT_EQ(Load("unix.txt", kImportEntry), kLoadOk);
   EXPECT_EQ(Text(), "caf\x82\r\nsecond\r\n");
+  EXPECT_EQ(leftOut, 0u);
+}
+
+// What would reach a caller's terminal as a command is no text: an OSC 52
+// clipboard write, a bell, a lone CR, SO; tabs and line ends stay.
+TEST_F(LoadMessageTextTest, ImportLeavesOutControlBytesThatAreNoText) {
+  test::WriteFile("evil.txt", "hi\x1b]52;c;ZXZpbA==\x07 there\rX\x0e\ta\x7f\r\nnext\n\x1b[2J\x05");
+  EXPECT_EQ(Load("evil.txt", kImportEntry), kLoadOk);
+  EXPECT_EQ(Text(), "hi]52;c;ZXZpbA== there\r\nX       a\r\nnext\r\n[2J");
+  EXPECT_EQ(leftOut, 6u) << "the lone CR is a line end";
+}
+
+// Only a plain file is imported, never through a link of another user.
+TEST_F(LoadMessageTextTest, ImportRefusesAFifoOrADirectory) {
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  EXPECT_EQ(Load("pipe", kImportEntry), kLoadRefused);
+  EXPECT_NE(refusal.find("pipe is a FIFO"), std::string::npos) << refusal;
+  ASSERT_EQ(::mkdir("dir", 0755), 0);
+  EXPECT_EQ(Load("dir", kImportEntry), kLoadRefused);
+  EXPECT_NE(refusal.find("dir is a directory"), std::string::npos) << refusal;
 }
 
 TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
@@ -143,13 +165,15 @@ TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
 }
 
 // A kept text is the editor's own form: loaded as it is (no UTF-8 or tab
-// conversion, no refusal of NUL), without its description, and the largest
-// text the editor holds fits though the file is larger.
+// conversion, no refusal of NUL) but for its control bytes that are no text,
+// without its description, and the largest text the editor holds fits though
+// the file is larger.
 TEST_F(LoadMessageTextTest, SavedTextLoadsAsItIs) {
   const std::string text = std::string("caf\xC3\xA9\tx\0y\r\n", 10);
   test::WriteFile("GZT{E}.abc123", SavedTextBytes(SavedText{"h", {}, text}));
   EXPECT_EQ(Load("GZT{E}.abc123", kSavedTextEntry), kLoadOk);
-  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(Text(), "caf\xC3\xA9\txy\r\n");
+  EXPECT_EQ(leftOut, 1u);
   const std::string largest(65518, 'w');
   test::WriteFile("GZT{E}.big123", SavedTextBytes(SavedText{"h", {}, largest}));
   EXPECT_EQ(Load("GZT{E}.big123", kSavedTextEntry), kLoadOk);

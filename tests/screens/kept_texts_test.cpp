@@ -126,6 +126,16 @@ TEST_F(KeptTextsTest, StoredForWhatItWasWrittenFor) {
   }
 }
 
+// A kept text made by an older version (or changed on disk) may hold
+// control bytes: stored, it loses them, and the Sysop is told.
+TEST_F(KeptTextsTest, StoredWithoutControlBytesThatAreNoText) {
+  Leave("Kept\x1b[5m", "one\x1b]52;c;eA==\x07\r\ntwo\x0e");
+  Offer({{KeyOfChar('y')}, {key::Space}});
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message(kNewStamp, "Kept[5m", {"one]52;c;eA==", "two"}) + samples);
+  EXPECT_TRUE(EverShown("4 control characters (ESC and the like) left out"));
+  EXPECT_TRUE(test::SavedTextFiles().empty());
+}
+
 TEST_F(KeptTextsTest, DiscardedOnlyAfterASecondYes) {
   Leave("Kept", "text");
   Offer({{KeyOfChar('n')}, {KeyOfChar('n')}, {key::Space}});

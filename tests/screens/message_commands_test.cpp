@@ -226,13 +226,16 @@ TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
 
 // The headline is one line of GZT.DAT: ^P with CR, LF or Ctrl-Z beeps and
 // types nothing, so the message keeps its shape; other control bytes stay.
-TEST_F(MessageCommandsTest, HeadlineRefusesLineBreakingBytesEvenAfterCtrlP) {
+// A headline is a line of GZT.DAT and of both bulletins: no control byte
+// goes into it, not even typed with ^P (a line end would split the message, an
+// ESC reach every caller's terminal).
+TEST_F(MessageCommandsTest, HeadlineRefusesControlBytesEvenAfterCtrlP) {
   const KeyWord ctrlP = KeyOfChar(0x10);
   Run(AddNewMessage, Cat({Typed("A"), {ctrlP, KeyOfChar('\r'), ctrlP, KeyOfChar('\n'), ctrlP, KeyOfChar(0x1A),
-                                       ctrlP, KeyOfChar(0x0C)},
+                                       ctrlP, KeyOfChar(0x0C), ctrlP, key::Esc},
                           Typed("B"), {key::Enter}, Typed("x"), {key::CtrlF2}}));
-  EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "A\x0C" "B", {"x"}) + samples);
-  EXPECT_GE(term.beeps, 3);
+  EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "AB", {"x"}) + samples);
+  EXPECT_GE(term.beeps, 5);
 }
 
 TEST_F(MessageCommandsTest, DeleteAsksOnRowOneAndRemovesOnY) {
