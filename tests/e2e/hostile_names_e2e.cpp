@@ -245,5 +245,23 @@ TEST_F(HostileNamesE2E, TheFullScreenProgramEndsOrGoesOnWithAMessage) {
   }
 }
 
+// The terminal's name comes from the environment: a message quoting it never
+// sends its bytes raw (an OSC would retitle the window, or worse).
+TEST(EnvironmentE2E, ATerminalNameIsQuotedEscaped) {
+  TempDir dir;
+  for (const std::string term : {"\x1b]0;PWNED\x07", "dumb\x1b[2J"}) {
+    PtySession pty;
+    PtySession::Options o;
+    o.workDir = dir.path;
+    o.env = {"TERM=" + term};
+    ASSERT_TRUE(pty.Start(o));
+    EXPECT_EQ(pty.WaitExit(), 1);
+    const std::string& out = pty.Output();
+    EXPECT_EQ(out.find(term), std::string::npos) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << "no byte of the name reaches the terminal raw: " << out;
+    EXPECT_NE(out.find("\\x1b"), std::string::npos) << out;
+  }
+}
+
 }  // namespace
 }  // namespace gzt::e2e
