@@ -41,7 +41,7 @@ void ControlChar(EditorRun& run, uint8_t) {
   run.kit.screen.cursorShape = ModeCursor(st);
   uint8_t c = KeyChar(k);
   if (c == 0x0A || c == 0x1A) return;  // they would make line and text ends
-  if (c != 0 && run.settings.refusedControlBytes.find(static_cast<char>(c)) != std::string::npos) {
+  if (run.settings.refusedControlBytes.find(static_cast<char>(c)) != std::string::npos) {
     ReportEditorError(run, kErrControlRefused);
     return;
   }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "config/config_file.h"
 #include "e2e/pty_harness.h"
@@ -52,14 +53,19 @@ struct JobRun {
   std::string err;
 };
 
-// Runs the program with args in dir and waits at most 10 s for it.
-JobRun RunJob(const std::string& dir, const std::vector<std::string>& args) {
+// Runs the program with args in dir and waits at most 10 s for it; with a
+// file size limit in bytes when fileSizeLimit is not -1.
+JobRun RunJob(const std::string& dir, const std::vector<std::string>& args, long long fileSizeLimit = -1) {
   JobRun run;
   const std::string errFile = dir + "/../job.err";
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
+    if (fileSizeLimit >= 0) {
+      const struct rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(123);
+    }
     std::FILE* err = std::freopen(errFile.c_str(), "w", stderr);
     if (!err || !std::freopen("/dev/null", "r", stdin)) ::_exit(121);
     std::vector<char*> argv{const_cast<char*>(GAZETRON_BINARY)};
@@ -205,10 +211,66 @@ TEST_F(HostileNamesE2E, JobsNeverFollowALinkOfAnotherUser) {
   RunJobTable(*this, {Kind::ForeignLink});
 }
 
+#ifdef GAZETRON_PNG
+// --png writes like the bulletins: whatever is at the picture's name or in
+// the ANSI bulletin, a failure is exit code 73 with the old picture as it was,
+// and no temporary is left.
+TEST_F(HostileNamesE2E, PngFailuresKeepTheOldPicture) {
+  struct Case {
+    const char* what;
+    std::function<void(HostileNamesE2E&)> plant;
+    std::string target;
+    long long fileSizeLimit;
+    int code;
+  };
+  const std::string flood = [] {
+    std::string s;
+    for (int i = 0; i < 7; ++i) s += "\x1b[9999B";
+    return s;
+  }();
+  const Case cases[] = {
+      {"a link to a file of the Sysop's own: replaced, never written through",
+       [](HostileNamesE2E& t) { ASSERT_EQ(::symlink(t.victim.c_str(), t.work->File("link.png").c_str()), 0); },
+       "link.png", -1, 0},
+      {"a FIFO", [](HostileNamesE2E& t) { ASSERT_EQ(::mkfifo(t.work->File("fifo.png").c_str(), 0666), 0); },
+       "fifo.png", -1, 73},
+      {"a device", [](HostileNamesE2E&) {}, "/dev/full", -1, 73},
+      {"a file size limit", [](HostileNamesE2E&) {}, "out.png", 2048, 73},
+      {"ESC [ 9999 B seven times",
+       [flood](HostileNamesE2E& t) { WriteFile(t.work->File("GZT.ANS"), flood); }, "out.png", -1, 73},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ASSERT_EQ(RunJob(work->path, {"--png", "out.png"}).code, 0) << "the old picture";
+    const std::string old = ReadFile(work->File("out.png"));
+    ASSERT_EQ(old.compare(0, 4, "\x89PNG"), 0);
+    c.plant(*this);
+    const std::string target = c.target[0] == '/' ? c.target : work->File(c.target);
+    const auto typeBefore = std::filesystem::symlink_status(target).type();
+    const JobRun run = RunJob(work->path, {"--png", c.target}, c.fileSizeLimit);
+    EXPECT_EQ(run.code, c.code) << c.what << "\n" << run.err;
+    EXPECT_LT(run.ms, 1000) << c.what;
+    EXPECT_LT(run.rssKiB, kMaxRssKiB) << c.what;
+    if (c.code != 0) {
+      EXPECT_NE(run.err.find("cannot write " + c.target), std::string::npos) << c.what << "\n" << run.err;
+      EXPECT_EQ(std::filesystem::symlink_status(target).type(), typeBefore) << c.what;
+    } else {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(target))) << c.what;
+      EXPECT_EQ(ReadFile(target).compare(0, 4, "\x89PNG"), 0) << c.what;
+    }
+    EXPECT_EQ(ReadFile(work->File("out.png")), old) << c.what << ": the old picture is kept";
+    EXPECT_EQ(ReadFile(victim), kSecret) << c.what;
+    for (const auto& e : std::filesystem::directory_iterator(work->path))
+      EXPECT_EQ(e.path().filename().string().find(".png."), std::string::npos)
+          << c.what << ": left behind: " << e.path().filename();
+  }
+}
+#endif
+
 // The full-screen program: gzt.cnf is read at start, GZT.DAT at News > Edit,
 // the ANSI bulletin by View ANSI.
 TEST_F(HostileNamesE2E, TheFullScreenProgramEndsOrGoesOnWithAMessage) {
-  std::vector<Kind> kinds{Kind::Fifo, Kind::DevZero};
+  std::vector<Kind> kinds{Kind::Fifo, Kind::DevZero, Kind::Directory};
   if (root) kinds.push_back(Kind::ForeignLink);
   for (Kind kind : kinds) {
     for (const char* name : {"gzt.cnf", "GZT.DAT", "GZT.ANS"}) {
@@ -220,7 +282,11 @@ TEST_F(HostileNamesE2E, TheFullScreenProgramEndsOrGoesOnWithAMessage) {
       o.workDir = work->path;
       ASSERT_TRUE(pty.Start(o)) << what;
       const std::string n = name;
-      if (n == "gzt.cnf") {
+      if (kind == Kind::Directory && n != "GZT.ANS") {
+        // No file of that name is found, and none can be made.
+        EXPECT_EQ(pty.WaitExit(1000), 1) << what;
+        EXPECT_NE(pty.Output().find("ExistOnPath but other error"), std::string::npos) << what << pty.Output();
+      } else if (n == "gzt.cnf") {
         EXPECT_EQ(pty.WaitExit(1000), 1) << what;
         EXPECT_NE(pty.Output().find("gzt.cnf is a"), std::string::npos) << what << pty.Output();
       } else {
@@ -237,12 +303,33 @@ TEST_F(HostileNamesE2E, TheFullScreenProgramEndsOrGoesOnWithAMessage) {
           EXPECT_TRUE(pty.WaitForText("GZT.ANS is a", 1000)) << what << pty.ScreenText();
           EXPECT_TRUE(pty.WaitForText("Add New Message", 3000)) << what << ": the menu comes back";
           // What a link names is older than the news: the bulletins count as out of date.
-          EXPECT_EQ(ExitFromPullDown(pty, kind == Kind::Fifo ? 0 : 'N'), 0) << what;
+          EXPECT_EQ(ExitFromPullDown(pty, kind == Kind::Fifo || kind == Kind::Directory ? 0 : 'N'), 0) << what;
         }
       }
       ExpectNothingLeaked(what, JobRun{});
     }
   }
+}
+
+// The Sysop's own link at GZT.DAT (the news kept on another disk) keeps
+// working: a new message is written in place into the file it names.
+TEST_F(HostileNamesE2E, AnOwnLinkAtTheNewsFileIsWrittenThrough) {
+  Fresh();
+  Plant("GZT.DAT", Kind::OwnLink);
+  const std::string target = elsewhere.File("own-GZT.DAT");
+  PtySession pty;
+  PtySession::Options o;
+  o.workDir = work->path;
+  ASSERT_TRUE(pty.Start(o));
+  ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
+  pty.Key(VTERM_KEY_DOWN);
+  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  std::string why;
+  ASSERT_TRUE(AddMessageWithCtrlKX(pty, "Linked news", "through my own link", why)) << why;
+  ASSERT_TRUE(pty.WaitFor([&] { return ReadFile(target).find("Linked news") != std::string::npos; })) << pty.ScreenText();
+  EXPECT_EQ(ExitFromPullDown(pty, 'N'), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(work->File("GZT.DAT")));
+  EXPECT_NE(ReadFile(target).find("through my own link"), std::string::npos);
 }
 
 // The terminal's name comes from the environment: a message quoting it never

@@ -38,12 +38,14 @@ TEST_F(CommandTest, Typing) {
 // The caller names the control characters its text may not hold: ^P with
 // one of them is an error and types nothing; any other is typed.
 TEST_F(CommandTest, CtrlPRefusesTheControlCharactersTheCallerNames) {
-  settings.refusedControlBytes = "\x1b\x01\r";
+  settings.refusedControlBytes = std::string("\x1b\x01\r\0", 4);
   Load("ab");
   StartAt(1, 3);
-  Run(Ctrl('P') + Keys{key::Esc} + Ctrl('P') + Ctrl('A') + Ctrl('P') + Keys{key::Enter} + Ctrl('P') + Ctrl('B'));
+  // A key without a character (F1) would type a NUL.
+  Run(Ctrl('P') + Keys{key::Esc} + Ctrl('P') + Ctrl('A') + Ctrl('P') + Keys{key::Enter} + Ctrl('P') + Keys{key::F1} +
+      Ctrl('P') + Ctrl('B'));
   EXPECT_EQ(Text(), L("ab\x02"));
-  EXPECT_EQ(errors, (std::vector<int>{kErrControlRefused, kErrControlRefused, kErrControlRefused}));
+  EXPECT_EQ(errors, std::vector<int>(4, kErrControlRefused));
 }
 
 TEST_F(CommandTest, WordWrapAtTheMargin) {
