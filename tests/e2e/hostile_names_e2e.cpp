@@ -57,7 +57,8 @@ struct JobRun {
 // file size limit in bytes when fileSizeLimit is not -1.
 JobRun RunJob(const std::string& dir, const std::vector<std::string>& args, long long fileSizeLimit = -1) {
   JobRun run;
-  const std::string errFile = dir + "/../job.err";
+  // Beside the directory, not in it, and of this directory alone.
+  const std::string errFile = dir + ".err";
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -87,6 +88,7 @@ JobRun RunJob(const std::string& dir, const std::vector<std::string>& args, long
   run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.rssKiB = usage.ru_maxrss;
   run.err = ReadFile(errFile);
+  ::unlink(errFile.c_str());
   return run;
 }
 
