@@ -1,6 +1,7 @@
 #include "screens/front_end.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
@@ -136,14 +137,24 @@ TEST_F(LoadMessageTextTest, ImportLeavesOutControlBytesThatAreNoText) {
   EXPECT_EQ(leftOut, 6u) << "the lone CR is a line end";
 }
 
-// Only a plain file is imported, never through a link of another user.
-TEST_F(LoadMessageTextTest, ImportRefusesAFifoOrADirectory) {
+// Only a plain file is imported, never through a link of another user (that
+// row needs root, which alone can give a link another owner).
+TEST_F(LoadMessageTextTest, ImportRefusesAFifoADirectoryAndALinkOfAnotherUser) {
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
   EXPECT_EQ(Load("pipe", kImportEntry), kLoadRefused);
   EXPECT_NE(refusal.find("pipe is a FIFO"), std::string::npos) << refusal;
   ASSERT_EQ(::mkdir("dir", 0755), 0);
   EXPECT_EQ(Load("dir", kImportEntry), kLoadRefused);
   EXPECT_NE(refusal.find("dir is a directory"), std::string::npos) << refusal;
+  if (::geteuid() != 0) return;  // only root can give a link another owner
+  test::WriteFile("secret", "root only");
+  ::chmod("secret", 0600);
+  ASSERT_EQ(::symlink("secret", "planted.txt"), 0);
+  ASSERT_EQ(::lchown("planted.txt", 65534, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(Load("planted.txt", kImportEntry), kLoadRefused);
+  EXPECT_NE(refusal.find("planted.txt is a symbolic link of another user (uid 65534): not followed"),
+            std::string::npos)
+      << refusal;
 }
 
 TEST_F(LoadMessageTextTest, ImportRefusesANulByteAnywhere) {
