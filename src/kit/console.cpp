@@ -185,8 +185,16 @@ void Console::PutChar(uint8_t ch) {
 }
 
 void Console::LineFeed() {
-  if (row_ < kScreenHeight) ++row_;
-  else kit_.screen.Scroll(1, 1, kScreenWidth, kScreenHeight, 1, attr());
+  if (row_ < kScreenHeight) {
+    ++row_;
+    return;
+  }
+  if (scrolledOff) {
+    std::array<Cell, kScreenWidth> top;
+    for (int c = 1; c <= kScreenWidth; ++c) top[static_cast<size_t>(c - 1)] = kit_.screen.At(c, 1);
+    scrolledOff->push_back(top);
+  }
+  kit_.screen.Scroll(1, 1, kScreenWidth, kScreenHeight, 1, attr());
 }
 
 void Console::MoveTo(int col, int row) {

@@ -12,8 +12,10 @@
 // 128-255 included, is a code page 437 character. Writing in column 80 wraps
 // at once; a line feed on row 25 scrolls the whole screen up.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -30,6 +32,10 @@ class Console {
   // Clears the whole screen in attr and homes the cursor, as a program's
   // clear-screen call does; the console's own colour state is kept.
   void ClearScreen(TextAttr attr);
+
+  // Where the rows that scroll off the top go, oldest first, for a reader
+  // that keeps the whole listing; null (the default) keeps none.
+  std::vector<std::array<Cell, kScreenWidth>>* scrolledOff = nullptr;
 
   int col() const { return col_; }
   int row() const { return row_; }

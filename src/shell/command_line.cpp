@@ -12,10 +12,19 @@ namespace gzt {
 
 namespace {
 
+// Long-only options: values beyond any character.
+enum : int { kUtf8 = 256, kUtf8Ansi, kUtf8Ascii, kHtml, kAtom, kSiteUrl };
+
 constexpr option kLongOptions[] = {
     {"rebuild", required_argument, nullptr, 'r'},
     {"png", required_argument, nullptr, 'p'},
     {"fit-pages", required_argument, nullptr, 'f'},
+    {"utf8", no_argument, nullptr, kUtf8},
+    {"utf8-ansi", required_argument, nullptr, kUtf8Ansi},
+    {"utf8-ascii", required_argument, nullptr, kUtf8Ascii},
+    {"html", required_argument, nullptr, kHtml},
+    {"atom", required_argument, nullptr, kAtom},
+    {"site-url", required_argument, nullptr, kSiteUrl},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -55,6 +64,18 @@ bool Justification(const std::string& value, bool* center) {
   return true;
 }
 
+// An absolute http or https address, one word of printable ASCII: it is
+// written into the feed as its links and ids.
+bool SiteUrl(const std::string& url) {
+  const std::string host = url.rfind("https://", 0) == 0 ? url.substr(8)
+                           : url.rfind("http://", 0) == 0 ? url.substr(7)
+                                                          : std::string();
+  if (host.empty() || host[0] == '/') return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c >= 0x7F) return false;
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -72,6 +93,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   args.push_back(nullptr);
   optind = 0;
   opterr = 0;
+  bool utf8Given = false;
   for (;;) {
     const int at = optind == 0 ? 1 : optind;  // the word being parsed
     const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
@@ -106,13 +128,49 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cl.pageLength = *rows;
         break;
       }
+      case kUtf8:
+        if (utf8Given) return fail("--utf8 given twice");
+        utf8Given = cl.utf8 = true;
+        break;
+      case kUtf8Ansi:
+      case kUtf8Ascii:
+      case kHtml:
+      case kAtom:
+      case kSiteUrl: {
+        // Each a value once; the same table gives the option's name.
+        static const struct {
+          int option;
+          const char* name;
+          const char* value;
+          std::string CommandLine::*field;
+        } kValues[] = {
+            {kUtf8Ansi, "--utf8-ansi", "a file name", &CommandLine::utf8AnsiFile},
+            {kUtf8Ascii, "--utf8-ascii", "a file name", &CommandLine::utf8AsciiFile},
+            {kHtml, "--html", "a file name", &CommandLine::htmlFile},
+            {kAtom, "--atom", "a file name", &CommandLine::atomFile},
+            {kSiteUrl, "--site-url", "an address", &CommandLine::siteUrl},
+        };
+        for (const auto& v : kValues) {
+          if (v.option != c) continue;
+          std::string& field = cl.*v.field;
+          if (*optarg == '\0') return fail(std::string(v.name) + " needs " + v.value);
+          if (!field.empty()) return fail(std::string(v.name) + " given twice");
+          field = optarg;
+        }
+        if (c == kUtf8Ansi || c == kUtf8Ascii) cl.utf8 = true;
+        if (c == kSiteUrl && !SiteUrl(cl.siteUrl))
+          return fail("--site-url takes an http:// or https:// address, not '" + cl.siteUrl + "'");
+        break;
+      }
       default:
         return fail(OptionError(c, at < argc ? words[static_cast<size_t>(at)] : "", optopt));
     }
   }
   if (optind < argc) return fail("unexpected argument '" + words[static_cast<size_t>(optind)] + "'");
   if (cl.pageLength >= 0 && !cl.rebuild) return fail("--fit-pages goes with --rebuild");
-  if (cl.rebuild || !cl.pngFile.empty()) cl.mode = RunMode::Batch;
+  if (cl.utf8 && !cl.rebuild) return fail("--utf8 needs --rebuild: the copies are written with the bulletins");
+  if (!cl.siteUrl.empty() && cl.atomFile.empty()) return fail("--site-url is for --atom");
+  if (cl.rebuild || !cl.pngFile.empty() || !cl.htmlFile.empty() || !cl.atomFile.empty()) cl.mode = RunMode::Batch;
   return cl;
 }
 

@@ -1,0 +1,39 @@
+// The news as an Atom 1.0 feed (RFC 4287), for the callers' feed readers:
+// the BBS name as its title, the Sysop as its author, one entry per message.
+#pragma once
+#include <ctime>
+#include <string>
+
+#include "config/news_config.h"
+#include "store/news_parse.h"
+
+namespace gzt {
+
+struct FeedSource {
+  const ParsedNewsFile* news = nullptr;
+  const NewsConfig* config = nullptr;
+  // The site the feed belongs to (http or https), for its links and ids;
+  // empty gives tag: ids.
+  std::string siteUrl;
+  // The moment of a message whose stamp cannot be read, and of a feed with
+  // no message: the news file's last change.
+  std::time_t fallbackTime = 0;
+  std::string version;  // Gazetron's, for the generator element
+};
+
+// A message's id: the same for the same stamp, headline and text, whatever
+// else changes in the file; another one once any of them is edited. The
+// n-th (from 1) message with the same content gets a suffix from the second on.
+std::string EntryId(const FeedSource& source, const ParsedMessage& m, int sameBefore);
+
+// The feed document, UTF-8, written by libxml2's text writer; empty when the
+// writer fails.
+std::string AtomFeedBytes(const FeedSource& source);
+
+enum class FeedOutcome { Written, CannotCreate, WriterFailed };
+// Writes the feed to a temporary file beside `fileName` and renames it over
+// it once complete, with errno in *errorNumber when it cannot be created.
+// Write errors stop the program (ProgramExit).
+FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber);
+
+}  // namespace gzt
