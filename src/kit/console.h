@@ -37,6 +37,11 @@ class Console {
   // that keeps the whole listing; null (the default) keeps none.
   std::vector<std::array<Cell, kScreenWidth>>* scrolledOff = nullptr;
 
+  // Rows scrolled off the top so far, and the last row a character was put
+  // on, counted from the first row of the listing (1-based; 0 before any).
+  int scrolledRows() const { return scrolled_; }
+  int lastDrawnRow() const { return lastDrawn_; }
+
   int col() const { return col_; }
   int row() const { return row_; }
   // The attribute the next character is written in.
@@ -68,6 +73,7 @@ class Console {
   Kit& kit_;
   int col_ = 1, row_ = 1;
   int savedCol_ = 1, savedRow_ = 1;
+  int scrolled_ = 0, lastDrawn_ = 0;
 
   // Colour state kept apart so reverse and concealed can be undone by reset
   // and so a later colour change applies under them.

@@ -12,7 +12,7 @@ namespace gzt {
 
 namespace {
 
-constexpr TextAttr kStartAttr = 0x07;
+constexpr TextAttr kStartAttr = 0x07;  // a cleared PC screen: light grey on black
 
 // The VGA text palette, PC colour order.
 constexpr const char* kPalette[16] = {
@@ -109,13 +109,7 @@ std::vector<CellRow> ListedRows(const std::string& ansiBytes) {
     for (int c = 1; c <= kScreenWidth; ++c) row[static_cast<size_t>(c - 1)] = kit.screen.At(c, r);
     rows.push_back(row);
   }
-  const Cell untouched{' ', kStartAttr};
-  while (!rows.empty()) {
-    bool blank = true;
-    for (const Cell& c : rows.back()) blank = blank && c == untouched;
-    if (!blank) break;
-    rows.pop_back();
-  }
+  rows.resize(static_cast<size_t>(console.lastDrawnRow()));
   return rows;
 }
 

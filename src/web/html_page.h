@@ -15,7 +15,7 @@ using CellRow = std::array<Cell, kScreenWidth>;
 
 // Every row the bytes fill when listed from the top of a cleared screen:
 // the rows that scrolled off first, then the screen's own, down to the last
-// row holding anything but untouched blanks.
+// row a character (a blank too) was put on.
 std::vector<CellRow> ListedRows(const std::string& ansiBytes);
 
 // The page: `title` (code page 437, the BBS name) as its title, the rows as
