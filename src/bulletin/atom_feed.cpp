@@ -1,12 +1,13 @@
 #include "bulletin/atom_feed.h"
 
+#include <dlfcn.h>
 #include <libxml/xmlwriter.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
-#include <memory>
 
 #include "bulletin/feed_time.h"
 #include "sys/cp437.h"
@@ -75,31 +76,90 @@ std::string EntryUpdated(const FeedSource& source, const ParsedMessage& m) {
   return ParseStamp(m.stamp, &t) ? Rfc3339Local(t) : Rfc3339Local(source.fallbackTime);
 }
 
-struct WriterDeleter {
-  void operator()(xmlTextWriter* w) const { xmlFreeTextWriter(w); }
+// libxml2 brings ICU and its 30 MB of data: linking it would load them at
+// every start of the full-screen program. So it is opened only when a feed
+// is asked for; its header gives the types (checked by the compiler), dlsym
+// the addresses.
+struct XmlWriterApi {
+  decltype(&xmlBufferCreate) bufferCreate = nullptr;
+  decltype(&xmlBufferFree) bufferFree = nullptr;
+  decltype(&xmlBufferContent) bufferContent = nullptr;
+  decltype(&xmlBufferLength) bufferLength = nullptr;
+  decltype(&xmlNewTextWriterMemory) newWriter = nullptr;
+  decltype(&xmlFreeTextWriter) freeWriter = nullptr;
+  decltype(&xmlTextWriterSetIndent) setIndent = nullptr;
+  decltype(&xmlTextWriterSetIndentString) setIndentString = nullptr;
+  decltype(&xmlTextWriterStartDocument) startDocument = nullptr;
+  decltype(&xmlTextWriterEndDocument) endDocument = nullptr;
+  decltype(&xmlTextWriterStartElement) startElement = nullptr;
+  decltype(&xmlTextWriterEndElement) endElement = nullptr;
+  decltype(&xmlTextWriterWriteAttribute) writeAttribute = nullptr;
+  decltype(&xmlTextWriterWriteElement) writeElement = nullptr;
+  decltype(&xmlTextWriterWriteString) writeString = nullptr;
 };
-struct BufferDeleter {
-  void operator()(xmlBuffer* b) const { xmlBufferFree(b); }
-};
+
+template <typename Function>
+bool Resolve(void* handle, const char* name, Function* out) {
+  void* address = ::dlsym(handle, name);
+  if (!address) return false;
+  static_assert(sizeof address == sizeof *out, "function and data pointers differ in size");
+  std::memcpy(out, &address, sizeof *out);
+  return true;
+}
+
+// Loaded once; the library stays loaded (a job writes one feed and ends).
+const XmlWriterApi* LoadXmlWriter(std::string* error) {
+  static XmlWriterApi api;
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    void* h = ::dlopen(GAZETRON_LIBXML2_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      const char* why = ::dlerror();
+      failure = "--atom needs libxml2, which is not installed (Debian package libxml2): " +
+                std::string(why ? why : GAZETRON_LIBXML2_SONAME);
+    } else if (!(Resolve(h, "xmlBufferCreate", &api.bufferCreate) && Resolve(h, "xmlBufferFree", &api.bufferFree) &&
+                 Resolve(h, "xmlBufferContent", &api.bufferContent) &&
+                 Resolve(h, "xmlBufferLength", &api.bufferLength) &&
+                 Resolve(h, "xmlNewTextWriterMemory", &api.newWriter) &&
+                 Resolve(h, "xmlFreeTextWriter", &api.freeWriter) &&
+                 Resolve(h, "xmlTextWriterSetIndent", &api.setIndent) &&
+                 Resolve(h, "xmlTextWriterSetIndentString", &api.setIndentString) &&
+                 Resolve(h, "xmlTextWriterStartDocument", &api.startDocument) &&
+                 Resolve(h, "xmlTextWriterEndDocument", &api.endDocument) &&
+                 Resolve(h, "xmlTextWriterStartElement", &api.startElement) &&
+                 Resolve(h, "xmlTextWriterEndElement", &api.endElement) &&
+                 Resolve(h, "xmlTextWriterWriteAttribute", &api.writeAttribute) &&
+                 Resolve(h, "xmlTextWriterWriteElement", &api.writeElement) &&
+                 Resolve(h, "xmlTextWriterWriteString", &api.writeString))) {
+      failure = std::string(GAZETRON_LIBXML2_SONAME) + " lacks the text writer --atom needs";
+    }
+  }
+  if (!failure.empty()) {
+    if (error) *error = failure;
+    return nullptr;
+  }
+  return &api;
+}
 
 // libxml2's calls return a negative number on failure; the first one ends
 // the document.
 class Doc {
  public:
-  explicit Doc(xmlTextWriter* w) : w_(w) {}
+  Doc(const XmlWriterApi& api, xmlTextWriter* w) : api_(api), w_(w) {}
   bool ok() const { return ok_; }
-  void Start(const char* name) { Check(xmlTextWriterStartElement(w_, X(name))); }
-  void End() { Check(xmlTextWriterEndElement(w_)); }
+  void Start(const char* name) { Check(api_.startElement(w_, X(name))); }
+  void End() { Check(api_.endElement(w_)); }
   void Attribute(const char* name, const std::string& value) {
-    Check(xmlTextWriterWriteAttribute(w_, X(name), X(value.c_str())));
+    Check(api_.writeAttribute(w_, X(name), X(value.c_str())));
   }
-  void Element(const char* name, const std::string& text) {
-    Check(xmlTextWriterWriteElement(w_, X(name), X(text.c_str())));
-  }
+  void Element(const char* name, const std::string& text) { Check(api_.writeElement(w_, X(name), X(text.c_str()))); }
+  void String(const std::string& text) { Check(api_.writeString(w_, X(text.c_str()))); }
   void TextElement(const char* name, const std::string& text) {
     Start(name);
     Attribute("type", "text");
-    Check(xmlTextWriterWriteString(w_, X(text.c_str())));
+    String(text);
     End();
   }
   void Link(const std::string& href) {
@@ -112,6 +172,7 @@ class Doc {
 
  private:
   static const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+  const XmlWriterApi& api_;
   xmlTextWriter* w_;
   bool ok_ = true;
 };
@@ -126,14 +187,19 @@ std::string EntryId(const FeedSource& source, const ParsedMessage& m, int sameBe
   return "tag:" + TagAuthority(source.config->bbsName) + ",1992:news/" + hash + suffix;
 }
 
-std::string AtomFeedBytes(const FeedSource& source) {
+std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
+  const XmlWriterApi* api = LoadXmlWriter(error);
+  if (!api) return std::string();
   const NewsConfig& config = *source.config;
-  std::unique_ptr<xmlBuffer, BufferDeleter> buffer(xmlBufferCreate());
+  xmlBuffer* buffer = api->bufferCreate();
   if (!buffer) return std::string();
-  std::unique_ptr<xmlTextWriter, WriterDeleter> writer(xmlNewTextWriterMemory(buffer.get(), 0));
-  if (!writer) return std::string();
-  xmlTextWriterSetIndent(writer.get(), 1);
-  xmlTextWriterSetIndentString(writer.get(), reinterpret_cast<const xmlChar*>("  "));
+  xmlTextWriter* writer = api->newWriter(buffer, 0);
+  if (!writer) {
+    api->bufferFree(buffer);
+    return std::string();
+  }
+  api->setIndent(writer, 1);
+  api->setIndentString(writer, reinterpret_cast<const xmlChar*>("  "));
 
   // The newest moment of all, for the feed's own updated.
   std::string newest = Rfc3339Local(source.fallbackTime);
@@ -148,8 +214,8 @@ std::string AtomFeedBytes(const FeedSource& source) {
   }
   if (anyStamp) newest = Rfc3339Local(newestTime);
 
-  Doc doc(writer.get());
-  doc.Check(xmlTextWriterStartDocument(writer.get(), nullptr, "UTF-8", nullptr));
+  Doc doc(*api, writer);
+  doc.Check(api->startDocument(writer, nullptr, "UTF-8", nullptr));
   doc.Start("feed");
   doc.Attribute("xmlns", kAtomNamespace);
   const std::string title = Trimmed(Utf8Text(config.bbsName));
@@ -163,7 +229,7 @@ std::string AtomFeedBytes(const FeedSource& source) {
   if (!source.siteUrl.empty()) doc.Link(source.siteUrl);
   doc.Start("generator");
   if (!source.version.empty()) doc.Attribute("version", source.version);
-  doc.Check(xmlTextWriterWriteString(writer.get(), reinterpret_cast<const xmlChar*>("Gazetron")));
+  doc.String("Gazetron");
   doc.End();
 
   std::map<uint64_t, int> seen;
@@ -183,16 +249,20 @@ std::string AtomFeedBytes(const FeedSource& source) {
     doc.End();
   }
   doc.End();
-  doc.Check(xmlTextWriterEndDocument(writer.get()));
-  writer.reset();  // flushes into the buffer
-  if (!doc.ok()) return std::string();
-  return std::string(reinterpret_cast<const char*>(xmlBufferContent(buffer.get())),
-                     static_cast<size_t>(xmlBufferLength(buffer.get())));
+  doc.Check(api->endDocument(writer));
+  api->freeWriter(writer);  // flushes into the buffer
+  std::string bytes;
+  if (doc.ok())
+    bytes.assign(reinterpret_cast<const char*>(api->bufferContent(buffer)), static_cast<size_t>(api->bufferLength(buffer)));
+  api->bufferFree(buffer);
+  if (bytes.empty() && error) *error = "the XML writer failed";
+  return bytes;
 }
 
-FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber) {
-  const std::string bytes = AtomFeedBytes(source);
-  if (bytes.empty()) return FeedOutcome::WriterFailed;
+FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber,
+                          std::string* error) {
+  const std::string bytes = AtomFeedBytes(source, error);
+  if (bytes.empty()) return LoadXmlWriter(nullptr) ? FeedOutcome::WriterFailed : FeedOutcome::WriterMissing;
   ReplacementFile file;
   if (!file.Create(fileName)) {
     *errorNumber = errno;

@@ -26,14 +26,19 @@ struct FeedSource {
 // n-th (from 1) message with the same content gets a suffix from the second on.
 std::string EntryId(const FeedSource& source, const ParsedMessage& m, int sameBefore);
 
-// The feed document, UTF-8, written by libxml2's text writer; empty when the
-// writer fails.
-std::string AtomFeedBytes(const FeedSource& source);
+// The feed document, UTF-8, written by libxml2's text writer (opened at run
+// time); empty, with the reason in *error, when that fails or is missing.
+std::string AtomFeedBytes(const FeedSource& source, std::string* error);
 
-enum class FeedOutcome { Written, CannotCreate, WriterFailed };
+enum class FeedOutcome {
+  Written,
+  CannotCreate,   // errno in *errorNumber
+  WriterMissing,  // libxml2 is not installed: *error says so
+  WriterFailed,
+};
 // Writes the feed to a temporary file beside `fileName` and renames it over
-// it once complete, with errno in *errorNumber when it cannot be created.
-// Write errors stop the program (ProgramExit).
-FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber);
+// it once complete. Write errors stop the program (ProgramExit).
+FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber,
+                          std::string* error);
 
 }  // namespace gzt

@@ -21,7 +21,8 @@ void AppendFrameUtf8(std::string& out, const std::string& cp437) {
 }
 
 void AppendTextUtf8(std::string& out, const std::string& cp437) {
-  Append(out, cp437, [](unsigned char) { return false; });
+  // NUL has no glyph and is kept as it is, so the copy still reads back.
+  Append(out, cp437, [](unsigned char b) { return b == 0x00; });
 }
 
 void AppendCodeUtf8(std::string& out, const std::string& cp437) {

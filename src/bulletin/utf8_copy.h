@@ -13,7 +13,8 @@ namespace gzt {
 // Frame strings and marquee rows: ESC, CR and LF are the colour codes' and
 // line ends' own bytes; everything else is a character.
 void AppendFrameUtf8(std::string& out, const std::string& cp437);
-// Message text (stamps, headlines, text lines): every byte a character.
+// Message text (stamps, headlines, text lines): every byte a character but
+// NUL, which has no glyph of its own (the PC shows a blank) and stays NUL.
 void AppendTextUtf8(std::string& out, const std::string& cp437);
 // A control code line: the BBS reads its control bytes (0x00-0x1F, 0x7F) as
 // they are; the bytes 0x80-0xFF are characters.

@@ -167,10 +167,12 @@ int Feed(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
   source.version = GAZETRON_VERSION;
   try {
     RemoveReplacementsOnSignal();
-    switch (WriteAtomFeed(source, cl.atomFile, &e)) {
+    std::string why;
+    switch (WriteAtomFeed(source, cl.atomFile, &e, &why)) {
       case FeedOutcome::Written: return 0;
       case FeedOutcome::CannotCreate:
         return Fail(err, kExitFeed, "cannot write " + cl.atomFile + ": " + std::strerror(e));
+      case FeedOutcome::WriterMissing: return Fail(err, kExitUnavailable, "no feed made: " + why);
       case FeedOutcome::WriterFailed: break;
     }
   } catch (const ProgramExit& x) {
