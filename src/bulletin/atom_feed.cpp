@@ -71,9 +71,11 @@ std::string FeedId(const FeedSource& source) {
 // The site's address without a fragment, for ids made from it.
 std::string SiteBase(const std::string& url) { return url.substr(0, url.find('#')); }
 
-std::string EntryUpdated(const FeedSource& source, const ParsedMessage& m) {
+// When a message was written: its stamp, or the news file's last change for
+// a stamp no one can read.
+std::time_t EntryMoment(const FeedSource& source, const ParsedMessage& m) {
   StampTime t;
-  return ParseStamp(m.stamp, &t) ? Rfc3339Local(t) : Rfc3339Local(source.fallbackTime);
+  return ParseStamp(m.stamp, &t) ? LocalMoment(t) : source.fallbackTime;
 }
 
 // libxml2 brings ICU and its 30 MB of data: linking it would load them at
@@ -202,17 +204,11 @@ std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
   api->setIndentString(writer, reinterpret_cast<const xmlChar*>("  "));
 
   // The newest moment of all, for the feed's own updated.
-  std::string newest = Rfc3339Local(source.fallbackTime);
-  std::time_t newestTime = 0;
-  bool anyStamp = false;
-  for (const ParsedMessage& m : source.news->messages) {
-    StampTime t;
-    if (!ParseStamp(m.stamp, &t)) continue;
-    const std::time_t moment = LocalMoment(t);
-    if (!anyStamp || moment > newestTime) newestTime = moment;
-    anyStamp = true;
+  std::time_t newest = source.news->messages.empty() ? source.fallbackTime : 0;
+  for (size_t i = 0; i < source.news->messages.size(); ++i) {
+    const std::time_t moment = EntryMoment(source, source.news->messages[i]);
+    if (i == 0 || moment > newest) newest = moment;
   }
-  if (anyStamp) newest = Rfc3339Local(newestTime);
 
   Doc doc(*api, writer);
   doc.Check(api->startDocument(writer, nullptr, "UTF-8", nullptr));
@@ -221,7 +217,7 @@ std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
   const std::string title = Trimmed(Utf8Text(config.bbsName));
   doc.TextElement("title", title.empty() ? "News" : title);
   doc.Element("id", FeedId(source));
-  doc.Element("updated", newest);
+  doc.Element("updated", Rfc3339Local(newest));
   doc.Start("author");
   const std::string sysop = Trimmed(Utf8Text(config.sysopName));
   doc.Element("name", sysop.empty() ? "Sysop" : sysop);
@@ -238,7 +234,7 @@ std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
     doc.Start("entry");
     doc.TextElement("title", Utf8Text(m.headline));
     doc.Element("id", EntryId(source, m, same));
-    doc.Element("updated", EntryUpdated(source, m));
+    doc.Element("updated", Rfc3339Local(EntryMoment(source, m)));
     if (!source.siteUrl.empty()) doc.Link(source.siteUrl);
     std::string text;
     for (size_t i = 0; i < m.lines.size(); ++i) {

@@ -114,7 +114,9 @@ def main():
         check(feed.feed.title == "Corvalis BBS", f"feed title {feed.feed.get('title')!r}")
         check(feed.feed.get("author") == "Ansel Quorry", f"feed author {feed.feed.get('author')!r}")
         check(len(feed.entries) == len(MESSAGES), f"{len(feed.entries)} entries for {len(MESSAGES)} messages")
-        newest = max(rfc3339(s) for s, _, _ in MESSAGES if s[2:3] == b"/")
+        # The feed's own updated: the newest of them, here the hand-made
+        # message's (the news file was written just now).
+        mtime = os.stat(os.path.join(work, "GZT.DAT")).st_mtime
         for entry, (stamp, headline, lines) in zip(feed.entries, MESSAGES):
             check(entry.title == text(headline), f"title {entry.title!r} for {text(headline)!r}")
             content = entry.content[0]
@@ -126,12 +128,11 @@ def main():
                 check(entry.updated_parsed is not None, f"{entry.title}: updated not understood")
             else:
                 # No date in the stamp: the news file's last change.
-                mtime = os.stat(os.path.join(work, "GZT.DAT")).st_mtime
                 parsed = datetime.datetime.fromisoformat(entry.updated).timestamp()
                 check(abs(parsed - mtime) < 1, f"{entry.title}: updated {entry.updated}, file changed at {mtime}")
             check(entry.id.startswith("tag:corvalis-bbs,1992:news/"), f"{entry.title}: id {entry.id}")
-        # The feed's own updated: the newest message's (July 2026, -04:00).
-        check(feed.feed.updated == newest, f"feed updated {feed.feed.updated} for {newest}")
+        feed_updated = datetime.datetime.fromisoformat(feed.feed.updated).timestamp()
+        check(abs(feed_updated - mtime) < 1, f"feed updated {feed.feed.updated}, file changed at {mtime}")
         check(len({e.id for e in feed.entries}) == len(MESSAGES), "ids not all different")
         ids = [e.id for e in feed.entries]
 
