@@ -39,9 +39,13 @@ SHADES = set("░▒▓")
 PROBE = """<pre id="probe" hidden></pre><script>
 const screen = document.querySelector('.screen');
 const box = screen.getBoundingClientRect();
-document.getElementById('probe').textContent = JSON.stringify({
+// In a frame, the findings go to the page around it.
+parent.document.getElementById('probe').textContent = JSON.stringify({
   left: box.left, top: box.top, width: box.width, height: box.height,
   rows: screen.querySelectorAll('.r').length, ratio: devicePixelRatio,
+  viewport: innerWidth, overflow: document.documentElement.scrollWidth > innerWidth,
+  cut: Math.max(...[...screen.querySelectorAll('.r')].map(r => r.scrollWidth - r.clientWidth)),
+  heights: [...new Set([...screen.querySelectorAll('.r')].map(r => r.getBoundingClientRect().height))],
   text: screen.innerText, page: document.body.innerText});
 </script>"""
 
@@ -142,6 +146,24 @@ def compare(png, shot, geometry, text_rows, style):
     return problems
 
 
+def chromium(browser, work, page, width, height, screenshot=None):
+    """Chromium's view of the page: the probe's findings, or None."""
+    profile = tempfile.mkdtemp(prefix="profile-", dir=work)
+    flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1",
+             "--force-prefers-reduced-motion", f"--window-size={width},{height}", "--dump-dom"]
+    if screenshot:
+        flags.append("--screenshot=" + screenshot)
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    shown = subprocess.run([browser] + flags + ["file://" + page], capture_output=True, text=True, timeout=120)
+    found = re.search(r'<pre id="probe" hidden="">(.*?)</pre>', shown.stdout, re.S)
+    if not found or (screenshot and not os.path.exists(screenshot)):
+        return None, shown.stderr[-2000:]
+    return json.loads(html.unescape(found.group(1))), ""
+
+
 def main():
     gazetron = os.path.abspath(sys.argv[1])
     browser = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -153,6 +175,12 @@ def main():
     except ImportError:
         print("skipped: Pillow is not installed (Debian package python3-pil)")
         return SKIP
+    try:
+        import html5lib
+        strict_parser = html5lib.HTMLParser(strict=True)
+    except ImportError:
+        print("not checked: the page's HTML syntax (html5lib missing, Debian package python3-html5lib)")
+        strict_parser = None
     work = tempfile.mkdtemp(prefix="gzt-web-")
     failures = []
     try:
@@ -176,21 +204,34 @@ def main():
             with open(os.path.join(d, "probe.html"), "w", encoding="utf-8") as f:
                 f.write(page.replace("</body>", PROBE + "</body>"))
             rows = page.count('<div class="r">')
-            profile = tempfile.mkdtemp(prefix="profile-", dir=work)
-            flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1",
-                     "--force-prefers-reduced-motion", f"--window-size=1000,{rows * 19 + 40}",
-                     "--screenshot=" + os.path.join(d, "shot.png"), "--dump-dom"]
-            if os.geteuid() == 0:
-                flags.append("--no-sandbox")
-            shown = subprocess.run([browser] + flags + ["file://" + os.path.join(d, "probe.html")],
-                                   capture_output=True, text=True, timeout=120)
-            found = re.search(r'<pre id="probe" hidden="">(.*?)</pre>', shown.stdout, re.S)
-            if not found or not os.path.exists(os.path.join(d, "shot.png")):
-                failures.append(f"{style}: Chromium gave no page: {shown.stderr[-2000:]}")
+            probe = os.path.join(d, "probe.html")
+            shot = os.path.join(d, "shot.png")
+            geometry, why = chromium(browser, work, probe, 1000, rows * 19 + 40, shot)
+            if geometry is None:
+                failures.append(f"{style}: Chromium gave no page: {why}")
                 continue
-            geometry = json.loads(html.unescape(found.group(1)))
+            if strict_parser:
+                try:
+                    strict_parser.parse(page.encode("utf-8"))
+                except Exception as e:  # html5lib's ParseError: the page is not valid HTML
+                    failures.append(f"{style}: not valid HTML: {e}")
+            # On a phone's screen, 360 CSS pixels wide (a frame of that width:
+            # a browser window is not made so narrow): the 80 columns fit, no
+            # row is cut or wraps, the rows stay one height.
+            with open(probe, encoding="utf-8") as f:
+                framed = html.escape(f.read(), quote=True)
+            phone_page = os.path.join(d, "phone.html")
+            with open(phone_page, "w", encoding="utf-8") as f:
+                f.write('<!DOCTYPE html><title>phone</title><pre id="probe" hidden></pre>'
+                        f'<iframe style="width:360px;height:740px;border:0" srcdoc="{framed}"></iframe>')
+            phone, why = chromium(browser, work, phone_page, 800, 800)
+            if phone is None:
+                failures.append(f"{style}: Chromium gave no page at 360 pixels: {why}")
+            # (A row's content may round to a pixel more than its box; a
+            # column is four.)
+            elif (phone["viewport"] != 360 or phone["overflow"] or phone["cut"] > 1 or len(phone["heights"]) != 1
+                  or phone["width"] > 360):
+                failures.append(f"{style}: at 360 pixels the frame breaks: {json.dumps({k: phone[k] for k in ('overflow', 'cut', 'heights', 'width')})}")
             text = geometry["text"]
             text_rows = text.split("\n")
             for stamp, headline, lines in MESSAGES:
