@@ -128,13 +128,7 @@ def compare(png, shot, geometry, text_rows, style):
             _, got_ink = cell_look(inner, got_fill)
             char = text_rows[r][c] if r < len(text_rows) and c < len(text_rows[r]) else "?"
             colours = {nearest(p)[0] for p in ref}
-            if c == 79:
-                # No bulletin line reaches column 80: it shows what the
-                # terminal fills a new line with when the screen scrolls (the
-                # colour then in use, as the console device and xterm do),
-                # which the picture does not draw. Nothing may be written there.
-                ok = not got_ink
-            elif char in SHADES:
+            if char in SHADES:
                 # A shade is a dot pattern whose majority colour is the font's
                 # choice: it must show the cell's two colours, that is all.
                 ok = got_ink and got_fill in colours
