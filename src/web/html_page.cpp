@@ -56,7 +56,7 @@ constexpr char kStyle[] =
     ".k.q,.k.qd,.k.ql,.k.qr,.k.qu{animation-name:blink-block}\n"
     "@keyframes blink{50%{color:transparent}}\n"
     "@keyframes blink-block{50%{background:var(--b)}}\n"
-    "@media (prefers-reduced-motion:reduce){.k{animation:none}}\n";
+    "@media (prefers-reduced-motion:reduce){.k{animation:none!important}}\n";
 
 void AppendEscaped(std::string& out, char32_t u) {
   switch (u) {

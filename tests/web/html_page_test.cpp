@@ -61,7 +61,7 @@ TEST(HtmlPageTest, CellsBecomeEscapedTextInClassesOfTheirColours) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("http"), std::string::npos) << "nothing fetched from elsewhere";
-  EXPECT_NE(page.find("prefers-reduced-motion:reduce){.k{animation:none}}"), std::string::npos);
+  EXPECT_NE(page.find("prefers-reduced-motion:reduce){.k{animation:none!important}}"), std::string::npos);
   EXPECT_NE(HtmlPageBytes({}, "   ").find("<title>News</title>"), std::string::npos);
 }
 

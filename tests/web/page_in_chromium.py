@@ -45,6 +45,7 @@ parent.document.getElementById('probe').textContent = JSON.stringify({
   rows: screen.querySelectorAll('.r').length, ratio: devicePixelRatio,
   viewport: innerWidth, overflow: document.documentElement.scrollWidth > innerWidth,
   cut: Math.max(...[...screen.querySelectorAll('.r')].map(r => r.scrollWidth - r.clientWidth)),
+  blink: [...new Set([...screen.querySelectorAll('.k')].map(e => getComputedStyle(e).animationName))],
   heights: [...new Set([...screen.querySelectorAll('.r')].map(r => r.getBoundingClientRect().height))],
   text: screen.innerText, page: document.body.innerText});
 </script>"""
@@ -140,13 +141,16 @@ def compare(png, shot, geometry, text_rows, style):
     return problems
 
 
-def chromium(browser, work, page, width, height, screenshot=None):
-    """Chromium's view of the page: the probe's findings, or None."""
+def chromium(browser, work, page, width, height, screenshot=None, still=True):
+    """Chromium's view of the page: the probe's findings, or None. `still`:
+    as for a reader who asks for reduced motion."""
     profile = tempfile.mkdtemp(prefix="profile-", dir=work)
     flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
              "--disable-background-networking", "--disable-component-update", "--disable-sync",
              "--user-data-dir=" + profile, "--hide-scrollbars", "--force-device-scale-factor=1",
-             "--force-prefers-reduced-motion", f"--window-size={width},{height}", "--dump-dom"]
+             f"--window-size={width},{height}", "--dump-dom"]
+    if still:
+        flags.append("--force-prefers-reduced-motion")
     if screenshot:
         flags.append("--screenshot=" + screenshot)
     if os.geteuid() == 0:
@@ -218,7 +222,7 @@ def main():
             with open(phone_page, "w", encoding="utf-8") as f:
                 f.write('<!DOCTYPE html><title>phone</title><pre id="probe" hidden></pre>'
                         f'<iframe style="width:360px;height:740px;border:0" srcdoc="{framed}"></iframe>')
-            phone, why = chromium(browser, work, phone_page, 800, 800)
+            phone, why = chromium(browser, work, phone_page, 800, 800, still=False)
             if phone is None:
                 failures.append(f"{style}: Chromium gave no page at 360 pixels: {why}")
             # (A row's content may round to a pixel more than its box; a
@@ -226,6 +230,13 @@ def main():
             elif (phone["viewport"] != 360 or phone["overflow"] or phone["cut"] > 1 or len(phone["heights"]) != 1
                   or phone["width"] > 360):
                 failures.append(f"{style}: at 360 pixels the frame breaks: {json.dumps({k: phone[k] for k in ('overflow', 'cut', 'heights', 'width')})}")
+            # Blink (Marquis's inverse blocks): animated, and still for a
+            # reader who asks for reduced motion.
+            if style == "MARQUIS":
+                if geometry["blink"] != ["none"]:
+                    failures.append(f"{style}: blinking cells under reduced motion: animations {geometry['blink']}")
+                if phone is not None and (not phone["blink"] or "none" in phone["blink"]):
+                    failures.append(f"{style}: blinking cells that do not blink: animations {phone['blink']}")
             text = geometry["text"]
             text_rows = text.split("\n")
             for stamp, headline, lines in MESSAGES:
