@@ -109,18 +109,22 @@ bool Resolve(void* handle, const char* name, Function* out) {
   return true;
 }
 
-// Loaded once; the library stays loaded (a job writes one feed and ends).
-const XmlWriterApi* LoadXmlWriter(std::string* error) {
-  static XmlWriterApi api;
-  static std::string failure;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    void* h = ::dlopen(GAZETRON_LIBXML2_SONAME, RTLD_NOW | RTLD_LOCAL);
+// Loaded once a name; the library stays loaded (a job writes one feed and ends).
+const XmlWriterApi* LoadXmlWriter(const std::string& library, std::string* error) {
+  struct Loaded {
+    XmlWriterApi api;
+    std::string failure;
+  };
+  static std::map<std::string, Loaded> loaded;
+  auto found = loaded.find(library);
+  if (found == loaded.end()) {
+    Loaded& l = loaded[library];
+    XmlWriterApi& api = l.api;
+    void* h = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
       const char* why = ::dlerror();
-      failure = "--atom needs libxml2, which is not installed (Debian package libxml2): " +
-                std::string(why ? why : GAZETRON_LIBXML2_SONAME);
+      l.failure = "--atom needs libxml2, which is not installed (Debian package libxml2): " +
+                  std::string(why ? why : library);
     } else if (!(Resolve(h, "xmlBufferCreate", &api.bufferCreate) && Resolve(h, "xmlBufferFree", &api.bufferFree) &&
                  Resolve(h, "xmlBufferContent", &api.bufferContent) &&
                  Resolve(h, "xmlBufferLength", &api.bufferLength) &&
@@ -135,14 +139,15 @@ const XmlWriterApi* LoadXmlWriter(std::string* error) {
                  Resolve(h, "xmlTextWriterWriteAttribute", &api.writeAttribute) &&
                  Resolve(h, "xmlTextWriterWriteElement", &api.writeElement) &&
                  Resolve(h, "xmlTextWriterWriteString", &api.writeString))) {
-      failure = std::string(GAZETRON_LIBXML2_SONAME) + " lacks the text writer --atom needs";
+      l.failure = library + " lacks the text writer --atom needs";
     }
+    found = loaded.find(library);
   }
-  if (!failure.empty()) {
-    if (error) *error = failure;
+  if (!found->second.failure.empty()) {
+    if (error) *error = found->second.failure;
     return nullptr;
   }
-  return &api;
+  return &found->second.api;
 }
 
 // libxml2's calls return a negative number on failure; the first one ends
@@ -190,7 +195,11 @@ std::string EntryId(const FeedSource& source, const ParsedMessage& m, int sameBe
 }
 
 std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
-  const XmlWriterApi* api = LoadXmlWriter(error);
+  return AtomFeedBytesWith(GAZETRON_LIBXML2_SONAME, source, error);
+}
+
+std::string AtomFeedBytesWith(const std::string& library, const FeedSource& source, std::string* error) {
+  const XmlWriterApi* api = LoadXmlWriter(library, error);
   if (!api) return std::string();
   const NewsConfig& config = *source.config;
   xmlBuffer* buffer = api->bufferCreate();
@@ -258,7 +267,8 @@ std::string AtomFeedBytes(const FeedSource& source, std::string* error) {
 FeedOutcome WriteAtomFeed(const FeedSource& source, const std::string& fileName, int* errorNumber,
                           std::string* error) {
   const std::string bytes = AtomFeedBytes(source, error);
-  if (bytes.empty()) return LoadXmlWriter(nullptr) ? FeedOutcome::WriterFailed : FeedOutcome::WriterMissing;
+  if (bytes.empty())
+    return LoadXmlWriter(GAZETRON_LIBXML2_SONAME, nullptr) ? FeedOutcome::WriterFailed : FeedOutcome::WriterMissing;
   ReplacementFile file;
   if (!file.Create(fileName)) {
     *errorNumber = errno;

@@ -29,6 +29,8 @@ std::string EntryId(const FeedSource& source, const ParsedMessage& m, int sameBe
 // The feed document, UTF-8, written by libxml2's text writer (opened at run
 // time); empty, with the reason in *error, when that fails or is missing.
 std::string AtomFeedBytes(const FeedSource& source, std::string* error);
+// The same with libxml2 taken from the shared library `library`.
+std::string AtomFeedBytesWith(const std::string& library, const FeedSource& source, std::string* error);
 
 enum class FeedOutcome {
   Written,

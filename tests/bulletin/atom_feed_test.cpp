@@ -107,6 +107,19 @@ TEST_F(AtomFeedTest, TheFeedOfTheWorkedExampleIsByteExact) {
   EXPECT_EQ(feed, test::Fixture("worked_example.atom.xml"));
 }
 
+// Without libxml2 there is no feed, and the reason names the package.
+TEST_F(AtomFeedTest, AMissingXmlLibraryIsToldNotWritten) {
+  const ParsedNewsFile news = ParseNewsBytes(TextFixture("worked_example.dat.txt"));
+  const NewsConfig config = test::FixtureConfig("", kPrinterPaper);
+  std::string error;
+  EXPECT_EQ(AtomFeedBytesWith("libxml2-not-installed.so.2", Source(news, config), &error), "");
+  EXPECT_NE(error.find("not installed (Debian package libxml2)"), std::string::npos) << error;
+  // A library without the text writer (the C library itself) is refused as such.
+  error.clear();
+  EXPECT_EQ(AtomFeedBytesWith("libc.so.6", Source(news, config), &error), "");
+  EXPECT_NE(error.find("lacks the text writer"), std::string::npos) << error;
+}
+
 TEST_F(AtomFeedTest, IdsFollowTheContentNotThePlace) {
   const NewsConfig config = test::FixtureConfig("", kPrinterPaper);
   const ParsedNewsFile news = ParseNewsBytes(TextFixture("styles.dat.txt"));
