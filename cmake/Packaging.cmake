@@ -2,7 +2,7 @@
 # /usr. dpkg-shlibdeps derives Depends from the libraries the binary links
 # (the terminfo library and the C and C++ runtimes); libansilove, opened only for
 # --png, is a Suggests so that a headless BBS server does not pull in libgd,
-# X11 and the image codecs.
+# X11 and the image codecs; libxml2, opened only for --atom, a Recommends.
 set(CPACK_PACKAGE_NAME gazetron)
 set(CPACK_PACKAGE_VENDOR "the Gazetron authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "news bulletins for a BBS")
@@ -22,6 +22,13 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(Ansilove_FOUND)
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libansilove${Ansilove_VERSION_MAJOR} (>= ${Ansilove_VERSION})")
+endif()
+# libxml2, opened only for --atom, is on nearly every Debian system: a
+# Recommends (libxml2 for libxml2.so.2, libxml2-N for libxml2.so.N after it).
+if(GZT_LIBXML2_SONAME MATCHES "^libxml2\\.so\\.([0-9]+)$" AND NOT CMAKE_MATCH_1 STREQUAL "2")
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxml2-${CMAKE_MATCH_1}")
+else()
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxml2")
 endif()
 # The licence as doc/gazetron/copyright, the man page compressed.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/DebianTree.cmake.in ${CMAKE_BINARY_DIR}/DebianTree.cmake @ONLY)

@@ -8,8 +8,8 @@
 # As root it installs them (refreshing empty package lists first); otherwise it
 # prints the command to run and stops.
 set -eu
-RUN="g++ cmake make pkg-config libncurses-dev"
-TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term python3"
+RUN="g++ cmake make pkg-config libncurses-dev libxml2-dev"
+TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term python3 chromium fonts-dejavu-core python3-pil python3-html5lib python3-feedparser libxml2-utils locales"
 DEB="$RUN dpkg-dev"
 BENCH="$RUN nano python3"
 case "${1:-test}" in

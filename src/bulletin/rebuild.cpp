@@ -3,10 +3,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "store/news_file.h"
 #include "store/news_parse.h"
 #include "bulletin/ansi_color.h"
+#include "bulletin/utf8_copy.h"
 #include "sys/centre.h"
 #include "sys/file_writer.h"
 #include "sys/program_exit.h"
@@ -80,8 +83,8 @@ struct Builder {
   const NewsConfig& config;
   bool centred;
   bool marquis;
-  FileWriter& ansi;
-  FileWriter& ascii;
+  BulletinWriter& ansi;
+  BulletinWriter& ascii;
   unsigned textLines = 0;
   unsigned blockCounter = 0;  // never above 15 between rows
   std::array<std::string, 32> rowBytes{};
@@ -103,9 +106,29 @@ struct Builder {
     }
   }
 
-  void BothLines(const std::string& line) {
-    ansi.PutLine(line);
-    ascii.PutLine(line);
+  static void CodeLine(BulletinWriter& out, const std::string& code) {
+    out.PutCode(code);
+    out.EndLine();
+  }
+  void BothLines(const std::string& code) {
+    CodeLine(ansi, code);
+    CodeLine(ascii, code);
+  }
+
+  // A frame piece, message text (a date or a headline) laid out in it, and
+  // another frame piece.
+  void AnsiTextLine(const std::string& head, const std::string& text, const std::string& tail) {
+    ansi.Put(head);
+    ansi.PutText(text);
+    ansi.Put(tail);
+    ansi.Put(kAnsiReset);
+    ansi.EndLine();
+  }
+  void AsciiTextLine(const std::string& head, const std::string& text, const std::string& tail) {
+    ascii.Put(head);
+    ascii.PutText(text);
+    ascii.Put(tail);
+    ascii.EndLine();
   }
 
   void AnsiLine(const std::string& a, const std::string& b = std::string(), const std::string& c = std::string(),
@@ -171,17 +194,17 @@ struct Builder {
     const std::string head = Centre(headline, 41);
     AnsiLine(a.BbsLine);
     AnsiLine(a.SysopLine);
-    AnsiLine(a.TextLeft, tpl.ColorCodes[kDateTimeCode], date, a.TextRight);
+    AnsiTextLine(a.TextLeft + tpl.ColorCodes[kDateTimeCode], date, a.TextRight);
     AnsiLine(a.HeadTop);
-    AnsiLine(a.HeadLeft, head, a.HeadRight);
+    AnsiTextLine(a.HeadLeft, head, a.HeadRight);
     AnsiLine(a.HeadBottom);
     AsciiLine(s.TopLine1);
     AsciiLine(s.TopLine2);
     AsciiLine(s.BbsLine);
     AsciiLine(s.SysopLine);
-    AsciiLine(s.TextLeft, date, s.TextRight);
+    AsciiTextLine(s.TextLeft, date, s.TextRight);
     AsciiLine(s.HeadTop);
-    AsciiLine(s.HeadLeft, head, s.HeadRight);
+    AsciiTextLine(s.HeadLeft, head, s.HeadRight);
     AsciiLine(s.HeadBottom);
   }
 
@@ -190,10 +213,10 @@ struct Builder {
     const size_t even = textLines % 2 == 0 ? 1 : 0;
     JustifyInto(justified, line, centred);
     ansi.Put(ansiTextHead[even]);
-    ansi.Put(justified);
+    ansi.PutText(justified);
     ansi.Put(ansiTextTail[even]);
     ascii.Put(asciiTextHead[even]);
-    ascii.Put(justified);
+    ascii.PutText(justified);
     ascii.Put(asciiTextTail[even]);
   }
 
@@ -220,8 +243,8 @@ struct Builder {
     }
     for (int i = 1; i <= 3; ++i) {
       if (config.controlCodes[i].empty()) continue;
-      if (ansiCodes) ansi.PutLine(config.controlCodes[i]);
-      if (asciiCodes) ascii.PutLine(config.controlCodes[i]);
+      if (ansiCodes) CodeLine(ansi, config.controlCodes[i]);
+      if (asciiCodes) CodeLine(ascii, config.controlCodes[i]);
     }
   }
 
@@ -251,6 +274,11 @@ std::string JustifyLine(const std::string& line, bool centred) {
 }
 
 RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
+  return RebuildOutputFiles(tpl, config, centerText, Utf8CopyNames{}, nullptr);
+}
+
+RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
+                                  const Utf8CopyNames& copies, std::string* copyNotMade) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   const std::string asciiName = config.outputPath + config.asciiFileName;
   BuildStyleTemplate(tpl, config);
@@ -267,8 +295,19 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
   ReplacementFile ansi, ascii;
   if (!ansi.Create(ansiName)) StopCannotCreate();
   if (!ascii.Create(asciiName)) StopCannotCreate();
+  // The copies go with the bulletins through the same pass; one that cannot
+  // be made is left out and reported, the bulletins are written all the same.
+  ReplacementFile ansiCopy, asciiCopy;
+  bool withCopies = !copies.ansiName.empty();
+  for (auto [file, copyName] : {std::pair{&ansiCopy, &copies.ansiName}, std::pair{&asciiCopy, &copies.asciiName}}) {
+    if (!withCopies || file->Create(*copyName)) continue;
+    withCopies = false;
+    if (copyNotMade) *copyNotMade = *copyName + ": " + std::strerror(errno);
+  }
+  BulletinWriter ansiOut(ansi.out, withCopies ? &ansiCopy.out : nullptr);
+  BulletinWriter asciiOut(ascii.out, withCopies ? &asciiCopy.out : nullptr);
 
-  Builder b{tpl, config, centerText, config.style == kMarquis, ansi.out, ascii.out, 0, 0, {}, {}, {}, {}, {}, {}, {}};
+  Builder b{tpl, config, centerText, config.style == kMarquis, ansiOut, asciiOut, 0, 0, {}, {}, {}, {}, {}, {}, {}};
   b.PrepareTextEdges();
   std::string line;
   // A tab stored in the news file would put every terminal's tab stop into
@@ -312,9 +351,17 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
   b.FinalClosing();
   ansi.Close();
   ascii.Close();
+  if (withCopies) {
+    ansiCopy.Close();
+    asciiCopy.Close();
+  }
   ansi.Commit();
   ascii.Commit();
-  return RebuildOutcome::Built;
+  if (withCopies) {
+    ansiCopy.Commit();
+    asciiCopy.Commit();
+  }
+  return withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
 }
 
 }  // namespace gzt

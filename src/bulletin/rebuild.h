@@ -14,9 +14,20 @@ namespace gzt {
 // bulletin and a failed rebuild leaves the previous files as they were.
 // Reads the news file as the index does. I/O failures stop the program; an
 // output file that cannot be made at all throws OutputFileError.
-enum class RebuildOutcome { Built, EmptyNewsFile };
+enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies };
 struct OutputFileError : ProgramExit {};
 RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText);
+
+// The same, writing UTF-8 copies of both bulletins in the same pass (see
+// utf8_copy.h), each replaced as the bulletins are and put in place after
+// them. A copy that cannot be made at all leaves both copies out: the
+// bulletins are written all the same, the outcome is BuiltWithoutCopies and
+// the name that failed and why go to *copyNotMade. Empty names: no copies.
+struct Utf8CopyNames {
+  std::string ansiName, asciiName;
+};
+RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
+                                  const Utf8CopyNames& copies, std::string* copyNotMade);
 
 // A text line laid out in 73 columns.
 std::string JustifyLine(const std::string& line, bool centred);

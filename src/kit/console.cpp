@@ -178,6 +178,7 @@ void Console::SelectGraphic() {
 
 void Console::PutChar(uint8_t ch) {
   kit_.screen.Put(col_, row_, Cell{ch, attr()});
+  lastDrawn_ = scrolled_ + row_;
   if (++col_ > kScreenWidth) {
     col_ = 1;
     LineFeed();
@@ -185,8 +186,17 @@ void Console::PutChar(uint8_t ch) {
 }
 
 void Console::LineFeed() {
-  if (row_ < kScreenHeight) ++row_;
-  else kit_.screen.Scroll(1, 1, kScreenWidth, kScreenHeight, 1, attr());
+  if (row_ < kScreenHeight) {
+    ++row_;
+    return;
+  }
+  if (scrolledOff) {
+    std::array<Cell, kScreenWidth> top;
+    for (int c = 1; c <= kScreenWidth; ++c) top[static_cast<size_t>(c - 1)] = kit_.screen.At(c, 1);
+    scrolledOff->push_back(top);
+  }
+  ++scrolled_;
+  kit_.screen.Scroll(1, 1, kScreenWidth, kScreenHeight, 1, attr());
 }
 
 void Console::MoveTo(int col, int row) {

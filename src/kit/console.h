@@ -12,8 +12,10 @@
 // 128-255 included, is a code page 437 character. Writing in column 80 wraps
 // at once; a line feed on row 25 scrolls the whole screen up.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -30,6 +32,15 @@ class Console {
   // Clears the whole screen in attr and homes the cursor, as a program's
   // clear-screen call does; the console's own colour state is kept.
   void ClearScreen(TextAttr attr);
+
+  // Where the rows that scroll off the top go, oldest first, for a reader
+  // that keeps the whole listing; null (the default) keeps none.
+  std::vector<std::array<Cell, kScreenWidth>>* scrolledOff = nullptr;
+
+  // Rows scrolled off the top so far, and the last row a character was put
+  // on, counted from the first row of the listing (1-based; 0 before any).
+  int scrolledRows() const { return scrolled_; }
+  int lastDrawnRow() const { return lastDrawn_; }
 
   int col() const { return col_; }
   int row() const { return row_; }
@@ -62,6 +73,7 @@ class Console {
   Kit& kit_;
   int col_ = 1, row_ = 1;
   int savedCol_ = 1, savedRow_ = 1;
+  int scrolled_ = 0, lastDrawn_ = 0;
 
   // Colour state kept apart so reverse and concealed can be undone by reset
   // and so a later colour change applies under them.

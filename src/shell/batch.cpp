@@ -1,7 +1,10 @@
 #include "shell/batch.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "config/config_checks.h"
@@ -10,6 +13,7 @@
 #include "store/news_file.h"
 #include "store/news_journal.h"
 #include "store/news_parse.h"
+#include "bulletin/atom_feed.h"
 #include "bulletin/png_preview.h"
 #include "bulletin/rebuild.h"
 #include "bulletin/style_template.h"
@@ -20,6 +24,7 @@
 #include "sys/replacement_file.h"
 #include "sys/safe_open.h"
 #include "sys/system_clock.h"
+#include "web/html_page.h"
 
 namespace gzt {
 
@@ -36,10 +41,12 @@ void Report(std::FILE* err, const ProgramExit& e) {
   for (const auto& line : e.lines) std::fprintf(err, "gazetron: %s\n", Printable(line).c_str());
 }
 
-int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
+// Finds the news file and takes its lock, finishing an update another
+// session left half done: 0, or the exit code of what went wrong.
+int LockNewsFile(FileLock& lock, FoundFile* found, std::FILE* err) {
   const FoundFile news = FindOnPath(kNewsFileName);
+  *found = news;
   if (!news.found) return Fail(err, kExitNoInput, std::string(kNewsFileName) + " not found (it is not created by a job)");
-  FileLock lock;
   SystemClock waiting;
   if (!lock.Acquire(news.fullName, kNewsLockWaitMs, waiting)) {
     if (lock.errorNumber() == EWOULDBLOCK)
@@ -60,6 +67,13 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
     Report(err, e);
     return kExitCannotCreate;
   }
+  return 0;
+}
+
+int Rebuild(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
+  FileLock lock;
+  FoundFile news;
+  if (int code = LockNewsFile(lock, &news, err)) return code;
   {
     LineReader in;
     int e = 0;
@@ -69,9 +83,17 @@ int Rebuild(const NewsConfig& config, bool center, std::FILE* err) {
       return Fail(err, kExitDataError, news.fullName + " holds no messages: nothing to rebuild");
   }
   StyleTemplate tpl;
+  Utf8CopyNames copies;
+  if (cl.utf8) {
+    copies.ansiName = cl.utf8AnsiFile.empty() ? config.outputPath + config.ansiFileName + ".utf8" : cl.utf8AnsiFile;
+    copies.asciiName = cl.utf8AsciiFile.empty() ? config.outputPath + config.asciiFileName + ".utf8" : cl.utf8AsciiFile;
+  }
   try {
     RemoveReplacementsOnSignal();
-    RebuildOutputFiles(tpl, config, center);
+    std::string notMade;
+    if (RebuildOutputFiles(tpl, config, cl.center, copies, &notMade) == RebuildOutcome::BuiltWithoutCopies)
+      return Fail(err, kExitUtf8Copies,
+                  "cannot write " + notMade + "; the bulletin files are written, their UTF-8 copies are unchanged");
   } catch (const ProgramExit& e) {
     Report(err, e);
     return Fail(err, kExitCannotCreate,
@@ -102,6 +124,58 @@ int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
   return Fail(err, kExitCannotCreate, "cannot write " + pngFile + ": " + why);
 }
 
+int WebPage(const NewsConfig& config, const std::string& htmlFile, std::FILE* err) {
+  const std::string ansiName = config.outputPath + config.ansiFileName;
+  std::string bytes;
+  OpenedFile opened;
+  if (!ReadPlainFile(ansiName, kPngSourceCap, &bytes, &opened))
+    return Fail(err, kExitNoInput,
+                opened.fault == OpenFault::System
+                    ? "cannot read " + ansiName + ": " + std::strerror(opened.err) + " (rebuild first)"
+                    : opened.reason);
+  int e = 0;
+  try {
+    RemoveReplacementsOnSignal();
+    if (WriteHtmlPage(bytes, config.bbsName, htmlFile, &e) == PageOutcome::Written) return 0;
+  } catch (const ProgramExit& x) {
+    Report(err, x);
+    return Fail(err, kExitWebPage, "cannot write " + htmlFile + "; the previous page is unchanged");
+  }
+  return Fail(err, kExitWebPage, "cannot write " + htmlFile + ": " + std::strerror(e));
+}
+
+int Feed(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
+  FileLock lock;
+  FoundFile found;
+  if (int code = LockNewsFile(lock, &found, err)) return code;
+  ParsedNewsFile news;
+  int e = 0;
+  if (!ReadNewsFile(found.fullName, news, &e))
+    return Fail(err, kExitNoInput, "cannot open " + found.fullName + ": " + std::strerror(e));
+  struct stat st{};
+  FeedSource source;
+  source.news = &news;
+  source.config = &config;
+  source.siteUrl = cl.siteUrl;
+  source.fallbackTime = ::stat(found.fullName.c_str(), &st) == 0 ? st.st_mtime : std::time(nullptr);
+  source.version = GAZETRON_VERSION;
+  try {
+    RemoveReplacementsOnSignal();
+    std::string why;
+    switch (WriteAtomFeed(source, cl.atomFile, &e, &why)) {
+      case FeedOutcome::Written: return 0;
+      case FeedOutcome::CannotCreate:
+        return Fail(err, kExitFeed, "cannot write " + cl.atomFile + ": " + std::strerror(e));
+      case FeedOutcome::WriterMissing: return Fail(err, kExitUnavailable, "no feed made: " + why);
+      case FeedOutcome::WriterFailed: break;
+    }
+  } catch (const ProgramExit& x) {
+    Report(err, x);
+    return Fail(err, kExitFeed, "cannot write " + cl.atomFile + "; the previous feed is unchanged");
+  }
+  return Fail(err, kExitFeed, "cannot write " + cl.atomFile + ": the XML writer failed");
+}
+
 }  // namespace
 
 int RunBatch(const CommandLine& cl, std::FILE* err) {
@@ -125,12 +199,21 @@ int RunBatch(const CommandLine& cl, std::FILE* err) {
   if (unusable) return kExitConfig;
   config = UsableConfig(config);
   if (cl.pageLength >= 0) config.pageLength = cl.pageLength;
+  int code = 0;
   if (cl.rebuild) {
-    int code = Rebuild(config, cl.center, err);
-    if (code != 0) return code;
+    code = Rebuild(config, cl, err);
+    // The published copies are made from the bulletins: none from old ones.
+    if (code != 0 && code != kExitUtf8Copies) return code;
   }
-  if (!cl.pngFile.empty()) return Png(config, cl.pngFile, err);
-  return 0;
+  // Each of the others is made even when one before it failed; the first
+  // failure gives the exit code.
+  auto then = [&code](int next) {
+    if (code == 0) code = next;
+  };
+  if (!cl.pngFile.empty()) then(Png(config, cl.pngFile, err));
+  if (!cl.htmlFile.empty()) then(WebPage(config, cl.htmlFile, err));
+  if (!cl.atomFile.empty()) then(Feed(config, cl, err));
+  return code;
 }
 
 }  // namespace gzt

@@ -12,10 +12,19 @@ namespace gzt {
 
 namespace {
 
+// Long-only options: values beyond any character.
+enum : int { kUtf8 = 256, kUtf8Ansi, kUtf8Ascii, kHtml, kAtom, kSiteUrl };
+
 constexpr option kLongOptions[] = {
     {"rebuild", required_argument, nullptr, 'r'},
     {"png", required_argument, nullptr, 'p'},
     {"fit-pages", required_argument, nullptr, 'f'},
+    {"utf8", no_argument, nullptr, kUtf8},
+    {"utf8-ansi", required_argument, nullptr, kUtf8Ansi},
+    {"utf8-ascii", required_argument, nullptr, kUtf8Ascii},
+    {"html", required_argument, nullptr, kHtml},
+    {"atom", required_argument, nullptr, kAtom},
+    {"site-url", required_argument, nullptr, kSiteUrl},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -40,6 +49,15 @@ std::string OptionError(int result, const std::string& word, int shortOption) {
   if (result == ':')
     return isLong ? "option '--" + LongName(word) + "' requires an argument"
                   : "option requires an argument -- '" + shortText + "'";
+  if (isLong && shortOption == 0) {
+    // A prefix of several options (--utf for --utf8 and --utf8-ansi ...).
+    const std::string typed = word.substr(2, word.find('=') - 2);
+    std::string matches;
+    for (const option* o = kLongOptions; o->name; ++o)
+      if (!typed.empty() && std::strncmp(o->name, typed.c_str(), typed.size()) == 0)
+        matches += std::string(matches.empty() ? "" : ", ") + "--" + o->name;
+    if (matches.find(',') != std::string::npos) return "option '--" + typed + "' is ambiguous: " + matches;
+  }
   if (isLong)
     return shortOption != 0 ? "option '--" + LongName(word) + "' doesn't allow an argument"
                             : "unrecognized option '" + word.substr(0, word.find('=')) + "'";
@@ -52,6 +70,18 @@ bool Justification(const std::string& value, bool* center) {
   if (std::string("center").rfind(value, 0) == 0) *center = true;
   else if (std::string("left").rfind(value, 0) == 0) *center = false;
   else return false;
+  return true;
+}
+
+// An absolute http or https address, one word of printable ASCII: it is
+// written into the feed as its links and ids.
+bool SiteUrl(const std::string& url) {
+  const std::string host = url.rfind("https://", 0) == 0 ? url.substr(8)
+                           : url.rfind("http://", 0) == 0 ? url.substr(7)
+                                                          : std::string();
+  if (host.empty() || host[0] == '/') return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c >= 0x7F) return false;
   return true;
 }
 
@@ -72,6 +102,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   args.push_back(nullptr);
   optind = 0;
   opterr = 0;
+  bool utf8Given = false;
   for (;;) {
     const int at = optind == 0 ? 1 : optind;  // the word being parsed
     const int c = getopt_long(argc, args.data(), kShortOptions, kLongOptions, nullptr);
@@ -106,13 +137,49 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cl.pageLength = *rows;
         break;
       }
+      case kUtf8:
+        if (utf8Given) return fail("--utf8 given twice");
+        utf8Given = cl.utf8 = true;
+        break;
+      case kUtf8Ansi:
+      case kUtf8Ascii:
+      case kHtml:
+      case kAtom:
+      case kSiteUrl: {
+        // Each a value once; the same table gives the option's name.
+        static const struct {
+          int option;
+          const char* name;
+          const char* value;
+          std::string CommandLine::*field;
+        } kValues[] = {
+            {kUtf8Ansi, "--utf8-ansi", "a file name", &CommandLine::utf8AnsiFile},
+            {kUtf8Ascii, "--utf8-ascii", "a file name", &CommandLine::utf8AsciiFile},
+            {kHtml, "--html", "a file name", &CommandLine::htmlFile},
+            {kAtom, "--atom", "a file name", &CommandLine::atomFile},
+            {kSiteUrl, "--site-url", "an address", &CommandLine::siteUrl},
+        };
+        for (const auto& v : kValues) {
+          if (v.option != c) continue;
+          std::string& field = cl.*v.field;
+          if (*optarg == '\0') return fail(std::string(v.name) + " needs " + v.value);
+          if (!field.empty()) return fail(std::string(v.name) + " given twice");
+          field = optarg;
+        }
+        if (c == kUtf8Ansi || c == kUtf8Ascii) cl.utf8 = true;
+        if (c == kSiteUrl && !SiteUrl(cl.siteUrl))
+          return fail("--site-url takes an http:// or https:// address, not '" + cl.siteUrl + "'");
+        break;
+      }
       default:
         return fail(OptionError(c, at < argc ? words[static_cast<size_t>(at)] : "", optopt));
     }
   }
   if (optind < argc) return fail("unexpected argument '" + words[static_cast<size_t>(optind)] + "'");
   if (cl.pageLength >= 0 && !cl.rebuild) return fail("--fit-pages goes with --rebuild");
-  if (cl.rebuild || !cl.pngFile.empty()) cl.mode = RunMode::Batch;
+  if (cl.utf8 && !cl.rebuild) return fail("--utf8 needs --rebuild: the copies are written with the bulletins");
+  if (!cl.siteUrl.empty() && cl.atomFile.empty()) return fail("--site-url is for --atom");
+  if (cl.rebuild || !cl.pngFile.empty() || !cl.htmlFile.empty() || !cl.atomFile.empty()) cl.mode = RunMode::Batch;
   return cl;
 }
 
@@ -120,8 +187,9 @@ std::string TryHelpText() { return "Try 'gazetron --help' for more information.\
 
 std::string UsageText() {
   return "Usage: gazetron                  the full-screen program\n"
-         "       gazetron --rebuild center|left [--fit-pages ROWS] [--png FILE]\n"
-         "       gazetron --png FILE [--rebuild center|left]\n"
+         "       gazetron --rebuild center|left [--fit-pages ROWS] [--utf8] [--png FILE]\n"
+         "                [--html FILE] [--atom FILE [--site-url URL]]\n"
+         "       gazetron [--png FILE] [--html FILE] [--atom FILE [--site-url URL]]\n"
          "       gazetron --help | --version\n"
          "\n"
          "  -r, --rebuild center|left  write both bulletin files from GZT.DAT and gzt.cnf,\n"
@@ -133,10 +201,18 @@ std::string UsageText() {
          "                             two, as without it); instead of gzt.cnf's\n"
          "  -p, --png FILE             render the ANSI bulletin to a PNG picture (after\n"
          "                             the rebuild, when both are given)\n"
+         "      --utf8                 with --rebuild: UTF-8 copies of both bulletins too,\n"
+         "                             named as they are with .utf8 appended\n"
+         "      --utf8-ansi FILE       the ANSI bulletin's UTF-8 copy under this name\n"
+         "      --utf8-ascii FILE      the ASCII bulletin's UTF-8 copy under this name\n"
+         "      --html FILE            the ANSI bulletin as one self-contained web page\n"
+         "      --atom FILE            the messages as an Atom news feed\n"
+         "      --site-url URL         the web site (http or https) for the feed's links\n"
+         "                             and ids\n"
          "  -h, --help                 show this help\n"
          "  -V, --version              show the version\n"
          "Long options may be shortened (--reb for --rebuild), and so may center and\n"
-         "left (--reb=c).\n"
+         "left (--reb=c). Each file is written whole or not at all.\n"
          "\n"
          "Exit status:\n"
          "  0    done\n"
@@ -144,18 +220,23 @@ std::string UsageText() {
          "       terminal) or stopped on a file it cannot create or open\n"
          "  64   bad usage\n"
          "  65   GZT.DAT holds no messages: nothing to rebuild\n"
-         "  66   gzt.cnf, GZT.DAT or the ANSI bulletin (for --png) is missing or\n"
-         "       cannot be read\n"
-         "  69   no picture made: libansilove is not installed (a rebuild asked for\n"
-         "       with --png is done)\n"
+         "  66   gzt.cnf, GZT.DAT or the ANSI bulletin (for --png, --html) is missing\n"
+         "       or cannot be read\n"
+         "  69   no picture or feed made: libansilove or libxml2 is not installed (a\n"
+         "       rebuild asked for with it is done)\n"
          "  70   internal error\n"
          "  73   a bulletin file or the picture cannot be written\n"
          "  75   busy: another Gazetron is changing GZT.DAT\n"
          "  78   a value of gzt.cnf cannot be used (the message names its line)\n"
+         "  80   the web page cannot be written\n"
+         "  81   the news feed cannot be written\n"
+         "  82   the UTF-8 copies cannot be written (the bulletins are)\n"
          "  128+N  the full-screen program ended by signal N (hang-up, SIGTERM),\n"
          "       as Exit does\n"
          "  other  the full-screen program stopped on an I/O error: the system's\n"
-         "       error number (errno), named on its last line\n";
+         "       error number (errno), named on its last line\n"
+         "When several files are asked for, each is made even when another one\n"
+         "fails (none after a failed rebuild); the first failure gives the status.\n";
 }
 
 std::string VersionText() {

@@ -13,6 +13,14 @@ struct CommandLine {
   bool center = false;
   std::string pngFile;    // --png (-p) FILE
   int pageLength = -1;    // --fit-pages (-f) ROWS with --rebuild; -1: as gzt.cnf has it
+  // Publishing: UTF-8 copies of the bulletins (with --rebuild), the web page
+  // and the news feed.
+  bool utf8 = false;           // --utf8, or a name given below
+  std::string utf8AnsiFile;    // --utf8-ansi FILE (default: the ANSI bulletin's name + ".utf8")
+  std::string utf8AsciiFile;   // --utf8-ascii FILE
+  std::string htmlFile;        // --html FILE
+  std::string atomFile;        // --atom FILE
+  std::string siteUrl;         // --site-url URL, for the feed's links and ids
   std::string error;      // for UsageError: one line, without "gazetron: "
 };
 
@@ -30,5 +38,10 @@ constexpr int kExitNoInput = 66;
 constexpr int kExitCannotCreate = 73;
 constexpr int kExitBusy = 75;
 constexpr int kExitConfig = 78;
+// A published copy that cannot be written, each its own code so a job can
+// tell which one failed while the bulletins were done.
+constexpr int kExitWebPage = 80;
+constexpr int kExitFeed = 81;
+constexpr int kExitUtf8Copies = 82;
 
 }  // namespace gzt

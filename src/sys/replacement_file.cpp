@@ -68,7 +68,10 @@ bool ReplacementFile::Create(const std::string& name) {
   name_ = name;
   struct stat old{};
   const bool exists = ::lstat(name.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return false;
+  if (exists && S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
   // Only a plain file there passes on its mode and group.
   const bool regular = exists && S_ISREG(old.st_mode);
   std::string tmpl = name + ".XXXXXX";

@@ -120,7 +120,8 @@ TEST(CommandLine, FitPagesGoesWithARebuildAndTakesRowsUpTo255) {
 // --help states every exit code the program uses, each once.
 TEST(CommandLine, HelpListsEveryExitCode) {
   const std::string help = UsageText();
-  for (int code : {0, 1, 64, kExitDataError, kExitNoInput, 70, kExitCannotCreate, kExitBusy, kExitConfig})
+  for (int code : {0, 1, 64, kExitDataError, kExitNoInput, 70, kExitCannotCreate, kExitBusy, kExitConfig, kExitWebPage,
+                   kExitFeed, kExitUtf8Copies})
     EXPECT_NE(help.find("\n  " + std::to_string(code) + " "), std::string::npos) << code;
   EXPECT_NE(help.find("128+N"), std::string::npos);
   EXPECT_NE(help.find("65   GZT.DAT holds no messages"), std::string::npos);
@@ -143,8 +144,8 @@ TEST(CommandLine, HelpReadmeAndManPageListTheSameExitCodes) {
   const auto inReadme = ListedCodes(readme, std::regex(R"(\n\| (\d+|128\+N|other) \|)"));
   const auto inMan = ListedCodes(manStatus.substr(0, manStatus.find("\n.SH", 1)),
                                  std::regex(R"(\n\.TP\n(?:\.B )?(\d+|128\+N|other)\n)"));
-  const std::vector<std::string> expected{"0",  "1",  "64", "65", "66",    "69",
-                                          "70", "73", "75", "78", "128+N", "other"};
+  const std::vector<std::string> expected{"0",  "1",  "64", "65", "66", "69", "70",    "73",
+                                          "75", "78", "80", "81", "82", "128+N", "other"};
   EXPECT_EQ(inHelp, expected);
   EXPECT_EQ(inReadme, expected);
   EXPECT_EQ(inMan, expected);
