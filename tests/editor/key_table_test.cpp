@@ -139,7 +139,9 @@ TEST_F(KeyTableTest, AFullTableEndsAtItsLastByteAndRefusesNewBindings) {
   // The table is searched to its end without running past it.
   EXPECT_EQ(Read({MakeKey(static_cast<uint8_t>(scan - 1), 0)}), EditCommand(40));
   EXPECT_EQ(Read({MakeKey(0x54, 0)}), EditCommand(40));
-  if (threes > 0) EXPECT_EQ(Read({KeyOfChar(0xE0)}), EditCommand(41));
+  if (threes > 0) {
+    EXPECT_EQ(Read({KeyOfChar(0xE0)}), EditCommand(41));
+  }
   EXPECT_EQ(Read({key::Esc}), EditCommand::Quit);
 }
 
