@@ -17,8 +17,9 @@ int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
 Console::Console(Kit& kit, TextAttr attr)
     : kit_(kit),
+      bottom_(kit.BottomRow()),
       col_(Clamp(kit.screen.cursorCol, 1, kScreenWidth)),
-      row_(Clamp(kit.screen.cursorRow, 1, kScreenHeight)),
+      row_(Clamp(kit.screen.cursorRow, 1, bottom_)),
       fg_(attr & 7),
       bg_((attr >> 4) & 7),
       bold_((attr & 0x08) != 0),
@@ -126,7 +127,7 @@ void Console::Dispatch(uint8_t final) {
         case -1:
         case 0:
           s.Fill(col_, row_, kScreenWidth, row_, ' ', attr());
-          s.Fill(1, row_ + 1, kScreenWidth, kScreenHeight, ' ', attr());
+          s.Fill(1, row_ + 1, kScreenWidth, bottom_, ' ', attr());
           break;
         case 1:
           s.Fill(1, 1, kScreenWidth, row_ - 1, ' ', attr());
@@ -186,7 +187,7 @@ void Console::PutChar(uint8_t ch) {
 }
 
 void Console::LineFeed() {
-  if (row_ < kScreenHeight) {
+  if (row_ < bottom_) {
     ++row_;
     return;
   }
@@ -196,12 +197,12 @@ void Console::LineFeed() {
     scrolledOff->push_back(top);
   }
   ++scrolled_;
-  kit_.screen.Scroll(1, 1, kScreenWidth, kScreenHeight, 1, attr());
+  kit_.screen.Scroll(1, 1, kScreenWidth, bottom_, 1, attr());
 }
 
 void Console::MoveTo(int col, int row) {
   col_ = Clamp(col, 1, kScreenWidth);
-  row_ = Clamp(row, 1, kScreenHeight);
+  row_ = Clamp(row, 1, bottom_);
 }
 
 void Console::ShowCursor() { kit_.screen.GotoXY(col_, row_); }

@@ -10,7 +10,8 @@
 // edge), position (H, f), erase display (J; 2J also homes) and line (K),
 // save/restore cursor (s, u); CR, LF, BS, TAB and BEL. Every other byte,
 // 128-255 included, is a code page 437 character. Writing in column 80 wraps
-// at once; a line feed on row 25 scrolls the whole screen up.
+// at once; a line feed on the bottom row (25, or 24 on a terminal of 24 rows)
+// scrolls the whole screen up.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -71,6 +72,7 @@ class Console {
   int ParamsTaken() const { return paramCount_ < kMaxParams ? paramCount_ : kMaxParams; }
 
   Kit& kit_;
+  int bottom_;  // the bottom row the terminal shows
   int col_ = 1, row_ = 1;
   int savedCol_ = 1, savedRow_ = 1;
   int scrolled_ = 0, lastDrawn_ = 0;

@@ -119,7 +119,10 @@ void Draw(Kit& kit, const DirPickSpec& params, DirView& v, int rows) {
       }
       const DirEntry& e = v.entries[static_cast<size_t>(i)];
       const bool here = i == v.cur;
-      const TextAttr attr = e.directory ? (here ? c.alternateHighlight : c.alternate) : (here ? c.highlight : c.window);
+      // Without colours a directory's pair looks alike (two bright yellows):
+      // the highlight shows where the selection is; the "/" still says directory.
+      const bool alt = e.directory && !(here && !kit.HasColors());
+      const TextAttr attr = alt ? (here ? c.alternateHighlight : c.alternate) : (here ? c.highlight : c.window);
       kit.WindowWrite(x, r + 1, CellText(e), attr);
     }
 }

@@ -20,6 +20,8 @@ KeyWord Kit::TakeKey() {
   }
 }
 
+int Kit::BottomRow() const { return std::clamp(terminal_->Rows(), kScreenHeight - 1, kScreenHeight); }
+
 bool Kit::KeyPressed() {
   terminal_->Present(screen);
   return terminal_->KeyPressed();

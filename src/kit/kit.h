@@ -66,6 +66,9 @@ class Kit {
   void DelayMs(int ms);
   void Beep() { terminal_->Beep(); }
   bool HasColors() const { return terminal_->HasColors(); }
+  // The bottom row the terminal shows: 25, or 24 on a terminal of 24 rows,
+  // where a screen puts what it shows on row 25 one row higher.
+  int BottomRow() const;
   DateTime Now() { return clock_->Now(); }
   Clock& clock() { return *clock_; }
   void Present() { terminal_->Present(screen); }

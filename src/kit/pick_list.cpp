@@ -62,6 +62,9 @@ void DrawItems(Kit& kit, const PickListSpec& params, int first, int rows, int wi
     std::string text = n <= params.count ? params.item(n) : std::string();
     text.resize(static_cast<size_t>(width), ' ');
     bool alt = n <= params.count && params.alternate && params.alternate(n);
+    // Without colours the alternate pair looks alike (two bright yellows):
+    // the highlight shows where the selection is.
+    if (n == cur && !kit.HasColors()) alt = false;
     TextAttr attr = n == cur ? (alt ? c.alternateHighlight : c.highlight) : (alt ? c.alternate : c.window);
     kit.WindowWrite(1, r + 1, text, attr);
   }

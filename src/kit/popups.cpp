@@ -99,8 +99,9 @@ void AskMore(Kit& kit, bool& stop) {
   stop = false;
   Screen& s = kit.screen;
   const std::string prompt = "-More-";
-  SavedRect under = s.Save(1, 25, static_cast<int>(prompt.size()), 25);
-  s.Write(1, 25, prompt, 0x0F);
+  const int row = kit.BottomRow();
+  SavedRect under = s.Save(1, row, static_cast<int>(prompt.size()), row);
+  s.Write(1, row, prompt, 0x0F);
   if (KeyChar(kit.ReadKey()) == 0x1B) stop = true;
   s.Restore(under);
 }

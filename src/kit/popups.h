@@ -27,7 +27,8 @@ void ClearHelpLine(Kit& kit);
 // or SIGTERM on the way out) it is No, whatever the default: no question
 // changes data for a Sysop who is gone.
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer);
-// "-More-" on row 25; stop is set when the answer was Esc.
+// "-More-" on the bottom row (25, or 24 on a terminal of 24 rows); stop is
+// set when the answer was Esc.
 void AskMore(Kit& kit, bool& stop);
 
 }  // namespace gzt

@@ -89,7 +89,10 @@ void WritePage(Kit& kit, const HelpLine (&page)[N]) {
 }  // namespace
 
 bool ShowEditorHelp(Kit& kit) {
-  if (!kit.OpenWindow(PopupWindow(5, 5, 76, 25, " Editor Help "))) return false;
+  // Its bottom frame line stands on the terminal's bottom row, one row
+  // higher on a terminal of 24 rows.
+  const int bottom = kit.BottomRow();
+  if (!kit.OpenWindow(PopupWindow(5, bottom - 20, 76, bottom, " Editor Help "))) return false;
   WritePage(kit, kHelpPage1);
   WaitKey(kit);
   WritePage(kit, kHelpPage2);

@@ -11,7 +11,6 @@ namespace gzt {
 
 namespace {
 constexpr char kEsc = '\x1B';
-constexpr int kPageLines = 24;
 constexpr int kNotFoundMs = 2000;
 
 // The program's clear-screen: blank in the start attribute, console homed.
@@ -58,6 +57,9 @@ bool ViewFile(Kit& kit, const std::string& fileName, Console& device) {
     ClosePopup(kit);
     return true;
   }
+  // A page is what the terminal shows above the "-More-" row: 24 lines on
+  // 25 rows, 23 on 24.
+  const int pageSize = kit.BottomRow() - 1;
   int pageLines = 0;
   bool stopped = false;
   while (!stopped && !in.AtEnd()) {
@@ -65,7 +67,7 @@ bool ViewFile(Kit& kit, const std::string& fileName, Console& device) {
     device.Write(line);
     device.Write("\r\n");
     if (!IsContinuationLine(line)) ++pageLines;
-    if (pageLines >= kPageLines) {
+    if (pageLines >= pageSize) {
       AskMore(kit, stopped);
       if (stopped) {
         device.Write("\x1B[0m\r\n");

@@ -29,6 +29,9 @@ class Terminal {
   virtual void Beep() = 0;
   // False on a terminal that shows no colours (a monochrome display).
   virtual bool HasColors() const { return true; }
+  // The terminal's height in rows; the screens fit 24 of them (what row 25
+  // holds moves up), a taller terminal shows all 25.
+  virtual int Rows() const { return kScreenHeight; }
 };
 
 }  // namespace gzt

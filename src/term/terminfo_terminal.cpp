@@ -27,8 +27,10 @@
 #include <memory>
 #include <unordered_map>
 
+#include "term/charset.h"
 #include "term/frame_renderer.h"
 #include "term/key_parser.h"
+#include "term/monochrome.h"
 #include "sys/program_exit.h"
 
 namespace gzt {
@@ -184,7 +186,13 @@ TermStrings ReadTermStrings() {
     }
     if (t.setaf && t.setab) t.colours = colours >= 16 ? 16 : 8;
   }
-  if (t.colours == 0) t.setaf = t.setab = {};
+  if (t.colours == 0) {
+    t.setaf = t.setab = {};
+    // Without colours, bold and reverse carry the highlights and hot
+    // letters: a terminal lacking one gets underline or standout for it.
+    if (t.bold.empty()) t.bold = Cap("smul");
+    if (t.reverse.empty()) t.reverse = Cap("smso");
+  }
   return t;
 }
 
@@ -232,9 +240,18 @@ void AddTerminfoKeys(KeyParser* parser) {
   }
 }
 
-bool Utf8Locale() {
+std::string LocaleCodeset() {
   const char* codeset = nl_langinfo(CODESET);
-  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  return codeset ? codeset : "";
+}
+
+// The smallest terminal the program's screens fit: 80x25, or 80x24 with
+// what row 25 holds moved up.
+constexpr int kMinRows = kScreenHeight - 1;
+
+bool IsQuitKey(KeyWord k) {
+  const uint8_t ch = KeyChar(k);
+  return ch == 3 || ch == 'q' || ch == 'Q';
 }
 
 void TermSize(int* rows, int* cols) {
@@ -260,8 +277,10 @@ struct TerminfoTerminal::Impl {
   std::string bellBytes;
   std::unique_ptr<FrameRenderer> renderer;
   KeyParser parser;
+  std::unique_ptr<CharsetInput> input;  // a charset other than UTF-8 and ASCII
   std::deque<KeyWord> pending;
   Screen latest;  // the last screen presented, shown again after a resize
+  Screen shown;   // it as the terminal shows it (in monochrome looks, without colours)
   bool haveLatest = false;
   bool tooSmall = false;
   int rows = 0, cols = 0;
@@ -300,15 +319,16 @@ struct TerminfoTerminal::Impl {
 
   void CheckSize() {
     TermSize(&rows, &cols);
-    tooSmall = rows < kScreenHeight || cols < kScreenWidth;
+    tooSmall = rows < kMinRows || cols < kScreenWidth;
     renderer->Resize(rows, cols);
   }
 
   void ShowTooSmall() {
     std::string out;
-    renderer->Message("Please enlarge the terminal to at least 80x25 (it is " + std::to_string(cols) + "x" +
-                          std::to_string(rows) + ").",
+    renderer->Message("Please enlarge the terminal to at least 80x" + std::to_string(kMinRows) + " (it is " +
+                          std::to_string(cols) + "x" + std::to_string(rows) + ").",
                       &out);
+    if (rows > 1) out += "\r\n" + std::string("Press q or Ctrl-C to quit.").substr(0, static_cast<size_t>(cols));
     Send(out);
   }
 
@@ -319,7 +339,7 @@ struct TerminfoTerminal::Impl {
     }
     if (!haveLatest) return;
     std::string out;
-    renderer->Frame(latest, &out);
+    renderer->Frame(shown, &out);
     if (!out.empty()) Send(out);
     Dump();
   }
@@ -383,7 +403,8 @@ struct TerminfoTerminal::Impl {
     char buf[4096];
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-      parser.Feed(buf, static_cast<size_t>(n), NowMs());
+      if (input) parser.Feed(input->ToUtf8(buf, static_cast<size_t>(n)), NowMs());
+      else parser.Feed(buf, static_cast<size_t>(n), NowMs());
       return;
     }
     if (n == 0 || errno == EIO) throw SessionEnded{SIGHUP};  // the terminal is gone
@@ -397,8 +418,16 @@ struct TerminfoTerminal::Impl {
       pending.pop_front();
       return true;
     }
-    while (parser.Next(NowMs(), out))
-      if (!tooSmall) return true;  // keys typed blind are dropped
+    while (parser.Next(NowMs(), out)) {
+      if (!tooSmall) return true;
+      // Keys typed blind are dropped, but the request to enlarge the
+      // terminal names a way out: it ends the session as Ctrl-C's signal
+      // does, so it is left as Exit leaves it.
+      if (IsQuitKey(*out)) {
+        g_signal = SIGINT;
+        return false;
+      }
+    }
     return false;
   }
 
@@ -437,8 +466,12 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::Start(std::string* whyNot) {
   }
   std::unique_ptr<TerminfoTerminal> t(new TerminfoTerminal());
   Impl& m = *t->impl_;
-  const bool utf8 = Utf8Locale();
-  m.parser = KeyParser(KeyParser::EscDelayFromEnv(std::getenv("ESCDELAY")), utf8);
+  const std::string codeset = LocaleCodeset();
+  const CharsetKind charset = KindOfCodeset(codeset);
+  // Typed text reaches the key parser as UTF-8, whatever the locale's
+  // charset; the C locale keeps taking each byte as one Latin-1 character.
+  m.parser = KeyParser(KeyParser::EscDelayFromEnv(std::getenv("ESCDELAY")), charset != CharsetKind::Ascii);
+  if (charset == CharsetKind::Other) m.input = std::make_unique<CharsetInput>(codeset);
   AddTerminfoKeys(&m.parser);
   TermStrings strings = ReadTermStrings();
   m.colors = strings.colours > 0;
@@ -448,7 +481,7 @@ std::unique_ptr<TerminfoTerminal> TerminfoTerminal::Start(std::string* whyNot) {
   m.leave = kBracketedPasteOff + Cap("rmkx") + Cap("rmcup");
   m.resetCursorStyle = Cap("Se");
   m.bellBytes = HasCap("bel") ? Cap("bel") : Cap("flash");
-  m.renderer = std::make_unique<FrameRenderer>(std::move(strings), MakeGlyphs(utf8, Cap("acsc")), 25, 80);
+  m.renderer = std::make_unique<FrameRenderer>(std::move(strings), MakeCharsetGlyphs(codeset, Cap("acsc")), 25, 80);
   if (const char* dump = std::getenv("GAZETRON_SCREEN_DUMP")) m.dumpPath = dump;
 
   ::tcgetattr(STDIN_FILENO, &m.saved);
@@ -483,6 +516,8 @@ void TerminfoTerminal::Present(const Screen& screen) {
   Impl& m = *impl_;
   if (!m.active) return;
   m.latest = screen;
+  m.shown = screen;
+  if (!m.colors) ToMonochrome(m.shown);
   m.haveLatest = true;
   if (m.tooSmall) return;
   m.Draw();
@@ -495,6 +530,7 @@ KeyWord TerminfoTerminal::ReadKey() {
     m.OnWake();
     KeyWord k;
     if (m.NextKey(&k)) return k;
+    if (g_signal) continue;  // the quit key at the request to enlarge
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
     const int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, m.parser.TimeoutMs(NowMs()));
     if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
@@ -529,5 +565,7 @@ bool TerminfoTerminal::AddKeysOf(const std::string& term, KeyParser* parser) {
 void TerminfoTerminal::Beep() { impl_->Send(impl_->bellBytes); }
 
 bool TerminfoTerminal::HasColors() const { return impl_->colors; }
+
+int TerminfoTerminal::Rows() const { return impl_->rows; }
 
 }  // namespace gzt

@@ -22,6 +22,7 @@ class TerminfoTerminal : public Terminal {
   bool KeyPressed() override;
   void Beep() override;
   bool HasColors() const override;
+  int Rows() const override;
 
   // Leaves curses mode and restores the terminal; safe to call twice.
   void Stop();

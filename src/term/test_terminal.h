@@ -24,6 +24,7 @@ class TestTerminal : public Terminal {
   bool KeyPressed() override { return !keys.empty(); }
   void Beep() override { ++beeps; }
   bool HasColors() const override { return colors; }
+  int Rows() const override { return rows; }
 
   void Push(KeyWord k) { keys.push_back(k); }
   void Push(std::initializer_list<KeyWord> ks) { keys.insert(keys.end(), ks); }
@@ -35,6 +36,7 @@ class TestTerminal : public Terminal {
   // (a hang-up in the middle of a wait) instead of failing the test.
   int endSessionSignal = 0;
   bool colors = true;  // false plays a monochrome display
+  int rows = kScreenHeight;  // 24 plays the usual terminal window
   int beeps = 0;
   int presents = 0;
   int reads = 0;

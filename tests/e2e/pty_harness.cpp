@@ -236,6 +236,18 @@ int PtySession::PcAttrAt(int col, int row) const {
   return (cell.attrs.blink ? 0x80 : 0) | ((bg & 7) << 4) | fg;
 }
 
+std::string PtySession::LookAt(int col, int row) const {
+  VTermScreenCell cell;
+  VTermPos pos{row - 1, col - 1};
+  if (!vterm_screen_get_cell(screen_, pos, &cell)) return "?";
+  std::string look;
+  if (cell.attrs.reverse) look += 'r';
+  if (cell.attrs.bold) look += 'b';
+  if (cell.attrs.underline) look += 'u';
+  if (cell.attrs.blink) look += 'k';
+  return look;
+}
+
 int PtySession::CursorRow() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

@@ -54,6 +54,9 @@ class PtySession {
   uint32_t CharAt(int col, int row) const;
   // The cell's colours as a PC text attribute (fg 0-15, bg 0-7, blink bit 7).
   int PcAttrAt(int col, int row) const;
+  // The cell's look without colours: "r" reverse, "b" bold, "u" underline,
+  // "k" blink, in that order ("" for plain).
+  std::string LookAt(int col, int row) const;
   int CursorRow() const;
   int CursorCol() const;
 

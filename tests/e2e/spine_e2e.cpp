@@ -96,16 +96,36 @@ TEST_F(SpineE2E, HangUpAndTerminateRestoreTheTerminal) {
 }
 
 TEST_F(SpineE2E, SmallTerminalAsksToEnlargeThenShowsTheMenu) {
-  StartProgram(24, 80);
-  ASSERT_TRUE(pty.WaitForText("Please enlarge the terminal"));
+  StartProgram(23, 80);
+  ASSERT_TRUE(pty.WaitForText("Please enlarge the terminal to at least 80x24 (it is 80x23)."));
+  EXPECT_TRUE(pty.ScreenContains("Press q or Ctrl-C to quit."));
   pty.Char('x');  // typed blind: dropped
-  pty.Resize(25, 80);
+  pty.Resize(24, 80);
   ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
   EXPECT_NE(pty.RowText(3).find("News"), std::string::npos);
   pty.Key(VTERM_KEY_LEFT);
   ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
   pty.Esc();
   EXPECT_EQ(pty.WaitExit(), 0);
+}
+
+TEST_F(SpineE2E, QuitKeyAtTheRequestToEnlargeEndsAsCtrlCDoes) {
+  for (const char* key : {"q", "\x03"}) {
+    TempDir d;
+    PtySession p;
+    PtySession::Options o;
+    o.workDir = d.path;
+    o.rows = 20;
+    o.cols = 70;
+    ASSERT_TRUE(p.Start(o));
+    ASSERT_TRUE(p.WaitForText("Please enlarge the terminal"));
+    p.Raw(key);
+    // As a hang-up or SIGINT ends a session: the configuration saved, the
+    // terminal restored.
+    EXPECT_EQ(p.WaitExit(), 128 + SIGINT);
+    EXPECT_NE(p.Output().rfind("\033[?1049l"), std::string::npos);
+    EXPECT_EQ(::access(d.File("gzt.cnf").c_str(), F_OK), 0);
+  }
 }
 
 TEST_F(SpineE2E, UnreadableConfigStopsWithItsMessageAndRestoresTheTerminal) {
