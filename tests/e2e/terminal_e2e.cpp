@@ -4,6 +4,7 @@
 // the file named by GAZETRON_SCREEN_DUMP) after every screen of the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -38,6 +39,7 @@ class TerminalE2E : public ::testing::Test {
     o.cols = cols;
     o.env = {"TERM=" + term, "LC_ALL=" + locale, "GAZETRON_SCREEN_DUMP=" + dir.File("screen.dump")};
     utf8 = locale != "C";
+    termRows = rows;
     ASSERT_TRUE(pty.Start(o));
   }
 
@@ -51,7 +53,17 @@ class TerminalE2E : public ::testing::Test {
     const GlyphTable ascii = MakeGlyphs(false, "``aaffggjjkkllmmnnooqqttuuvvwwxx~~");
     int wrong = 0;
     std::string first;
-    for (int row = 1; row <= kScreenHeight; ++row)
+    // On a terminal of 24 rows the program keeps row 25 empty: whatever a
+    // screen shows there has moved up.
+    for (int row = termRows + 1; row <= kScreenHeight; ++row)
+      for (int col = 1; col <= kScreenWidth; ++col) {
+        const uint8_t ch = static_cast<uint8_t>(dump[static_cast<size_t>((row - 1) * kScreenWidth + (col - 1)) * 2]);
+        if (ch != ' ' && ch != 0)
+          return ::testing::AssertionFailure() << where << ": row " << row << " of the program's screen holds '"
+                                               << static_cast<char>(ch) << "' at column " << col
+                                               << ", beyond the terminal's " << termRows << " rows";
+      }
+    for (int row = 1; row <= std::min(kScreenHeight, termRows); ++row)
       for (int col = 1; col <= kScreenWidth; ++col) {
         const size_t i = static_cast<size_t>((row - 1) * kScreenWidth + (col - 1)) * 2;
         const uint8_t ch = static_cast<uint8_t>(dump[i]);
@@ -181,6 +193,7 @@ class TerminalE2E : public ::testing::Test {
   TempDir dir;
   PtySession pty;
   bool utf8 = true;
+  int termRows = kScreenHeight;
 };
 
 TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenAt256Colours) {
@@ -196,6 +209,11 @@ TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenAt16Colours) {
 TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenAt8Colours) {
   Start("xterm", "C.UTF-8");
   EveryScreen(true);
+}
+
+TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenAt80x24) {
+  Start("xterm-256color", "C.UTF-8", 24, 80);
+  EveryScreen(false);
 }
 
 TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenInACLocale) {

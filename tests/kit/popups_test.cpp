@@ -149,6 +149,18 @@ TEST_F(PopupsTest, AskMoreSetsStopOnlyOnEscAndPutsBackTheRow) {
   }
 }
 
+TEST_F(PopupsTest, AskMoreOnATerminalOf24RowsStandsOnRow24) {
+  term.rows = 24;
+  term.Push(key::Enter);
+  Screen shown;
+  term.onRead = [&](const Screen& s) { shown = s; };
+  bool stop = true;
+  AskMore(kit, stop);
+  EXPECT_EQ(Row(shown, 24, 1, 6), "-More-");
+  EXPECT_EQ(Row(shown, 25), Row(start, 25));
+  EXPECT_EQ(test::ScreenDiff(kit.screen, start), "");
+}
+
 TEST_F(PopupsTest, ClearHelpLineBlanksTheWholeRowInBlack) {
   ClearHelpLine(kit);
   EXPECT_EQ(Row(kit.screen, 1), std::string(80, ' '));

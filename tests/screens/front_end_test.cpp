@@ -278,6 +278,27 @@ TEST_F(EditorMessagesTest, StopWithMessageWritesInTheWindowAndEnds) {
   EXPECT_EQ(Row(term.lastPresented, 8, 5, 12), "        ");
 }
 
+TEST_F(EditorMessagesTest, OnATerminalOf24RowsTheHelpWindowStandsOneRowHigher) {
+  term.rows = 24;
+  kit.screen.Fill(1, 25, 80, 25, '.', 0x07);
+  std::vector<Screen> shown;
+  term.onRead = [&](const Screen& s) { shown.push_back(s); };
+  term.Push({key::Space, key::Space});
+  ASSERT_TRUE(ShowEditorHelp(kit));
+  shown.push_back(kit.screen);
+  ASSERT_EQ(shown.size(), 3u);
+  for (const Screen& page : shown) {
+    EXPECT_EQ(page.At(5, 4).ch, kit.frame.upperLeft);
+    EXPECT_NE(Row(page, 4).find(" Editor Help "), std::string::npos);
+    EXPECT_EQ(page.At(76, 24).ch, kit.frame.lowerRight);
+    EXPECT_EQ(Row(page, 25), std::string(80, '.'));  // row 25 untouched
+  }
+  // Every page's last line, its "Hit any key", on the terminal's bottom
+  // row but one.
+  EXPECT_EQ(Row(shown[0], 22, 6, 36), "  Hit any key for more help ...");
+  EXPECT_EQ(Row(shown[2], 23, 6, 42), "  Hit any key to return to Editor ...");
+}
+
 TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
   std::vector<Screen> shown;
   term.onRead = [&](const Screen& s) { shown.push_back(s); };

@@ -122,6 +122,34 @@ TEST_F(ViewerTest, PagesAfterEvery24CountedLines) {
   }
 }
 
+TEST_F(ViewerTest, OnATerminalOf24RowsPagesAfterEvery23LinesWithTheBottomRowFree) {
+  term.rows = 24;
+  struct Case {
+    const char* name;
+    bool ansi;
+    int lines;
+    int keys;
+    std::vector<Shot> shots;
+  };
+  const Case cases[] = {
+      {"22 ASCII", false, 22, 1, {{1, 1, 22, "Hit any key ...", 23}}},
+      {"23 ASCII", false, 23, 2, {{1, 1, 23, "-More-", 24}, {1, 1, 23, "Hit any key ...", 24}}},
+      {"23 ANSI", true, 23, 2, {{1, 1, 23, "-More-", 24}, {1, 1, 23, "Hit any key ...", 24}}},
+      {"47 ASCII", false, 47, 3,
+       {{1, 1, 23, "-More-", 24}, {1, 24, 46, "-More-", 24}, {1, 25, 47, "Hit any key ...", 24}}},
+  };
+  for (const Case& c : cases) {
+    shots.clear();
+    test::WriteFile(FileOf(c.ansi), Lines(c.lines));
+    for (int i = 0; i < c.keys; ++i) term.Push(KeyOfChar('x'));
+    View(c.ansi);
+    ASSERT_EQ(shots.size(), c.shots.size()) << c.name;
+    // ExpectShot also finds row 25 blank: nothing is written below the terminal.
+    for (size_t i = 0; i < shots.size(); ++i) ExpectShot(shots[i], c.shots[i], c.name);
+    EXPECT_TRUE(term.keys.empty()) << c.name;
+  }
+}
+
 TEST_F(ViewerTest, EscAtThePauseEndsTheListingReset) {
   for (bool ansi : {true, false}) {
     shots.clear();
