@@ -278,7 +278,7 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
 }
 
 RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
-                                  const Utf8CopyNames& copies, std::string* copyNotMade) {
+                                  const Utf8CopyNames& copies, std::string* copyNotMade, int* messageCount) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   const std::string asciiName = config.outputPath + config.asciiFileName;
   BuildStyleTemplate(tpl, config);
@@ -361,6 +361,7 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
     ansiCopy.Commit();
     asciiCopy.Commit();
   }
+  if (messageCount) *messageCount = static_cast<int>(news.messages.size());
   return withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
 }
 

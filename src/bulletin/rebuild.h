@@ -23,11 +23,13 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
 // them. A copy that cannot be made at all leaves both copies out: the
 // bulletins are written all the same, the outcome is BuiltWithoutCopies and
 // the name that failed and why go to *copyNotMade. Empty names: no copies.
+// messageCount, when given, gets the number of messages published.
 struct Utf8CopyNames {
   std::string ansiName, asciiName;
 };
 RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
-                                  const Utf8CopyNames& copies, std::string* copyNotMade);
+                                  const Utf8CopyNames& copies, std::string* copyNotMade,
+                                  int* messageCount = nullptr);
 
 // A text line laid out in 73 columns.
 std::string JustifyLine(const std::string& line, bool centred);

@@ -12,7 +12,9 @@ KeyWord Kit::ReadKey() {
 KeyWord Kit::TakeKey() {
   if (sessionOver_) throw SessionEnded{endedBy_};
   try {
-    return terminal_->ReadKey();
+    const KeyWord k = terminal_->ReadKey();
+    TakeNoticeDown();
+    return k;
   } catch (const SessionEnded& e) {
     sessionOver_ = true;
     endedBy_ = e.signal;
@@ -34,6 +36,28 @@ void Kit::FlushKeys() {
 void Kit::DelayMs(int ms) {
   terminal_->Present(screen);
   clock_->DelayMs(ms);
+}
+
+namespace {
+// Notices look as the pop-up notices' text does: red on light grey.
+constexpr TextAttr kNoticeAttr = 0x74;
+constexpr TextAttr kNoticeRowAttr = 0x00;
+}  // namespace
+
+void Kit::PostNotice(const std::string& text) {
+  if (!noticeUp_) underNotice_ = screen.Save(1, 1, kScreenWidth, 1);
+  std::string shown = " " + text + " ";
+  shown.resize(std::min(shown.size(), static_cast<size_t>(kScreenWidth)));
+  screen.Write(1, 1, std::string(kScreenWidth, ' '), kNoticeRowAttr);
+  screen.Write(1, 1, shown, kNoticeAttr);
+  notice_ = screen.Save(1, 1, kScreenWidth, 1);
+  noticeUp_ = true;
+}
+
+void Kit::TakeNoticeDown() {
+  if (!noticeUp_) return;
+  noticeUp_ = false;
+  if (screen.Save(1, 1, kScreenWidth, 1).cells == notice_.cells) screen.Restore(underNotice_);
 }
 
 void DrawFrame(Screen& s, int left, int top, int right, int bottom, const FrameChars& fc,

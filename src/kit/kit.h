@@ -73,6 +73,13 @@ class Kit {
   Clock& clock() { return *clock_; }
   void Present() { terminal_->Present(screen); }
 
+  // A notice on row 1 that stays until the next key is read: what an action
+  // did that shows no screen of its own ("Stored: ..."). The row comes back
+  // as it was at that key, unless something wrote over the notice meanwhile.
+  // The menu leaves its help line unwritten while a notice is up.
+  void PostNotice(const std::string& text);
+  bool NoticeUp() const { return noticeUp_; }
+
   // Window stack: opening saves what the window covers, closing the top one
   // puts it back. Returns false when the window does not fit the screen.
   bool OpenWindow(const WindowSpec& params);
@@ -93,6 +100,9 @@ class Kit {
   KeyWord TakeKey();  // the terminal's key, noting the end of the session
   bool sessionOver_ = false;
   int endedBy_ = 0;
+  bool noticeUp_ = false;
+  SavedRect underNotice_, notice_;
+  void TakeNoticeDown();
 };
 
 // Draws a frame with the given characters and attribute, and a title centred

@@ -55,6 +55,7 @@ void DrawItem(Kit& kit, const Menu& menu, const MenuBox& box, int index, bool hi
 }
 
 void WriteHelp(Kit& kit, const Menu& menu, const MenuBox& box) {
+  if (kit.NoticeUp()) return;  // the notice of the last command stays until a key
   std::string help = box.items.empty() ? "" : box.items[static_cast<size_t>(box.highlighted)].help;
   help.resize(kScreenWidth, ' ');
   kit.screen.Write(1, menu.helpRow, help, menu.colors.help);

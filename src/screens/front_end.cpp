@@ -159,6 +159,7 @@ bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::st
   }
   state.modified = false;
   ClearHelpLine(kit);
+  kit.PostNotice("Saved: the message is stored when you leave the editor.");
   return true;
 }
 

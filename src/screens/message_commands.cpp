@@ -193,9 +193,11 @@ void DeleteMessage(App& app) {
       "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
   if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
   StoreOutcome outcome = StoreOutcome::Stored;
-  if (RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome) &&
-      outcome == StoreOutcome::MessageGone)
+  if (!RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome)) return;
+  if (outcome == StoreOutcome::MessageGone)
     PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
+  else if (outcome == StoreOutcome::Stored)
+    app.kit.PostNotice("Deleted: " + app.messageTable[app.selectedIndex].Headline);
 }
 
 void ImportText(App& app) {

@@ -24,11 +24,13 @@ const OutcomeText kOutcomeTexts[] = {
 };
 constexpr char kNotStored[] = "Not stored: ";
 
-void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome) {
+// done: the notice of a stored text ("Stored: <headline>").
+void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, const std::string& done) {
   if (ran && outcome == StoreOutcome::Stored) {
     // Left behind, a stored text would be offered again at the next start.
     const int err = file.Remove();
     if (err != 0) PressAnyKey(kit, "Stored, but " + file.path() + " cannot be removed: " + std::strerror(err));
+    kit.PostNotice(done);
     return;
   }
   file.Release();
@@ -59,14 +61,14 @@ void StoreNewMessage(App& app, EditFile& file) {
   StoreOutcome outcome = StoreOutcome::Stored;
   const bool ran =
       RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); }, outcome);
-  StoredOrKept(app.kit, file, ran, outcome);
+  StoredOrKept(app.kit, file, ran, outcome, "Added: " + headline);
 }
 
 void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file) {
   StoreOutcome outcome = StoreOutcome::Stored;
   const bool ran =
       RunStoreChange(app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); }, outcome);
-  StoredOrKept(app.kit, file, ran, outcome);
+  StoredOrKept(app.kit, file, ran, outcome, "Stored: " + headline);
 }
 
 }  // namespace gzt

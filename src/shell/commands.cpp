@@ -89,8 +89,9 @@ void DispatchCommand(App& app, uint32_t key) {
 
 RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
   RebuildOutcome outcome = RebuildOutcome::Built;
+  int messages = 0;
   try {
-    outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText);
+    outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText, Utf8CopyNames{}, nullptr, &messages);
   } catch (const OutputFileError&) {
     // The program stops with the message on a clear screen.
     app.kit.screen.Clear(app.kit.startAttr);
@@ -104,6 +105,8 @@ RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
     return outcome;
   }
   app.bulletinsWrittenWith = usable;
+  app.kit.PostNotice("Built " + usable.ansiFileName + " and " + usable.asciiFileName + ": " +
+                     std::to_string(messages) + (messages == 1 ? " message" : " messages"));
   return outcome;
 }
 

@@ -158,11 +158,18 @@ TEST_F(EditMessageTest, QuittingAndSaving) {
   }
 }
 
-TEST_F(EditMessageTest, SavingShowsItsMessageThenClearsRowOne) {
-  Keys({KeyOfChar('a'), key::F2, key::Esc});
+TEST_F(EditMessageTest, SavingShowsItsNoticeUntilTheNextKey) {
+  Keys({KeyOfChar('a'), key::F2, KeyOfChar('b'), key::F2, key::Esc});
   Edit("GZT.DAT", 0);
-  // The read after F2 sees row 1 blank again.
-  EXPECT_EQ(Row(shown.at(2), 1), std::string(80, ' '));
+  // The read after F2 sees the notice on row 1, in the notice colours.
+  const std::string notice = " Saved: the message is stored when you leave the editor. ";
+  EXPECT_EQ(Row(shown.at(2), 1), notice + std::string(80 - notice.size(), ' '));
+  EXPECT_TRUE(test::AllAttr(shown.at(2), 1, 1, static_cast<int>(notice.size()), 1, 0x74));
+  // The next key takes it down; the next save shows it again.
+  EXPECT_EQ(Row(shown.at(3), 1), std::string(80, ' '));
+  EXPECT_EQ(Row(shown.at(4), 1), notice + std::string(80 - notice.size(), ' '));
+  EXPECT_EQ(Row(kit.screen, 1), std::string(80, ' '));
+  EXPECT_EQ(Saved(), "ab");
 }
 
 TEST_F(EditMessageTest, EditOfAStoredMessageSavesItsLinesWithLineEnds) {

@@ -190,6 +190,9 @@ TEST_F(MessageCommandsTest, EditChangesHeadlineAndTextAndKeepsTheStamp) {
   EXPECT_EQ(after[1], Message("01/26/92 at 12:00:00 am", "New: Gazetron Coming Soon !!",
                               {"XAttention SYSOPs, stay tuned for real time savings!.",
                                "What are you using to create your news screens?."}));
+  // Row 1 says so until the next key.
+  EXPECT_EQ(Row(kit.screen, 1, 1, 38), " Stored: New: Gazetron Coming Soon !! ");
+  EXPECT_TRUE(kit.NoticeUp());
 }
 
 // Another session adds a message while this one is at the headline prompt:
@@ -222,6 +225,7 @@ TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Hello", {"one", "two"}) + samples);
   EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
   EXPECT_FALSE(test::FileExists("GZT.$$$"));
+  EXPECT_EQ(Row(kit.screen, 1, 1, 15), " Added: Hello  ");
 }
 
 // The headline is one line of GZT.DAT: ^P with CR, LF or Ctrl-Z beeps and
@@ -247,6 +251,7 @@ TEST_F(MessageCommandsTest, DeleteAsksOnRowOneAndRemovesOnY) {
   EXPECT_TRUE(test::AllAttr(asked, static_cast<int>(prompt.size()) + 1, 1, 80, 1, 0x00));
   const std::vector<std::string> before = SplitMessages(samples);
   EXPECT_EQ(ReadFile("GZT.DAT"), before[0] + before[2]);
+  EXPECT_EQ(Row(kit.screen, 1, 1, 40), " Deleted: Gazetron Coming Soon !!       ");
 }
 
 TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {

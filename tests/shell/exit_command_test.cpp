@@ -60,7 +60,8 @@ TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustifi
       ASSERT_EQ(lines.size(), 12u);
       EXPECT_EQ(lines[8].substr(3, 73), JustifyLine("Welcome back!", centred));
       EXPECT_NE(test::ReadFile("GZT.ANS"), "old\r\n");
-      EXPECT_EQ(test::Row(kit.screen, 1), std::string(80, ' ')) << "the question is gone";
+      // The question is gone; the rebuild's notice stands in its place.
+      EXPECT_EQ(test::Row(kit.screen, 1), " Built GZT.ANS and GZT.ASC: 1 message" + std::string(43, ' '));
     }
   }
 }

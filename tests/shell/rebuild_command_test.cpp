@@ -41,6 +41,15 @@ TEST_F(RebuildCommandTest, KeysSetTheJustificationAndRebuildUnderTheBox) {
   const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[8].substr(3, 73), std::string(30, ' ') + "Welcome back!" + std::string(30, ' '));
+  // Row 1 tells what was built, until the next key.
+  EXPECT_EQ(test::Row(kit.screen, 1), " Built GZT.ANS and GZT.ASC: 1 message" + std::string(43, ' '));
+  EXPECT_TRUE(kit.NoticeUp());
+}
+
+TEST_F(RebuildCommandTest, TheNoticeCountsTheMessagesPublished) {
+  PrepareNewsStore(app);  // the three samples
+  DispatchCommand(app, kCmdCenterText);
+  EXPECT_EQ(test::Row(kit.screen, 1, 1, 40), " Built GZT.ANS and GZT.ASC: 3 messages  ");
 }
 
 }  // namespace
