@@ -98,9 +98,12 @@ FormEnd RunForm(Kit& kit, Form& form, int startField) {
     if (form.preEdit) form.preEdit(current);
     FieldEditor ed = StartFieldEditor(*f.value, f.width, form.insert, form.firstKeyReplaces, form.refusedBytes);
     KeyAction leave{0, Action::None, FormEnd::Esc};
+    bool escRefused = false;  // the last key was an Esc whose field the check refused
     while (leave.action == Action::None) {
       DrawField(kit.screen, f.col, f.row, ed, form.colors.editing, form.colors.control, true);
       KeyWord k = kit.ReadKey();
+      const bool escAgain = escRefused;
+      escRefused = false;
       if (!ed.literalNext) {
         KeyAction a = ActionOf(k);
         if (a.action == Action::Help) {
@@ -111,7 +114,7 @@ FormEnd RunForm(Kit& kit, Form& form, int startField) {
           if (!CtrlKEnd(kit.ReadKey(), a.end)) continue;
           a.action = Action::End;
         }
-        if (a.action == Action::End && a.end == FormEnd::Esc) {
+        if (a.action == Action::End && a.end == FormEnd::Esc && (!form.escStores || escAgain)) {
           form.insert = ed.insert;
           DrawPlainField(kit, form, f);
           kit.screen.cursorShape = oldShape;
@@ -125,6 +128,7 @@ FormEnd RunForm(Kit& kit, Form& form, int startField) {
             if (form.onError) form.onError(code, message);
             if (form.preEdit) form.preEdit(current);
             leave.action = Action::None;
+            escRefused = a.action == Action::End && a.end == FormEnd::Esc;
           }
           continue;
         }

@@ -4,9 +4,9 @@
 // text into its string when the field is left by any key but Esc.
 //
 // Keys: Enter, Tab, Down next field; Shift-Tab, Up previous field; Esc ends
-// without storing the field in hand; Ctrl-Enter, ^K D, ^K Q, PgUp, PgDn end
-// after storing it; F1 waits for one key and drops it; the rest are the
-// field editor's.
+// without storing the field in hand (or, with escStores, after storing it);
+// Ctrl-Enter, ^K D, ^K Q, PgUp, PgDn end after storing it; F1 waits for one
+// key and drops it; the rest are the field editor's.
 #pragma once
 #include <functional>
 #include <string>
@@ -49,6 +49,10 @@ struct Form {
   bool wrap = false;              // moving past the last or first field goes to the other end
   bool insert = true;             // insert state, kept from field to field
   std::string refusedBytes;       // bytes no field takes, not even after ^P (a beep)
+  // Esc stores the field in hand as the other ending keys do. When the
+  // field's check refuses it, the form stays on the field; an Esc right
+  // after that refusal ends it with the field as it was.
+  bool escStores = false;
   // Called with the field number before a field is edited and again after a failed check.
   std::function<void(int field)> preEdit;
   // Called with an error code and a message: a failed check, or a fatal form error.

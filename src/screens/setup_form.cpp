@@ -89,6 +89,9 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   form.beepOnError = true;
   form.firstKeyReplaces = true;
   form.wrap = true;
+  // The title says "<Esc> when done": Esc keeps what was typed, in the field
+  // in hand as well.
+  form.escStores = true;
   // A line break typed into a field would shift every later line of gzt.cnf.
   form.refusedBytes = kLineBreakingBytes;
 
@@ -120,8 +123,9 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   kit.WindowWrite(2, 12, "the control codes that will work with your software. ", 0x13);
   kit.WindowWrite(29, 13, "Current Style = " + StyleName(config.style), 0x13);
 
-  // A session ending under the form ends it as Esc does: the field in hand
-  // is dropped, those left earlier are kept; then the hang-up goes on up.
+  // A session ending under the form drops the field in hand (nobody is
+  // there to see its check); those left earlier are kept; then the hang-up
+  // goes on up.
   bool ended = false;
   SessionEnded why{0};
   try {

@@ -39,7 +39,8 @@ class BulletinsE2E : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(AddMessageWithCtrlKX(*pty, headline, text, why)) << why;
     ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News"); })) << pty->ScreenText();
-    ASSERT_TRUE(pty->WaitForText("Add a new message to the Gazetron")) << pty->ScreenText();
+    // Row 1 tells of the store until the next key.
+    ASSERT_TRUE(pty->WaitForText("Added: " + headline)) << pty->ScreenText();
   }
   // From the News pull-down with "Add New Message" highlighted: the help
   // line of "Rebuild Output", four items down.
@@ -58,8 +59,7 @@ class BulletinsE2E : public ::testing::Test {
     pty->Char('r');
     ASSERT_TRUE(pty->WaitForText("Center Text"));
     pty->Char(centred ? 'c' : 'l');
-    ASSERT_TRUE(pty->WaitForText(centred ? "Center the message text" : "Left Justify the message text"))
-        << pty->ScreenText();
+    ASSERT_TRUE(pty->WaitForText("Built GZT.ANS and GZT.ASC: ")) << pty->ScreenText();
     pty->Settle();
     pty->Esc();
     ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Center Text"); }));

@@ -94,7 +94,9 @@ TEST(ConcurrencyE2E, SessionEditsAndBatchRebuildsTakeTurns) {
   int added = 0;
   pty.Key(VTERM_KEY_DOWN);
   while (added < kAdds) {
-    ASSERT_TRUE(pty.WaitForText("Add a new message")) << pty.ScreenText();
+    // The help line, or after an add the notice that tells of it.
+    ASSERT_TRUE(pty.WaitForText(added == 0 ? "Add a new message" : "Added: Concurrent " + std::to_string(added)))
+        << pty.ScreenText();
     pty.Enter();  // "Add New Message" stays highlighted
     ASSERT_TRUE(pty.WaitForText("Enter HeadLine:")) << pty.ScreenText();
     ++added;

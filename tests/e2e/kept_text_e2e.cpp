@@ -55,15 +55,19 @@ class KeptTextE2E : public ::testing::Test {
     return p;
   }
   static void ToMenu(PtySession& p) {
-    ASSERT_TRUE(p.WaitForText("Gazetron Menu")) << p.ScreenText();
+    // The menu bar; row 1 has its help, or the notice of a text stored at start.
+    ASSERT_TRUE(p.WaitForText(" Gazetron 1.10 ")) << p.ScreenText();
     p.Key(VTERM_KEY_DOWN);
     ASSERT_TRUE(p.WaitForText("Add New Message")) << p.ScreenText();
   }
   // Back in the open News pull-down after a command.
   static void BackInMenu(PtySession& p) {
     ASSERT_TRUE(p.WaitFor([&] {
-      return !p.ScreenContains("Edit News") && p.ScreenContains("Add New Message") &&
-             p.RowText(1).find("Add a new message") != std::string::npos;
+      // Row 1: the help line, or the notice of what the command stored.
+      const std::string row1 = p.RowText(1);
+      const bool told = row1.find("Add a new message") != std::string::npos || row1.rfind(" Added: ", 0) == 0 ||
+                        row1.rfind(" Stored: ", 0) == 0;
+      return !p.ScreenContains("Edit News") && p.ScreenContains("Add New Message") && told;
     })) << p.ScreenText();
   }
   // Add: the headline, then the editor with text typed.

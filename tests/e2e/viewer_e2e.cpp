@@ -90,7 +90,7 @@ TEST_F(ViewerE2E, BuildThenViewPageEscAndTheMenuComesBack) {
   ASSERT_TRUE(pty.WaitForText("Center Text"));
   pty.Char('c');
   ASSERT_TRUE(pty.WaitFor([&] { return test::FileExists(dir.File("GZT.ANS")); }));
-  ASSERT_TRUE(pty.WaitForText("Center the message text")) << pty.ScreenText();
+  ASSERT_TRUE(pty.WaitForText("Built GZT.ANS and GZT.ASC: ")) << pty.ScreenText();
   pty.Esc();
   ASSERT_TRUE(pty.WaitFor([&] { return !pty.ScreenContains("Center Text"); }));
   pty.Key(VTERM_KEY_DOWN);

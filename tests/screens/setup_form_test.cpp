@@ -215,11 +215,13 @@ TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
   EXPECT_EQ(Row(kit.screen, 1, 1, 18), "Enter the BBS name") << "the last prompt stays after the form";
 }
 
-TEST_F(SetupTest, EscInAChangedFieldKeepsTheOldValue) {
+// The title says "<Esc> when done": Esc keeps the field being typed too.
+TEST_F(SetupTest, EscKeepsTheFieldBeingTyped) {
   Type("New BBS");
   Keys({key::Esc});
   Run();
-  EXPECT_EQ(config.bbsName, "Corvalis BBS");
+  EXPECT_EQ(config.bbsName, "New BBS");
+  EXPECT_EQ(term.beeps, 0);
 }
 
 TEST_F(SetupTest, EnterThenEscKeepsTheNewValue) {
@@ -326,14 +328,16 @@ TEST_P(RejectedPath, IsReportedAndTheFieldKeepsItsText) {
   const std::string typed = dir + GetParam();
   Keys({key::Enter, key::Enter});
   Type(typed);
-  Keys({key::Enter, key::Space, K('z'), key::Esc});
+  // Esc checks the path too: refused again, and an Esc right after that
+  // refusal leaves the form with the path as it was.
+  Keys({key::Enter, key::Space, K('z'), key::Esc, key::Space, key::Esc});
   Run();
   EXPECT_EQ(config.outputPath, dir + "/") << "Esc after the rejection stores nothing";
-  EXPECT_EQ(term.beeps, 1);
+  EXPECT_EQ(term.beeps, 2);
   // Reads: two Enters, the typed text, Enter; then the answer to the message,
-  // the 'z' in the field edited again, the Esc.
+  // the 'z' in the field edited again, the Esc, the answer, the last Esc.
   const size_t answer = 2 + typed.size() + 1;
-  ASSERT_EQ(seen.size(), answer + 3);
+  ASSERT_EQ(seen.size(), answer + 5);
   const Screen& msg = seen[answer];
   EXPECT_EQ(Row(msg, 1, 1, static_cast<int>(kRejected.size())), kRejected);
   EXPECT_TRUE(test::AllAttr(msg, 1, 1, static_cast<int>(kRejected.size()), 1, 0x0E));
@@ -349,12 +353,21 @@ INSTANTIATE_TEST_SUITE_P(Paths, RejectedPath, ::testing::Values("/bbs/missing", 
                          [](const auto& p) { return std::string(p.param == "/bbs/missing" ? "MissingLastPart"
                                                                                           : "MissingParent"); });
 
-TEST_F(SetupTest, EscOnAnInvalidPathEndsWithoutAMessage) {
+TEST_F(SetupTest, EscOnAnInvalidPathIsRefusedOnceThenLeavesThePathAsItWas) {
   Keys({key::Enter, key::Enter});
   Type("nodir/x");
-  Keys({key::Esc});
+  Keys({key::Esc, key::Space, key::Esc});
   Run();
-  EXPECT_EQ(term.beeps, 0);
+  EXPECT_EQ(term.beeps, 1);
+  EXPECT_EQ(config.outputPath, dir + "/");
+}
+
+TEST_F(SetupTest, AKeyBetweenTheRefusalAndEscMakesEscCheckAgain) {
+  Keys({key::Enter, key::Enter});
+  Type("nodir/x");
+  Keys({key::Esc, key::Space, key::Backspace, key::Esc, key::Space, key::Esc});
+  Run();
+  EXPECT_EQ(term.beeps, 2);
   EXPECT_EQ(config.outputPath, dir + "/");
 }
 
@@ -433,12 +446,14 @@ TEST_F(SetupTest, FileNameFieldsTakeOnlyPlainNames) {
       EXPECT_TRUE(told);
     }
   }
-  // Esc leaves a stored name alone, checked or not.
+  // Esc checks a stored name as well; Esc once more leaves it alone.
   config.ansiFileName = "../old";
   script.clear();
-  Keys({key::Down, key::Down, key::Down, key::Esc});
+  term.beeps = 0;
+  Keys({key::Down, key::Down, key::Down, key::Esc, key::Space, key::Esc});
   Run();
   EXPECT_EQ(config.ansiFileName, "../old");
+  EXPECT_EQ(term.beeps, 1);
 }
 
 TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
