@@ -27,7 +27,10 @@ constexpr char kBlock = '\xDB';  // █
 const std::string kAsciiSideA = "\xDB \xDB";  // "█ █"
 const std::string kAsciiSideB = " \xDB ";     // " █ "
 
-[[noreturn]] void StopCannotCreate() { throw OutputFileError{{1, {"ExistOnPath but other error"}}}; }
+[[noreturn]] void StopCannotCreate(const std::string& name) {
+  const int err = errno;
+  throw OutputFileError{{1, {"ExistOnPath but other error"}}, name, err};
+}
 
 // Padding is copied from a line of blanks: a string's fill-resize goes the
 // long way round for every one of the thousands of lines.
@@ -293,8 +296,8 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
   }
   if (news.preamble.empty() && news.messages.empty()) return RebuildOutcome::EmptyNewsFile;
   ReplacementFile ansi, ascii;
-  if (!ansi.Create(ansiName)) StopCannotCreate();
-  if (!ascii.Create(asciiName)) StopCannotCreate();
+  if (!ansi.Create(ansiName)) StopCannotCreate(ansiName);
+  if (!ascii.Create(asciiName)) StopCannotCreate(asciiName);
   // The copies go with the bulletins through the same pass; one that cannot
   // be made is left out and reported, the bulletins are written all the same.
   ReplacementFile ansiCopy, asciiCopy;

@@ -15,7 +15,11 @@ namespace gzt {
 // Reads the news file as the index does. I/O failures stop the program; an
 // output file that cannot be made at all throws OutputFileError.
 enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies };
-struct OutputFileError : ProgramExit {};
+// Which output file could not be made, and errno's reason.
+struct OutputFileError : ProgramExit {
+  std::string fileName;
+  int error = 0;
+};
 RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText);
 
 // The same, writing UTF-8 copies of both bulletins in the same pass (see

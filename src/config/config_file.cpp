@@ -86,7 +86,9 @@ void LoadConfig(NewsConfig& config) {
     // Made whole or not at all: a file cut off by a full disk would be read
     // as the configuration at the next start.
     ReplacementFile file;
-    if (!file.Create(kConfigFileName)) throw ProgramExit{1, {"ExistOnPath but other error"}};
+    if (!file.Create(kConfigFileName))
+      throw ProgramExit{1, {FileErrorText("ExistOnPath but other error", "create",
+                                          InCurrentDirectory(kConfigFileName), errno)}};
     file.out.Put(ConfigFileBytes(DefaultConfig()));
     file.Close();
     file.Commit();
@@ -98,7 +100,12 @@ void LoadConfig(NewsConfig& config) {
   std::string bytes;
   OpenedFile opened;
   if (!ReadPlainFile(name, kConfigFileReadCap, &bytes, &opened)) {
-    ProgramExit stop{1, {"ExistOnPath but other error", "FullName=" + name, "IoResult=" + std::to_string(opened.err)}};
+    // The system's reason after the program's words, unless a line of its
+    // own below says what is there instead.
+    const std::string first = opened.fault == OpenFault::System
+                                  ? FileErrorText("ExistOnPath but other error", "open", name, opened.err)
+                                  : "ExistOnPath but other error";
+    ProgramExit stop{1, {first, "FullName=" + name, "IoResult=" + std::to_string(opened.err)}};
     if (opened.fault != OpenFault::System) stop.lines.push_back(opened.reason);
     throw stop;
   }

@@ -157,7 +157,8 @@ void EnsureNewsFile(const std::string& fileName) {
       throw ProgramExit{1, {fileName + " is a symbolic link to a missing file: not followed", "DatName=" + fileName}};
     // Another session starting at the same moment made it first.
     if (there && S_ISREG(st.st_mode)) return;
-    throw ProgramExit{1, {"ExistOnPath but other error"}};
+    const int err = there && S_ISDIR(st.st_mode) ? EISDIR : errno;
+    throw ProgramExit{1, {FileErrorText("ExistOnPath but other error", "create", InCurrentDirectory(fileName), err)}};
   }
   FileWriter out;
   out.Adopt(fd, fileName);

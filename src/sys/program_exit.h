@@ -16,4 +16,12 @@ struct ProgramExit {
 // exit code and a short report naming the operation and the file.
 [[noreturn]] void StopOnIoError(const std::string& what, const std::string& fileName, int err);
 
+// The program's own message with what failed on which file and the system's
+// reason after it: "<message>: cannot <doing> <file>: <strerror(err)>".
+std::string FileErrorText(const std::string& message, const std::string& doing, const std::string& fileName, int err);
+
+// A file name of the current directory as a full path, for messages: the
+// Sysop may not know where the program was started.
+std::string InCurrentDirectory(const std::string& name);
+
 }  // namespace gzt

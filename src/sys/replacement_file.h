@@ -27,7 +27,7 @@ class ReplacementFile {
   // permission bits (never setuid, setgid or sticky) and group, where
   // allowed, read from the name itself: a symbolic link there is replaced,
   // and what it points to neither read nor changed. Otherwise it gets the
-  // permissions a plain create gives.
+  // permissions a plain create gives. On failure errno tells why.
   bool Create(const std::string& name);
   // Flushes and closes the temporary file; write errors stop the program.
   void Close() { out.Close(); }

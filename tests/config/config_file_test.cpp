@@ -311,7 +311,8 @@ TEST_F(ConfigFileTest, UncreatableFilesStopWithTheirMessages) {
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error"});
+    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error: cannot create " + dir +
+                                                "/gzt.cnf: Is a directory"});
   }
   try {
     SaveConfig(DefaultConfig());

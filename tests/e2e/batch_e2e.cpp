@@ -298,7 +298,9 @@ TEST_F(BatchE2E, ExitCodesTellWhatWentWrong) {
   unlink("GZT.ANS");
   ASSERT_EQ(::mkdir("GZT.ANS", 0755), 0);
   EXPECT_EQ(Run("--rebuild left"), 73) << "a directory in the way of the bulletin";
-  EXPECT_NE(Err().find("cannot write"), std::string::npos) << Err();
+  // One line naming the file and the reason, and nothing before it.
+  EXPECT_EQ(Err(), "gazetron: cannot write " + dir + "/GZT.ANS: Is a directory; the previous bulletin files are "
+                   "unchanged\n");
   ASSERT_EQ(::rmdir("GZT.ANS"), 0);
   test::WriteFile("GZT.ANS", "old ansi");
 

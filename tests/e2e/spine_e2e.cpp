@@ -128,6 +128,16 @@ TEST_F(SpineE2E, QuitKeyAtTheRequestToEnlargeEndsAsCtrlCDoes) {
   }
 }
 
+TEST_F(SpineE2E, AConfigThatCannotBeCreatedIsNamedWithTheReason) {
+  ASSERT_EQ(::mkdir(dir.File("gzt.cnf").c_str(), 0755), 0);  // in the way, and no file
+  StartProgram();
+  EXPECT_EQ(pty.WaitExit(), 1);
+  EXPECT_NE(pty.Output().find(OnTty("ExistOnPath but other error: cannot create " + dir.File("gzt.cnf") +
+                                    ": Is a directory\r\n")),
+            std::string::npos)
+      << pty.Output();
+}
+
 TEST_F(SpineE2E, UnreadableConfigStopsWithItsMessageAndRestoresTheTerminal) {
   // A socket exists and is no directory, but cannot be opened for reading.
   int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);

@@ -92,7 +92,8 @@ TEST_F(NewsFileTest, EnsureStopsWhenTheFileCannotBeMade) {
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error"});
+    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error: cannot create " + dir +
+                                                "/GZT.DAT: Is a directory"});
   }
 }
 
