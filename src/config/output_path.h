@@ -7,7 +7,7 @@
 namespace gzt {
 
 constexpr int kPathErrorCode = 10;
-constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"\\\" ";
+constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"/\" ";
 constexpr int kFileNameErrorCode = 11;
 constexpr const char* kFileNameErrorMessage = "Not a plain file name (no \"/\", not \".\" or \"..\") ";
 

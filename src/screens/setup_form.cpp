@@ -31,7 +31,7 @@ struct SetupField {
 constexpr SetupField kSetupFields[] = {
     {"       BBS Name:", "Enter the BBS name", kBbsNameMax},
     {"     Sysop Name:", "Enter the Sysop name ", kSysopNameMax},
-    {"    Output Path:", "Enter the drive/path for output files", kOutputPathMax},
+    {"    Output Path:", "Enter the directory for output files", kOutputPathMax},
     {" ANSI File Name:", "Enter the output ANSI filename", kFileNameMax},
     {"ASCII File Name:", "Enter the output ASCII filename", kFileNameMax},
     {"   Initial Code:", "Enter Control Code to be placed at the beginning of the output files", kControlCodeMax},

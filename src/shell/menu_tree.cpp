@@ -85,7 +85,7 @@ constexpr ItemRow kItems[] = {
      nullptr},
     {"Color Select", "2-Line Color", 6, 1, kCmdLine2Color,
      "Select the second color to be alternated in the message", nullptr},
-    {"bar", " Exit ", 66, 2, kCmdExit, "Exit to DOS", nullptr},
+    {"bar", " Exit ", 66, 2, kCmdExit, "Exit Gazetron", nullptr},
 };
 
 int BoxIndex(const char* name) {

@@ -299,7 +299,7 @@ int ExitFromPullDown(PtySession& pty, char rebuildAnswer) {
   };
   if (!pty.WaitFor(onBar)) return -1;
   pty.Key(VTERM_KEY_END);
-  if (!pty.WaitForText("Exit to DOS")) return -1;
+  if (!pty.WaitForText("Exit Gazetron")) return -1;
   pty.Esc();
   if (rebuildAnswer != 0) {
     if (!pty.WaitForText("The bulletins are out of date. Rebuild them now? [Y]")) return -1;

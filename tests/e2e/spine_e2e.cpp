@@ -74,7 +74,7 @@ TEST_F(SpineE2E, MenuWalkAndExitLeaveDefaultConfigAndFarewell) {
   pty.Settle();
   EXPECT_TRUE(pty.Running());
   pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   pty.Esc();
   ASSERT_EQ(pty.WaitExit(), 0);
   EXPECT_NE(pty.Output().find(OnTty("Thanks for using Gazetron !\n\r")), std::string::npos);
@@ -104,7 +104,7 @@ TEST_F(SpineE2E, SmallTerminalAsksToEnlargeThenShowsTheMenu) {
   ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
   EXPECT_NE(pty.RowText(3).find("News"), std::string::npos);
   pty.Key(VTERM_KEY_LEFT);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   pty.Esc();
   EXPECT_EQ(pty.WaitExit(), 0);
 }
@@ -166,7 +166,7 @@ TEST_F(SpineE2E, UnwritableConfigAtExitStopsWithItsMessageAfterRestoringTheTermi
   ASSERT_EQ(::unlink(dir.File("gzt.cnf").c_str()), 0);
   ASSERT_EQ(::mkdir(dir.File("gzt.cnf").c_str(), 0755), 0);
   pty.Key(VTERM_KEY_LEFT);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   pty.Enter();
   EXPECT_EQ(pty.WaitExit(), 1);
   const std::string& out = pty.Output();

@@ -225,7 +225,7 @@ TEST_F(TerminalE2E, RawSequencesAreWholeKeysThroughThePty) {
   Start("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
   pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   // On " Exit ": Up in normal cursor mode, bracketed paste start, an unknown
   // sequence; once Esc plus letters that ended the program or opened Config.
   pty.Raw("\x1b[A");
@@ -241,7 +241,7 @@ TEST_F(TerminalE2E, RawSequencesAreWholeKeysThroughThePty) {
   pty.Raw("\x1b[D");
   ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
   pty.Key(VTERM_KEY_END);
-  ASSERT_TRUE(pty.WaitForText("Exit to DOS"));
+  ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   pty.Raw("\x1b");  // alone: Esc after the delay, which ends the program on Exit
   EXPECT_EQ(pty.WaitExit(), 0);
 }

@@ -17,7 +17,7 @@ namespace {
 
 using test::Row;
 
-const std::string kRejected = std::string("Path does not exist or contains extra \"\\\" ") + " Press any key...";
+const std::string kRejected = std::string("Path does not exist or contains extra \"/\" ") + " Press any key...";
 
 // A working directory with bbs/ and the file bbs/file.txt.
 class PathTest : public test::TempDirTest {
@@ -94,7 +94,7 @@ TEST_F(PathTest, ValidateAcceptsExistingDirectoriesOnly) {
     EXPECT_EQ(ValidateOutputPath(c.text, code, message), c.ok) << c.text;
     if (!c.ok) {
       EXPECT_EQ(code, 10);
-      EXPECT_EQ(message, "Path does not exist or contains extra \"\\\" ");
+      EXPECT_EQ(message, "Path does not exist or contains extra \"/\" ");
     }
   }
 }
@@ -192,7 +192,7 @@ TEST_F(SetupTest, MonochromeDisplayGetsTheMonochromeFormColours) {
 TEST_F(SetupTest, HelpPromptOnRowOneForEachField) {
   const char* helps[] = {"Enter the BBS name",
                          "Enter the Sysop name ",
-                         "Enter the drive/path for output files",
+                         "Enter the directory for output files",
                          "Enter the output ANSI filename",
                          "Enter the output ASCII filename",
                          "Enter Control Code to be placed at the beginning of the output files",
@@ -342,7 +342,7 @@ TEST_P(RejectedPath, IsReportedAndTheFieldKeepsItsText) {
   EXPECT_EQ(Row(msg, 1, 1, static_cast<int>(kRejected.size())), kRejected);
   EXPECT_TRUE(test::AllAttr(msg, 1, 1, static_cast<int>(kRejected.size()), 1, 0x0E));
   const Screen& back = seen[answer + 1];
-  EXPECT_EQ(Row(back, 1, 1, 40), "Enter the drive/path for output files   ");
+  EXPECT_EQ(Row(back, 1, 1, 40), "Enter the directory for output files    ");
   EXPECT_EQ(Row(back, 11, 28, 27 + static_cast<int>(typed.size())), typed);
   EXPECT_EQ(back.cursorRow, 11);
   EXPECT_EQ(Row(seen.back(), 11, 28, 28 + static_cast<int>(typed.size())), typed + "z")
