@@ -268,10 +268,13 @@ TEST_F(SetupTest, PageLengthFieldTakesANumberOfRowsOrNothing) {
     Type(c.typed);
     Keys({key::Enter});
     if (c.beeps) Keys({KeyOfChar('!')});  // the key after the message
+    // Esc checks the field in hand too: a refused number is refused again,
+    // and Esc once more leaves the old value.
+    if (c.beeps) Keys({key::Esc, KeyOfChar('!')});
     Keys({key::Esc});
     Run();
     EXPECT_EQ(config.pageLength, c.stored);
-    EXPECT_EQ(term.beeps, c.beeps);
+    EXPECT_EQ(term.beeps, c.beeps ? 2 : 0);
     if (c.beeps) {
       bool told = false;
       for (const Screen& shot : seen)
