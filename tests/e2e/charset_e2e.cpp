@@ -43,17 +43,17 @@ TEST_F(CharsetE2E, Latin1LettersAreTypedStoredAndShownAsInUtf8) {
     pty.Settle();
     pty.Ctrl('k');
     pty.Char('x');
-    pty.Settle(300);
+    ASSERT_TRUE(pty.WaitForText("Added: ")) << pty.ScreenText();
     const std::string stored = test::ReadFile(dir.File("GZT.DAT"));
     EXPECT_NE(stored.find("Caf\x82 Night"), std::string::npos);
     EXPECT_NE(stored.find("Cr\x8Ame br\x96l\x82" "e"), std::string::npos);
     // The headline list shows it in Latin-1 bytes, never '?'.
     const size_t before = pty.Output().size();
     pty.Char('e');
-    pty.Settle(300);
-    const std::string shown = pty.Output().substr(before);
-    EXPECT_NE(shown.find("Caf\xE9 Night"), std::string::npos);
-    EXPECT_EQ(shown.find("Caf? Night"), std::string::npos);
+    EXPECT_TRUE(pty.WaitFor([&] { return pty.Output().find("Caf\xE9 Night", before) != std::string::npos; }))
+        << pty.ScreenText();
+    pty.Settle();
+    EXPECT_EQ(pty.Output().find("Caf? Night", before), std::string::npos);
     pty.Esc();
     pty.Settle();
     EXPECT_EQ(ExitFromPullDown(pty), 0) << pty.ScreenText();

@@ -36,8 +36,9 @@ class MonochromeE2E : public ::testing::TestWithParam<const char*> {
   void ExpectMoves(const char* where, Span first, Span second, VTermKey key) {
     const std::string a = Looks(first.row, first.from, first.to), b = Looks(second.row, second.from, second.to);
     EXPECT_NE(a, b) << where << ": the highlighted item looks like the next one\n" << pty.ScreenText();
-    const std::string before = pty.ScreenText();
     pty.Key(key);
+    // The highlight's move shows when the item left changes; then the rest settles.
+    EXPECT_TRUE(pty.WaitFor([&] { return Looks(first.row, first.from, first.to) != a; })) << where;
     pty.Settle();
     const std::string a2 = Looks(first.row, first.from, first.to), b2 = Looks(second.row, second.from, second.to);
     EXPECT_NE(a, a2) << where << ": the item left looks as before";
@@ -116,9 +117,8 @@ TEST_P(MonochromeE2E, EditorShowsABlockAndItsStatusLine) {
   pty.Key(VTERM_KEY_RIGHT);
   pty.Ctrl('k');
   pty.Char('k');
-  pty.Settle();
   // "one" is the block, " two" not.
-  EXPECT_NE(Looks(7, 6, 8), Looks(7, 10, 12)) << pty.ScreenText();
+  EXPECT_TRUE(pty.WaitFor([&] { return Looks(7, 6, 8) != Looks(7, 10, 12); })) << pty.ScreenText();
   // The status line on the window's bottom frame line, and the frame beside it.
   ASSERT_NE(pty.RowText(24).find("Line:"), std::string::npos) << pty.ScreenText();
   EXPECT_NE(pty.LookAt(9, 24), pty.LookAt(5, 24));
