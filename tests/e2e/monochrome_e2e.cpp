@@ -134,8 +134,8 @@ TEST_P(MonochromeE2E, EditorShowsABlockAndItsStatusLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, MonochromeE2E, ::testing::Values("vt100", "vt220", "xterm-mono"),
-                         [](const auto& info) {
-                           std::string n = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           std::string n = param.param;
                            for (char& c : n)
                              if (c == '-') c = '_';
                            return n;
