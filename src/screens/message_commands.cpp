@@ -33,7 +33,7 @@ void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New 
 bool StillThere(App& app, const PickedMessage& picked) {
   FileLock lock;
   if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return false;
-  LeftOver left = LeftOver::None;
+  LeftOver left;
   const bool there = PickedStillThere(picked, left);
   lock.Release();
   ShowLeftOver(app.kit, left);
@@ -90,17 +90,9 @@ bool RoomForNewMessage(Kit& kit) {
   return true;
 }
 
-void ShowLeftOver(Kit& kit, LeftOver left) {
-  struct Text {
-    LeftOver left;
-    const char* text;
-  };
-  static const Text kTexts[] = {
-      {LeftOver::Finished, "An interrupted update of GZT.DAT was finished from GZT.$$$."},
-      {LeftOver::SetAside, "GZT.$$$ of an older update, maybe cut off, is kept as GZT.$$$.old."},
-  };
-  for (const Text& t : kTexts)
-    if (t.left == left) PressAnyKey(kit, t.text);
+void ShowLeftOver(Kit& kit, const LeftOver& left) {
+  const std::string text = LeftOverText(left);
+  if (!text.empty()) PressAnyKey(kit, text);
 }
 
 std::string HeadlineItem(const HeadlineList& headlines, int n) {
@@ -193,9 +185,12 @@ void DeleteMessage(App& app) {
       "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
   if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
   StoreOutcome outcome = StoreOutcome::Stored;
-  if (!RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome)) return;
+  std::string reason;
+  if (!RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome, &reason)) return;
   if (outcome == StoreOutcome::MessageGone)
     PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
+  else if (outcome == StoreOutcome::CannotWrite)
+    PressAnyKey(app.kit, "Open File Error: " + reason + ": not deleted.");
   else if (outcome == StoreOutcome::Stored)
     app.kit.PostNotice("Deleted: " + app.messageTable[app.selectedIndex].Headline);
 }

@@ -16,7 +16,7 @@ constexpr int kNewMessageIndex = 0;
 constexpr int kImportIndex = 100;
 
 // Row 1 tells the Sysop what an interrupted update left, when anything.
-void ShowLeftOver(Kit& kit, LeftOver left);
+void ShowLeftOver(Kit& kit, const LeftOver& left);
 
 // The pick list's item function: headline n of the list.
 std::string HeadlineItem(const HeadlineList& headlines, int n);

@@ -24,8 +24,10 @@ const OutcomeText kOutcomeTexts[] = {
 };
 constexpr char kNotStored[] = "Not stored: ";
 
-// done: the notice of a stored text ("Stored: <headline>").
-void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, const std::string& done) {
+// reason: why a change was refused; done: the notice of a stored text
+// ("Stored: <headline>").
+void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, const std::string& reason,
+                  const std::string& done) {
   if (ran && outcome == StoreOutcome::Stored) {
     // Left behind, a stored text would be offered again at the next start.
     const int err = file.Remove();
@@ -38,20 +40,26 @@ void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, cons
   std::string why = kNotStored;
   for (const OutcomeText& t : kOutcomeTexts)
     if (ran && t.outcome == outcome) why = t.why;
+  // The program's own text first, then the file and the system's reason.
+  if (ran && outcome == StoreOutcome::CannotWrite) why = "Open File Error: " + reason + ": ";
+  if (ran && outcome == StoreOutcome::Refused) why = kNotStored + reason + ": ";
   PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
 
 }  // namespace
 
-bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome) {
+bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome,
+                    std::string* reason) {
   FileLock lock;
   if (!LockNewsFile(kit, lock, LocateNewsFile())) return false;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   const StoreResult result = store();
   ClosePopup(kit);
   lock.Release();
-  ShowLeftOver(kit, result.leftOver);
+  // A blocked journal is told as the change's own failure.
+  if (result.leftOver != LeftOver::Blocked) ShowLeftOver(kit, result.leftOver);
   outcome = result.outcome;
+  if (reason) *reason = result.reason;
   return true;
 }
 
@@ -59,16 +67,18 @@ void StoreNewMessage(App& app, EditFile& file) {
   const std::string stamp = MakeStamp(app.kit.clock());
   const std::string headline = app.messageTable[0].Headline;
   StoreOutcome outcome = StoreOutcome::Stored;
+  std::string reason;
   const bool ran =
-      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); }, outcome);
-  StoredOrKept(app.kit, file, ran, outcome, "Added: " + headline);
+      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); }, outcome, &reason);
+  StoredOrKept(app.kit, file, ran, outcome, reason, "Added: " + headline);
 }
 
 void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file) {
   StoreOutcome outcome = StoreOutcome::Stored;
-  const bool ran =
-      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); }, outcome);
-  StoredOrKept(app.kit, file, ran, outcome, "Stored: " + headline);
+  std::string reason;
+  const bool ran = RunStoreChange(
+      app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); }, outcome, &reason);
+  StoredOrKept(app.kit, file, ran, outcome, reason, "Stored: " + headline);
 }
 
 }  // namespace gzt

@@ -14,8 +14,10 @@ namespace gzt {
 // One change of the news file as the Sysop sees it: the lock (asking
 // whether to wait longer), the " Updating " box while the store reads,
 // compares and writes, and row 1 on what an interrupted update left. False
-// when the Sysop gave up waiting for the lock (nothing changed).
-bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome);
+// when the Sysop gave up waiting for the lock (nothing changed). reason,
+// when given, takes the store's reason for a refused change.
+bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome,
+                    std::string* reason = nullptr);
 
 // As a new message with the headline of table entry 0.
 void StoreNewMessage(App& app, EditFile& file);

@@ -54,15 +54,11 @@ int LockNewsFile(FileLock& lock, FoundFile* found, std::FILE* err) {
     return Fail(err, kExitNoInput, lock.refusal());
   }
   try {
-    switch (FinishInterruptedUpdate(news.fullName)) {
-      case LeftOver::None: break;
-      case LeftOver::Finished:
-        Fail(err, 0, "an interrupted update of " + news.fullName + " was finished from " + kNewsTempName);
-        break;
-      case LeftOver::SetAside:
-        Fail(err, 0, std::string(kNewsTempName) + " of an older update, maybe cut off, is kept as " + kSetAsideName);
-        break;
-    }
+    // A news file that may be damaged is never published as if whole.
+    const LeftOver left = FinishInterruptedUpdate(news.fullName);
+    if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged))
+      return Fail(err, kExitDataError, LeftOverText(left) + " Nothing rebuilt.");
+    if (left != LeftOver::None) Fail(err, 0, LeftOverText(left));
   } catch (const ProgramExit& e) {
     Report(err, e);
     return kExitCannotCreate;

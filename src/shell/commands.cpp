@@ -117,7 +117,14 @@ void RebuildCommand(App& app, bool center) {
   const std::string newsName = LocateNewsFile();
   if (!LockNewsFile(app.kit, lock, newsName)) return;
   // A half-copied news file is never published.
-  if (lock.held()) ShowLeftOver(app.kit, FinishInterruptedUpdate(newsName));
+  if (lock.held()) {
+    const LeftOver left = FinishInterruptedUpdate(newsName);
+    ShowLeftOver(app.kit, left);
+    if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged)) {
+      PressAnyKey(app.kit, "Nothing rebuilt: look at " + newsName + " first.");
+      return;
+    }
+  }
   // A value of gzt.cnf that fails its check (shown at start) gives way to its
   // default, so nothing is written outside the output directory.
   const NewsConfig c = UsableConfig(app.config);

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
+#include "store/message_checks.h"
 #include "store/news_journal.h"
 #include "store/news_limits.h"
 #include "sys/file_writer.h"
@@ -83,7 +85,7 @@ ParsedNewsFile ReadOrStop(const std::string& name) {
 bool ReadEditedText(const std::string& textPath, std::vector<std::string>& lines) {
   LineReader in;
   if (!in.Open(textPath, nullptr)) return false;
-  while (!in.AtEnd()) lines.push_back(StoredLine(in.ReadLine()));
+  while (!in.AtEnd()) AppendStoredTextLines(in.ReadLine(), lines);
   int err = 0;
   if (!in.Close(&err)) StopOnIoError("closing", textPath, err);
   return true;
@@ -129,16 +131,24 @@ StoreResult UpdateNewsFile(const std::string& textPath, Change change) {
     const std::string name = LocateNewsFile();
     StoreResult result;
     result.leftOver = FinishInterruptedUpdate(name);
+    if (result.leftOver == LeftOver::Blocked) {
+      result.outcome = StoreOutcome::CannotWrite;
+      result.reason = result.leftOver.reason;
+      return result;
+    }
     ParsedNewsFile file = ReadOrStop(name);
     const ParsedNewsFile before = file;
-    result.outcome = change(file);
+    result.outcome = change(file, result.reason);
     if (result.outcome != StoreOutcome::Stored) return result;
     const std::string bytes = NewsFileBytes(file);
     if (!Fits(before, bytes)) {
       result.outcome = StoreOutcome::NoRoom;
       return result;
     }
-    ReplaceNewsFile(name, bytes);
+    if (const int err = ReplaceNewsFile(name, bytes); err != 0) {
+      result.outcome = StoreOutcome::CannotWrite;
+      result.reason = "cannot write " + JournalName(name) + ": " + std::strerror(err);
+    }
     return result;
   });
 }
@@ -235,7 +245,9 @@ bool PickedStillThere(const PickedMessage& picked, LeftOver& leftOver) {
 }
 
 StoreResult InsertMessage(const std::string& headline, const std::string& stamp, const std::string& textPath) {
-  return UpdateNewsFile(textPath, [&](ParsedNewsFile& file) {
+  return UpdateNewsFile(textPath, [&](ParsedNewsFile& file, std::string& reason) {
+    reason = HeadlineProblem(headline);
+    if (!reason.empty()) return StoreOutcome::Refused;
     ParsedMessage m;
     if (!ReadEditedText(textPath, m.lines)) return StoreOutcome::TextMissing;
     if (file.messages.size() >= static_cast<size_t>(kMaxMessages)) return StoreOutcome::TooMany;
@@ -250,7 +262,9 @@ StoreResult InsertMessage(const std::string& headline, const std::string& stamp,
 
 StoreResult RewriteMessage(const PickedMessage& picked, bool replace, const std::string& headline,
                            const std::string& textPath) {
-  return UpdateNewsFile(replace ? textPath : std::string(), [&](ParsedNewsFile& file) {
+  return UpdateNewsFile(replace ? textPath : std::string(), [&](ParsedNewsFile& file, std::string& reason) {
+    if (replace) reason = HeadlineProblem(headline);
+    if (!reason.empty()) return StoreOutcome::Refused;
     std::vector<std::string> lines;
     if (replace && !ReadEditedText(textPath, lines)) return StoreOutcome::TextMissing;
     const int n = FindPicked(file, picked);

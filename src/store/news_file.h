@@ -58,13 +58,17 @@ enum class StoreOutcome {
   TextMissing,  // the edited text cannot be opened
   NoRoom,       // the file would grow past 64 KiB
   TooMany,      // the file holds 55 messages already
+  Refused,      // a byte that cannot go into GZT.DAT (reason says which)
+  CannotWrite,  // the journal cannot be made, or an earlier one blocks the
+                // change (reason names the file and the system's reason)
 };
 
 struct StoreResult {
   StoreOutcome outcome = StoreOutcome::Stored;
   // What an update interrupted earlier (a kill, a power cut) left, seen to
   // first.
-  LeftOver leftOver = LeftOver::None;
+  LeftOver leftOver;
+  std::string reason;  // Refused, CannotWrite
 };
 
 // The picked message's text as the editor is to start from it: its lines,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/message_checks.h"
 #include "store/news_file.h"
 #include "store/news_parse.h"
 #include "sys/line_reader.h"
@@ -30,7 +31,9 @@ uint64_t StoredTextBytes(const std::string& textPath) {
   int err = 0;
   if (!in.Open(textPath, &err)) return 0;
   uint64_t bytes = 0;
-  while (!in.AtEnd()) bytes += StoredLineBytes(in.ReadLine(), kTextLineMax);
+  std::vector<std::string> lines;
+  while (!in.AtEnd()) AppendStoredTextLines(in.ReadLine(), lines);
+  for (const std::string& line : lines) bytes += StoredLineBytes(line, kTextLineMax);
   if (!in.Close(&err)) StopOnIoError("closing", textPath, err);
   return bytes;
 }

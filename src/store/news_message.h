@@ -9,8 +9,9 @@ namespace gzt {
 constexpr size_t kHeadlineMax = 40;
 constexpr size_t kStampMax = 25;
 constexpr int kMaxMessages = 55;
-// Bytes that end a line (CR, LF) or the file (0x1A) when GZT.DAT is read.
-inline const std::string kNewsLineBreakingBytes{"\r\n\x1a"};
+// Bytes that end a line (CR, LF) or the file (0x1A) when GZT.DAT is read,
+// and NUL, which no text file holds.
+inline const std::string kNewsLineBreakingBytes{"\r\n\x1a\0", 4};
 
 struct NewsMessage {
   std::string Headline;

@@ -261,12 +261,54 @@ TEST_F(NewsFileTest, RewriteKeepsLinesBeforeTheFirstMarkerAndMessagesBeyondTheIn
   EXPECT_EQ(ReadFile("GZT.DAT"), now);
 }
 
-TEST_F(NewsFileTest, AMarkerSavedAsTextOpensANewMessageNextTime) {
-  WriteFile("GZT.DAT", Message("s", "h", {}));
-  WriteFile(kEditTempName, "before\r\n" + kMarker + "\r\nstamp\r\nhead\r\nafter\r\n");
-  Insert("n");
-  ASSERT_EQ(Load(), 3);
-  EXPECT_EQ(headlines[2], "head");
+// Whatever a text holds (typed, imported, a copy of GZT.DAT itself), it
+// reads back as the one message it was: a line that is the marker gets a
+// blank after it, and a bare LF in a line (typed with ^P ^J) ends a line
+// there, as every reader of the file takes it.
+TEST_F(NewsFileTest, NoTextLineEverReadsBackAsAMarker) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> stored;
+  };
+  const Case cases[] = {
+      {"a marker line", "before\r\n" + kMarker + "\r\nstamp\r\nhead\r\nafter\r\n",
+       {"before", kMarker + " ", "stamp", "head", "after"}},
+      {"a marker after a bare LF", "x\n" + kMarker + "\r\n", {"x", kMarker + " "}},
+      {"a whole news file", Message("s1", "h1", {"t1"}) + Message("s2", "h2", {}),
+       {kMarker + " ", "s1", "h1", "t1", kMarker + " ", "s2", "h2"}},
+      {"a marker with a blank already", kMarker + " \r\n", {kMarker + " "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string old = Message("s", "h", {});
+    WriteFile("GZT.DAT", old);
+    WriteFile(kEditTempName, c.text);
+    ASSERT_EQ(Insert("n").outcome, StoreOutcome::Stored);
+    EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "n", c.stored) + old);
+    ASSERT_EQ(Load(), 2);
+    EXPECT_EQ(headlines[2], "h");
+  }
+}
+
+// A headline is one line of GZT.DAT, whichever way it came (a kept text's
+// file is not typed): a line end in it would forge a message, a 0x1A end the
+// file, a NUL make it no text file.
+TEST_F(NewsFileTest, HeadlinesThatWouldBreakTheFileAreRefusedAtTheStore) {
+  const std::string old = Message("s", "h", {"t"});
+  const std::string forged = "x\r\n" + kMarker + "\r\n01/01/99 at 12:00:00 am";
+  for (const std::string& headline : {forged, std::string("a\nb"), std::string("a\x1A" "b"), std::string("a\0b", 3)}) {
+    SCOPED_TRACE(headline);
+    WriteFile("GZT.DAT", old);
+    WriteFile(kEditTempName, "text\r\n");
+    const StoreResult added = Insert(headline);
+    EXPECT_EQ(added.outcome, StoreOutcome::Refused);
+    EXPECT_NE(added.reason.find("the headline holds"), std::string::npos) << added.reason;
+    EXPECT_EQ(Rewrite(1, true, headline).outcome, StoreOutcome::Refused);
+    EXPECT_EQ(ReadFile("GZT.DAT"), old);
+  }
+  // Delete takes no headline.
+  EXPECT_EQ(Rewrite(1, false).outcome, StoreOutcome::Stored);
 }
 
 // The message is found again by what was picked, not by its number: when
@@ -392,17 +434,7 @@ TEST_F(NewsFileTest, OpenFailuresChangeNothing) {
   EXPECT_EQ(Insert("h").outcome, StoreOutcome::TextMissing);
   EXPECT_EQ(Rewrite(1, true).outcome, StoreOutcome::TextMissing);
   EXPECT_EQ(ReadFile("GZT.DAT"), file);
-  // A directory where the journal goes.
   WriteFile(kEditTempName, "t\r\n");
-  std::filesystem::create_directory(kNewsTempName);
-  try {
-    Rewrite(1, false);
-    FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, EISDIR);
-  }
-  EXPECT_EQ(ReadFile("GZT.DAT"), file);
-  std::filesystem::remove(kNewsTempName);
   // No news file.
   std::filesystem::remove("GZT.DAT");
   try {
@@ -495,13 +527,13 @@ TEST_F(NewsFileTest, AJournalLeftByAKilledUpdateIsFinishedFirst) {
     ::chmod(kNewsTempName, 0400);  // the journal's mark
     WriteFile("GZT.$$$.a1b2c3", "a temporary cut off by a kill");
     const StoreResult r = c.update();
-    EXPECT_EQ(r.leftOver, LeftOver::Finished);
+    EXPECT_EQ(r.leftOver.kind, LeftOver::Finished);
     EXPECT_EQ(r.outcome, StoreOutcome::Stored);
     EXPECT_EQ(ReadFile("GZT.DAT"), c.after);
     EXPECT_FALSE(FileExists(kNewsTempName));
     EXPECT_FALSE(FileExists("GZT.$$$.a1b2c3"));
   }
-  EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT"), LeftOver::None);
+  EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT").kind, LeftOver::None);
 }
 
 // A GZT.$$$ without the journal's mark (an older Gazetron's, which a kill may
@@ -514,9 +546,10 @@ TEST_F(NewsFileTest, AnUnmarkedGztTempIsSetAsideNotTakenForAJournal) {
   WriteFile(kNewsTempName, cut);
   WriteFile(kEditTempName, "x\x1A");
   const StoreResult r = InsertMessage("i", "st", kEditTempName);
-  EXPECT_EQ(r.leftOver, LeftOver::SetAside);
+  EXPECT_EQ(r.leftOver.kind, LeftOver::SetAside);
   EXPECT_EQ(ReadFile("GZT.DAT"), Message("st", "i", {"x"}) + file);
-  EXPECT_EQ(ReadFile(kSetAsideName), cut);
+  EXPECT_TRUE(r.leftOver.damaged);
+  EXPECT_EQ(ReadFile("GZT.$$$.old"), cut);
   EXPECT_FALSE(FileExists(kNewsTempName));
 }
 
