@@ -9,8 +9,10 @@
 #include "store/control_bytes.h"
 #include "store/news_file.h"
 #include "screens/store_edited_text.h"
+#include "store/message_checks.h"
+#include "screens/lock_question.h"
+#include "sys/file_lock.h"
 #include "sys/line_reader.h"
-#include "sys/safe_open.h"
 #include "kit/popups.h"
 
 namespace gzt {
@@ -61,32 +63,35 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
-// The news file as it is, or nothing when it is no plain file of ours to read.
-std::string ReadNewsBytes(const std::string& path) {
-  std::string bytes;
-  ReadPlainFile(path, kNewsFileReadCap, &bytes, nullptr);
-  return bytes;
-}
-
 // The message's lines as the news file stores them.
-std::string StoredForm(const std::string& text) {
+std::vector<std::string> StoredForm(const std::string& text) {
   LineReader in;
   in.OpenBytes(text);
-  std::string out;
-  while (!in.AtEnd()) out += CutTo(in.ReadLine(), kTextLineMax) + "\r\n";
-  return out;
+  std::vector<std::string> lines;
+  while (!in.AtEnd()) AppendStoredTextLines(in.ReadLine(), lines);
+  for (std::string& line : lines) line = StoredLine(line);
+  return lines;
 }
 
 // A session stopped between storing a text and removing its file leaves a
 // text that is in the news file already: storing it again would double it.
+// GZT.DAT is read once, under its lock, so another session's change cannot
+// fall between two readings.
 bool AlreadyStored(App& app, const SavedText& t) {
-  const int count = LoadMessageIndex(app.messageTable, app.headlineList);
-  const std::string dat = ReadNewsBytes(LocateNewsFile());
-  const std::string stored = StoredForm(t.text);
-  for (int i = 1; i <= count; ++i) {
-    const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
-    if (m.Headline != t.headline || (t.purpose.edit && m.Stamp != t.purpose.stamp)) continue;
-    if (m.TextSize == stored.size() && m.TextOffset <= dat.size() && dat.compare(m.TextOffset, m.TextSize, stored) == 0) return true;
+  FileLock lock;
+  const std::string name = LocateNewsFile();
+  if (!LockNewsFile(app.kit, lock, name)) return false;
+  ParsedNewsFile news;
+  int err = 0;
+  if (!ReadNewsFile(name, news, &err)) return false;
+  const std::vector<std::string> stored = StoredForm(t.text);
+  for (const ParsedMessage& m : news.messages) {
+    if (Cut(m.headline, kHeadlineMax) != t.headline || (t.purpose.edit && Cut(m.stamp, kStampMax) != t.purpose.stamp))
+      continue;
+    if (m.lines.size() != stored.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < stored.size(); ++i) same = StoredLine(m.lines[i]) == stored[i];
+    if (same) return true;
   }
   return false;
 }
@@ -129,12 +134,21 @@ void Kept(Kit& kit, EditFile& file) {
   PressAnyKey(kit, "Not stored: the text is kept in " + file.path());
 }
 
-void EditAgain(App& app, EditFile& file, SavedText& t) {
+// False when the text is too large for the editor: the offer is made again.
+bool EditAgain(App& app, EditFile& file, SavedText& t) {
+  if (t.text.size() + 3 > kEditCapacity) {
+    PressAnyKey(app.kit, "Too large to edit (" + std::to_string(t.text.size()) + " bytes): " + file.path());
+    return false;
+  }
   app.messageTable[0].Headline = t.headline;
   bool saved = false;
   EditMessageText(app.kit, app.editor, app.messageTable, file.path(), kSavedTextEntry, file, saved);
-  if (!saved) return Kept(app.kit, file);
+  if (!saved) {
+    Kept(app.kit, file);
+    return true;
+  }
   StoreSavedText(app, file, t);
+  return true;
 }
 
 void Discard(Kit& kit, EditFile& file, const SavedText& t) {
@@ -195,11 +209,15 @@ void OfferSavedTexts(App& app) {
     EditFile file;
     SavedText text;
     if (!file.Adopt(name, text)) continue;
-    switch (AskWhatToDo(app.kit, text, AlreadyStored(app, text))) {
-      case Choice::Store: StoreSavedText(app, file, text); break;
-      case Choice::Edit: EditAgain(app, file, text); break;
-      case Choice::Discard: Discard(app.kit, file, text); break;
-      case Choice::Later: file.Release(); break;
+    const bool stored = AlreadyStored(app, text);
+    for (bool asked = false; !asked;) {
+      asked = true;
+      switch (AskWhatToDo(app.kit, text, stored)) {
+        case Choice::Store: StoreSavedText(app, file, text); break;
+        case Choice::Edit: asked = EditAgain(app, file, text); break;
+        case Choice::Discard: Discard(app.kit, file, text); break;
+        case Choice::Later: file.Release(); break;
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "screens/front_end.h"
 #include "store/news_file.h"
@@ -19,12 +20,14 @@
 #include "kit/pick_list.h"
 #include "kit/popups.h"
 #include "sys/program_exit.h"
+#include "sys/stale_temporaries.h"
 
 namespace gzt {
 
 namespace {
 
 constexpr uint64_t kStampBytes = 23;
+constexpr char kPickedTextName[] = "GZT.MSG";
 
 void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New Message", 2000); }
 
@@ -49,9 +52,14 @@ class PickedText {
   PickedText(const PickedMessage& picked, NewsMessage& entry) {
     const std::string bytes = PickedTextBytes(picked);
     if (bytes.size() > kMaxTextBytes) return;
+    RemoveStalePickedTexts();
+    name_ = SessionFileDirectory() + kPickedTextName + ".XXXXXX";
     const int fd = ::mkostemp(name_.data(), O_CLOEXEC);
-    if (fd < 0) throw ProgramExit{1, {"Open File Error"}};
+    if (fd < 0) throw ProgramExit{1, {"Open File Error", name_ + ": " + std::strerror(errno)}};
     made_ = true;
+    // Held while the command runs, so no other start takes it for a leftover.
+    hold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    HoldTemporary(fd);
     FileWriter out;
     out.Adopt(fd, name_);
     out.Put(bytes);
@@ -61,6 +69,7 @@ class PickedText {
   }
   ~PickedText() {
     if (made_) ::unlink(name_.c_str());
+    if (hold_ >= 0) ::close(hold_);
   }
   PickedText(const PickedText&) = delete;
   PickedText& operator=(const PickedText&) = delete;
@@ -69,11 +78,14 @@ class PickedText {
 
  private:
   static constexpr size_t kMaxTextBytes = 0xFFFF;
-  std::string name_ = "GZT.MSG.XXXXXX";
+  std::string name_;
   bool made_ = false;
+  int hold_ = -1;
 };
 
 }  // namespace
+
+void RemoveStalePickedTexts() { RemoveUnheldTemporaries(SessionFileDirectory() + kPickedTextName); }
 
 // Checked before the Sysop types anything.
 bool RoomForNewMessage(Kit& kit) {

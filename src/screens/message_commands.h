@@ -18,6 +18,10 @@ constexpr int kImportIndex = 100;
 // Row 1 tells the Sysop what an interrupted update left, when anything.
 void ShowLeftOver(Kit& kit, const LeftOver& left);
 
+// Removes the copies of picked messages (GZT.MSG.XXXXXX beside the news
+// file) that sessions killed during an Edit left and nobody holds.
+void RemoveStalePickedTexts();
+
 // The pick list's item function: headline n of the list.
 std::string HeadlineItem(const HeadlineList& headlines, int n);
 

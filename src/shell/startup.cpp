@@ -21,6 +21,7 @@ void PrepareNewsStore(App& app) {
   const std::string newsName = LocateNewsFile();
   if (!LockNewsFile(app.kit, lock, newsName) || !lock.held()) return;
   const LeftOver left = FinishInterruptedUpdate(newsName);
+  RemoveStalePickedTexts();
   lock.Release();
   ShowLeftOver(app.kit, left);
 }

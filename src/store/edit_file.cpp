@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "store/news_file.h"
+#include "sys/file_place.h"
+
 namespace gzt {
 
 namespace {
@@ -20,7 +23,12 @@ constexpr char kPrefix[] = "GZT{E}.";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 constexpr size_t kUniqueLength = 6;
 constexpr char kHeading[] = "Gazetron saved text\r\n";
-constexpr char kEnd[] = "end\r\n";
+// The last line: "end", a blank and the position of the text's 0x1A, so the
+// description is found whatever the text holds (a 0x1A typed with ^P and
+// bytes shaped like a description). Files of the release before it end in
+// "end" alone.
+constexpr char kEnd[] = "end";
+constexpr char kOldEnd[] = "end\r\n";
 
 // A field: its name, "=", its length in bytes, ":", the bytes, CR LF. The
 // length makes any byte safe in a headline (^P types control characters).
@@ -32,6 +40,8 @@ void PutField(std::string& out, const char* name, const std::string& value) {
   out += value;
   out += "\r\n";
 }
+
+std::string EndLine(size_t textLength) { return std::string(kEnd) + " " + std::to_string(textLength) + "\r\n"; }
 
 struct Cursor {
   const std::string& s;
@@ -57,7 +67,7 @@ struct Cursor {
 
 // The description after the text's 0x1A at position end; true when it runs
 // whole to the end of the file.
-bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
+bool ParseTrailer(const std::string& bytes, size_t end, const std::string& endLine, SavedText& out) {
   Cursor c{bytes, end + 1};
   SavedText t;
   // The text is copied only once the description parses: a text of many
@@ -72,7 +82,7 @@ bool ParseTrailer(const std::string& bytes, size_t end, SavedText& out) {
   if (!c.Field("stamp", t.purpose.stamp) || !c.Field("was", t.purpose.oldHeadline)) return false;
   std::string oldText;
   if (c.Field("text", oldText)) t.purpose.oldText = std::move(oldText);
-  if (!c.Take(kEnd) || c.at != bytes.size()) return false;
+  if (!c.Take(endLine) || c.at != bytes.size()) return false;
   t.text = bytes.substr(0, end);
   out = std::move(t);
   return true;
@@ -92,12 +102,7 @@ int WriteAll(int fd, const std::string& bytes) {
 
 // The new directory entry must reach the disk too, or a power cut could
 // leave the flushed file without a name.
-void FlushDirectory() {
-  const int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
-}
+void FlushDirectory(const std::string& path) { SyncDirectoryOf(path); }
 
 bool IsSavedTextName(const char* name) {
   if (std::strncmp(name, kPrefix, kPrefixLength) != 0 || std::strlen(name) != kPrefixLength + kUniqueLength)
@@ -118,34 +123,53 @@ std::string SavedTextBytes(const SavedText& t) {
   PutField(out, "stamp", t.purpose.stamp);
   PutField(out, "was", t.purpose.oldHeadline);
   if (t.purpose.oldText) PutField(out, "text", *t.purpose.oldText);
-  out += kEnd;
+  out += EndLine(t.text.size());
   return out;
 }
 
 bool ParseSavedText(const std::string& bytes, SavedText& out) {
-  // The text itself may hold a 0x1A (typed with ^P): the description
-  // follows the one after which it parses whole.
+  // The last line tells where the text ends.
+  const size_t lineStart = bytes.size() < 3 ? std::string::npos : bytes.rfind("\r\n", bytes.size() - 3);
+  const std::string last = bytes.substr(lineStart == std::string::npos ? 0 : lineStart + 2);
+  const std::string prefix = std::string(kEnd) + " ";
+  if (last.compare(0, prefix.size(), prefix) == 0) {
+    size_t at = 0;
+    size_t digits = 0;
+    for (size_t i = prefix.size(); i < last.size() && std::isdigit(static_cast<unsigned char>(last[i])); ++i, ++digits)
+      at = at * 10 + static_cast<size_t>(last[i] - '0');
+    if (digits == 0 || digits > 9 || last != EndLine(at) || at >= bytes.size() || bytes[at] != kEndOfText)
+      return false;
+    return ParseTrailer(bytes, at, last, out);
+  }
+  // A file of the release before: the description follows the first 0x1A
+  // after which it parses whole.
   for (size_t at = bytes.find(kEndOfText); at != std::string::npos; at = bytes.find(kEndOfText, at + 1))
-    if (ParseTrailer(bytes, at, out)) return true;
+    if (ParseTrailer(bytes, at, kOldEnd, out)) return true;
   return false;
 }
 
+std::string SessionFileDirectory() { return DirectoryOf(LocateNewsFile()); }
+
 std::vector<std::string> SavedTextNames() {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(".");
+  const std::string at = SessionFileDirectory();
+  DIR* dir = ::opendir(at.empty() ? "." : at.c_str());
   if (!dir) return names;
   while (const dirent* e = ::readdir(dir)) {
     if (!IsSavedTextName(e->d_name)) continue;
+    const std::string path = at + e->d_name;
     struct stat st{};
-    if (::lstat(e->d_name, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      names.emplace_back(e->d_name);
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+      names.push_back(path);
   }
   ::closedir(dir);
   return names;
 }
 
 int EditFile::Write(const std::string& headline, const std::string& text) {
-  std::string name = std::string(kPrefix) + std::string(kUniqueLength, 'X');
+  // Beside the news file it is for, where any start that reaches that
+  // GZT.DAT finds it again.
+  std::string name = SessionFileDirectory() + kPrefix + std::string(kUniqueLength, 'X');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   // Held from the start, so no other session takes the file for one left behind.
@@ -157,7 +181,7 @@ int EditFile::Write(const std::string& headline, const std::string& text) {
     ::close(fd);
     return err;
   }
-  FlushDirectory();
+  FlushDirectory(name);
   if (!path_.empty()) ::unlink(path_.c_str());
   Release();
   path_ = name;
@@ -200,7 +224,7 @@ int EditFile::Remove() {
   if (path_.empty()) return 0;
   const int err = ::unlink(path_.c_str()) == 0 ? 0 : errno;
   if (err != 0 && err != ENOENT) return err;
-  FlushDirectory();
+  FlushDirectory(path_);
   Release();
   path_.clear();
   return 0;

@@ -1,5 +1,5 @@
 // The file that holds one edited text on disk. Every session writes its own:
-// GZT{E}.XXXXXX in the current directory, created new and exclusively (so
+// GZT{E}.XXXXXX beside the news file, created new and exclusively (so
 // never through a planted link, never shared with another session), flushed
 // to disk. It holds the text in the editor's save form (the text, then one
 // 0x1A) and, after that 0x1A where every reader of the form stops, what the
@@ -38,8 +38,12 @@ struct SavedText {
 std::string SavedTextBytes(const SavedText& t);
 bool ParseSavedText(const std::string& bytes, SavedText& out);
 
-// Names in the current directory that may be saved texts: GZT{E}. and six
-// letters or digits, plain files of this user (never links).
+// Where the session files live: beside the news file (its directory with a
+// trailing '/', or empty for the current directory).
+std::string SessionFileDirectory();
+
+// Paths of the files beside the news file that may be saved texts: GZT{E}.
+// and six letters or digits, plain files of this user (never links).
 std::vector<std::string> SavedTextNames();
 
 class EditFile {

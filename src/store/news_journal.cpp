@@ -141,6 +141,17 @@ void WriteInPlace(const std::string& content, const std::string& newsName) {
   if (::close(fd) != 0) StopOnIoError("closing", newsName, errno);
 }
 
+int WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // Reads a plain file whole; 0 or the errno value.
 int ReadJournal(const std::string& journal, std::string& bytes, struct stat& st) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -308,12 +319,14 @@ int ReplaceNewsFile(const std::string& newsName, const std::string& bytes) {
     }
     ::fchmod(temp.fd, news.st_mode & 0666);
   }
+  // Until the rename, a failure leaves the old content as it was: the change
+  // is refused, and the Sysop stays in the program.
   const std::string journalBytes = JournalBytes(bytes);
-  WriteAllOrStop(temp.fd, journalBytes.data(), journalBytes.size(), journal);
-  SyncOrStop(temp.fd, journal);
+  if (const int err = WriteAll(temp.fd, journalBytes); err != 0) return err;
+  if (::fsync(temp.fd) != 0 && errno != EINVAL) return errno;
   const int fd = temp.fd;
   temp.fd = -1;
-  if (::close(fd) != 0) StopOnIoError("closing", journal, errno);
+  if (::close(fd) != 0) return errno;
   if (const int err = ReserveRoom(newsName, bytes.size()); err != 0) return err;
   if (::rename(temp.name.c_str(), journal.c_str()) != 0) return errno;
   temp.name.clear();

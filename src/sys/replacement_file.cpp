@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sys/file_place.h"
 #include "sys/program_exit.h"
+#include "sys/stale_temporaries.h"
 
 namespace gzt {
 
@@ -61,6 +63,7 @@ void RemoveReplacementsOnSignal() {
 
 ReplacementFile::~ReplacementFile() {
   if (!tempName_.empty()) ::unlink(tempName_.c_str());
+  if (holdFd_ >= 0) ::close(holdFd_);
   Forget(slot_);
 }
 
@@ -74,9 +77,12 @@ bool ReplacementFile::Create(const std::string& name) {
   }
   // Only a plain file there passes on its mode and group.
   const bool regular = exists && S_ISREG(old.st_mode);
+  RemoveUnheldTemporaries(name);
   std::string tmpl = name + ".XXXXXX";
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd < 0) return false;
+  holdFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  HoldTemporary(fd);
   tempName_ = tmpl;
   slot_ = Remember(tempName_);
   const mode_t mode = regular ? old.st_mode & 0777 : 0666 & ~CurrentUmask();
@@ -90,11 +96,24 @@ bool ReplacementFile::Create(const std::string& name) {
   return true;
 }
 
+void ReplacementFile::Close() {
+  out.Flush();
+  // Without it a power cut after the rename can leave the new name on an
+  // empty file (delayed allocation): the old content and the new both lost.
+  if (out.IsOpen() && ::fsync(out.fd()) != 0 && errno != EINVAL && errno != EROFS)
+    StopOnIoError("flushing", name_, errno);
+  out.Close();
+}
+
 void ReplacementFile::Commit() {
   if (::rename(tempName_.c_str(), name_.c_str()) != 0) StopOnIoError("renaming", name_, errno);
   tempName_.clear();
   Forget(slot_);
   slot_ = -1;
+  if (holdFd_ >= 0) ::close(holdFd_);
+  holdFd_ = -1;
+  const int err = SyncDirectoryOf(name_);
+  if (err != 0) StopOnIoError("flushing the directory of", name_, err);
 }
 
 }  // namespace gzt

@@ -1,7 +1,11 @@
 // A file written anew without ever showing a half-written state: the bytes go
-// to a temporary file in the same directory, which replaces the real one by
-// rename once complete. Until then the old file stays as it was; a file
-// given up (destroyed before Commit) leaves no temporary behind.
+// to a temporary file in the same directory, which is flushed to disk and
+// then replaces the real one by rename, the directory flushed after it. A
+// kill or a power cut at any instant leaves the old file or the new one,
+// whole. Until then the old file stays as it was; a file given up (destroyed
+// before Commit) leaves no temporary behind, and one left by a killed
+// process (it holds an flock while in use) is removed by the next Create of
+// the same name.
 #pragma once
 #include <string>
 
@@ -29,9 +33,10 @@ class ReplacementFile {
   // and what it points to neither read nor changed. Otherwise it gets the
   // permissions a plain create gives. On failure errno tells why.
   bool Create(const std::string& name);
-  // Flushes and closes the temporary file; write errors stop the program.
-  void Close() { out.Close(); }
-  // Puts the new file in place of the old one.
+  // Flushes the temporary file to disk and closes it; write errors stop the
+  // program.
+  void Close();
+  // Puts the new file in place of the old one, and flushes the directory.
   void Commit();
 
   FileWriter out;
@@ -40,6 +45,7 @@ class ReplacementFile {
   std::string name_;
   std::string tempName_;
   int slot_ = -1;  // where a signal finds the temporary's name
+  int holdFd_ = -1;  // holds the temporary's flock until it is in place
 };
 
 }  // namespace gzt

@@ -70,6 +70,27 @@ TEST(SavedTextTest, ATextOfManyEndMarksIsReadInLinearTime) {
   EXPECT_EQ(t.text, many.text);
 }
 
+// A text that holds a 0x1A and then bytes shaped like a whole description
+// (of an edit of another message) still reads back as what was written; a
+// file of the release before, ending in "end" alone, still reads.
+TEST(SavedTextTest, ADescriptionInsideTheTextIsNeverTakenForTheFilesOwn) {
+  const SavedText forged{"forged", TextPurpose{true, "01/01/99 at 12:00:00 am", "Another message"}, "x"};
+  for (const std::string& inside : {SavedTextBytes(forged), SavedTextBytes(forged) + "more\r\n",
+                                    std::string("\x1A") + "end 0\r\n"}) {
+    const SavedText real{"real", TextPurpose{}, "before" + inside};
+    SavedText t;
+    ASSERT_TRUE(ParseSavedText(SavedTextBytes(real), t));
+    EXPECT_EQ(t.headline, "real");
+    EXPECT_FALSE(t.purpose.edit);
+    EXPECT_EQ(t.text, real.text);
+  }
+  const std::string older = "old text\r\n\x1AGazetron saved text\r\nheadline=1:h\r\nfor=new\r\nstamp=0:\r\nwas=0:\r\nend\r\n";
+  SavedText t;
+  ASSERT_TRUE(ParseSavedText(older, t));
+  EXPECT_EQ(t.text, "old text\r\n");
+  EXPECT_EQ(t.headline, "h");
+}
+
 class EditFileTest : public test::TempDirTest {};
 
 TEST_F(EditFileTest, EachWriteIsANewPrivateFileAndReplacesTheSessionsLast) {
