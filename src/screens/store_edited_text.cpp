@@ -40,9 +40,10 @@ void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, cons
   std::string why = kNotStored;
   for (const OutcomeText& t : kOutcomeTexts)
     if (ran && t.outcome == outcome) why = t.why;
-  // The program's own text first, then the file and the system's reason.
-  if (ran && outcome == StoreOutcome::CannotWrite) why = "Open File Error: " + reason + ": ";
-  if (ran && outcome == StoreOutcome::Refused) why = kNotStored + reason + ": ";
+  // The program's own text, the file and the system's reason, then where the
+  // text is.
+  if (ran && outcome == StoreOutcome::CannotWrite) return PressAnyKey(kit, "Open File Error: " + reason + ". Kept in " + file.path());
+  if (ran && outcome == StoreOutcome::Refused) return PressAnyKey(kit, kNotStored + reason + ". Kept in " + file.path());
   PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
 

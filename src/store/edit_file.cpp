@@ -150,43 +150,65 @@ bool ParseSavedText(const std::string& bytes, SavedText& out) {
 
 std::string SessionFileDirectory() { return DirectoryOf(LocateNewsFile()); }
 
+std::vector<std::string> SavedTextDirectories() {
+  std::vector<std::string> dirs{SessionFileDirectory()};
+  // The news file's directory may be the current one under another name.
+  struct stat a{}, b{};
+  if (!dirs[0].empty() &&
+      !(::stat(dirs[0].c_str(), &a) == 0 && ::stat(".", &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino))
+    dirs.emplace_back();
+  return dirs;
+}
+
 std::vector<std::string> SavedTextNames() {
   std::vector<std::string> names;
-  const std::string at = SessionFileDirectory();
-  DIR* dir = ::opendir(at.empty() ? "." : at.c_str());
-  if (!dir) return names;
-  while (const dirent* e = ::readdir(dir)) {
-    if (!IsSavedTextName(e->d_name)) continue;
-    const std::string path = at + e->d_name;
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
-      names.push_back(path);
+  for (const std::string& at : SavedTextDirectories()) {
+    DIR* dir = ::opendir(at.empty() ? "." : at.c_str());
+    if (!dir) continue;
+    while (const dirent* e = ::readdir(dir)) {
+      if (!IsSavedTextName(e->d_name)) continue;
+      const std::string path = at + e->d_name;
+      struct stat st{};
+      if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        names.push_back(path);
+    }
+    ::closedir(dir);
   }
-  ::closedir(dir);
   return names;
 }
 
 int EditFile::Write(const std::string& headline, const std::string& text) {
   // Beside the news file it is for, where any start that reaches that
-  // GZT.DAT finds it again.
-  std::string name = SessionFileDirectory() + kPrefix + std::string(kUniqueLength, 'X');
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return errno;
-  // Held from the start, so no other session takes the file for one left behind.
-  ::flock(fd, LOCK_EX);
-  int err = WriteAll(fd, SavedTextBytes(SavedText{headline, purpose, text}));
-  if (err == 0 && ::fsync(fd) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(name.c_str());
-    ::close(fd);
-    return err;
+  // GZT.DAT finds it again; where that directory cannot take it (read-only,
+  // full), in the current directory, where a start here finds it.
+  const std::string bytes = SavedTextBytes(SavedText{headline, purpose, text});
+  int firstErr = 0;
+  for (const std::string& dir : SavedTextDirectories()) {
+    std::string name = dir + kPrefix + std::string(kUniqueLength, 'X');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      // Held from the start, so no other session takes the file for one left behind.
+      ::flock(fd, LOCK_EX);
+      err = WriteAll(fd, bytes);
+      if (err == 0 && ::fsync(fd) != 0) err = errno;
+      if (err != 0) {
+        ::unlink(name.c_str());
+        ::close(fd);
+      }
+    }
+    if (err != 0) {
+      if (firstErr == 0) firstErr = err;
+      continue;
+    }
+    FlushDirectory(name);
+    if (!path_.empty()) ::unlink(path_.c_str());
+    Release();
+    path_ = name;
+    fd_ = fd;
+    return 0;
   }
-  FlushDirectory(name);
-  if (!path_.empty()) ::unlink(path_.c_str());
-  Release();
-  path_ = name;
-  fd_ = fd;
-  return 0;
+  return firstErr;
 }
 
 bool EditFile::Adopt(const std::string& path, SavedText& content) {

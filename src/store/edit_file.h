@@ -42,7 +42,11 @@ bool ParseSavedText(const std::string& bytes, SavedText& out);
 // trailing '/', or empty for the current directory).
 std::string SessionFileDirectory();
 
-// Paths of the files beside the news file that may be saved texts: GZT{E}.
+// Where saved texts are written and looked for: the session file directory,
+// then the current directory (when it is another one).
+std::vector<std::string> SavedTextDirectories();
+
+// Paths of the files in those directories that may be saved texts: GZT{E}.
 // and six letters or digits, plain files of this user (never links).
 std::vector<std::string> SavedTextNames();
 

@@ -147,7 +147,7 @@ StoreResult UpdateNewsFile(const std::string& textPath, Change change) {
     }
     if (const int err = ReplaceNewsFile(name, bytes); err != 0) {
       result.outcome = StoreOutcome::CannotWrite;
-      result.reason = "cannot write " + JournalName(name) + ": " + std::strerror(err);
+      result.reason = JournalName(name) + ": " + std::strerror(err);
     }
     return result;
   });

@@ -216,7 +216,7 @@ LeftOver PutInPlace(const std::string& content, const std::string& journal, cons
   }
   if (::unlink(journal.c_str()) != 0) {
     left.kind = LeftOver::Blocked;
-    left.reason = "cannot remove " + Reason(journal, errno);
+    left.reason = Reason(journal, errno);
     return left;
   }
   SyncDirectoryOrStop(journal);
@@ -266,7 +266,7 @@ LeftOver FinishInterruptedUpdate(const std::string& newsName) {
     const int err = ReadJournal(journal, bytes, opened);
     if (err != 0) {
       left.kind = LeftOver::Blocked;
-      left.reason = "cannot read " + Reason(journal, err);
+      left.reason = Reason(journal, err);
       return left;
     }
     if (ParseJournal(bytes, content)) return PutInPlace(content, journal, newsName);
@@ -277,7 +277,7 @@ LeftOver FinishInterruptedUpdate(const std::string& newsName) {
   const int err = SetAsideAt(journal, SetAsidePrefix(newsName), left.keptAs);
   if (err != 0) {
     left.kind = LeftOver::Blocked;
-    left.reason = "cannot move " + Reason(journal, err);
+    left.reason = Reason(journal, err);
     return left;
   }
   SyncDirectoryOrStop(journal);
@@ -293,7 +293,7 @@ std::string LeftOverText(const LeftOver& left) {
       if (left.damaged)
         return left.journal + ", not a complete journal, is kept as " + left.keptAs + ": GZT.DAT may be damaged.";
       return "What was in the way at " + left.journal + " is kept as " + left.keptAs + ".";
-    case LeftOver::Blocked: return "GZT.DAT not changed: " + left.reason + ".";
+    case LeftOver::Blocked: return "Open File Error: " + left.reason + ".";
   }
   return std::string();
 }
@@ -332,7 +332,7 @@ int ReplaceNewsFile(const std::string& newsName, const std::string& bytes) {
   temp.name.clear();
   SyncDirectoryOrStop(journal);
   const LeftOver left = PutInPlace(bytes, journal, newsName);
-  if (left.kind == LeftOver::Blocked) throw ProgramExit{1, {"GZT.DAT was changed, but " + left.reason}};
+  if (left.kind == LeftOver::Blocked) throw ProgramExit{1, {"GZT.DAT was changed, but cannot remove " + left.reason}};
   return 0;
 }
 

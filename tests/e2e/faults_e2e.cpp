@@ -159,13 +159,14 @@ class FaultsE2E : public ::testing::Test {
   }
 
   // Edit of the first message: "Mended " typed ahead of its text, ^K X.
-  void EditFirstMessage() {
+  void EditFirstMessage(const std::function<void()>& inEditor = nullptr) {
     pty->Char('e');
     ASSERT_TRUE(pty->WaitForText("Select Message by HeadLine")) << pty->ScreenText();
     pty->Enter();
     ASSERT_TRUE(pty->WaitForText("Enter HeadLine: ")) << pty->ScreenText();
     pty->Enter();
     ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
+    if (inEditor) inEditor();
     pty->Text("Mended ");
     ASSERT_TRUE(pty->WaitForText("Mended Attention"));
     pty->Ctrl('k');
@@ -198,6 +199,16 @@ class FaultsE2E : public ::testing::Test {
     ASSERT_NE(restored, std::string::npos) << "terminal not restored";
     for (const std::string& l : lines)
       EXPECT_NE(out.find(l, restored), std::string::npos) << l << "\n" << out.substr(restored);
+  }
+  // A refused change says so on row 1, naming the file and the reason, and
+  // the Sysop stays in the program: a key goes back to the menu, and Exit
+  // ends with 0 (GZT.DAT unchanged: no rebuild offered).
+  void ExpectRefusedAndExit(const std::string& text) {
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).find(text) != std::string::npos; })) << pty->ScreenText();
+    pty->Settle();
+    pty->Char(' ');
+    BackInMenu();
+    EXPECT_EQ(ExitFromPullDown(*pty), 0) << pty->ScreenText();
   }
   bool PrintedAfterRestore(const std::string& text) const {
     const std::string& out = pty->Output();
@@ -382,8 +393,7 @@ TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
   // Room for the editor's file, not for the news file grown by a message.
   Start(static_cast<long long>(news.size()) + 20);
   AddMessage("Hello", "Hello there");
-  ExpectStopped(27, {"I/O error 27 writing GZT.$$$: File too large", "The new message text is kept in GZT{E}."});
-  EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
+  ExpectRefusedAndExit("Open File Error: GZT.$$$: File too large. Kept in GZT{E}.");
   EXPECT_FALSE(FileExists(dir.File("GZT.$$$"))) << "the cut-off file is left";
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
   const SavedText kept = OnlySavedText();
@@ -393,9 +403,9 @@ TEST_F(FaultsE2E, InsertOverTheFileSizeLimitKeepsTheNewsFileAndTheNewText) {
 }
 
 // Every update of the news file against what may stand at GZT.$$$: a
-// directory stops the update before GZT.DAT is touched; a link (here to a
-// device that takes no bytes) is replaced by the journal, never written
-// through, and the update goes in.
+// directory is set aside (said once on row 1) and the update goes in; a link
+// (here to a device that takes no bytes) is replaced by the journal, never
+// written through, and the update goes in.
 TEST_F(FaultsE2E, UpdatesWhereGztTempIsTaken) {
   enum Update { Add, Edit, Delete };
   struct Case {
@@ -412,48 +422,44 @@ TEST_F(FaultsE2E, UpdatesWhereGztTempIsTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(dir.File("GZT.DAT"), news);
-    if (c.link) {
-      std::filesystem::create_symlink("/dev/full", temp);
-    } else {
-      std::filesystem::create_directory(temp);
-    }
     Start();
+    // Put there after start-up (and for an Edit once the editor is open),
+    // which would set a directory aside already.
+    auto block = [&] {
+      if (c.link) {
+        std::filesystem::create_symlink("/dev/full", temp);
+      } else {
+        std::filesystem::create_directory(temp);
+      }
+    };
+    if (c.update != Edit) block();
     if (c.update == Add) AddMessage("Hello", "Hello there");
-    if (c.update == Edit) EditFirstMessage();
+    if (c.update == Edit) EditFirstMessage(block);
     if (c.update == Delete) DeleteFirstMessage();
-    if (c.link) {
-      ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News") && !pty->ScreenContains("Y/N"); }));
-      // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
-      EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
-      const std::string dat = ReadFile(dir.File("GZT.DAT"));
-      if (c.update == Add) {
-        EXPECT_NE(dat.find("\r\nHello\r\nHello there\r\n"), std::string::npos);
-      } else if (c.update == Edit) {
-        EXPECT_NE(dat.find("\r\nMended Attention SYSOPs"), std::string::npos);
-      } else {
-        EXPECT_EQ(dat, news.substr(news.find(kMarker, 1)));
-      }
-      EXPECT_FALSE(std::filesystem::is_symlink(temp));
-      EXPECT_FALSE(FileExists(temp));
-      EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
-    } else {
-      std::vector<std::string> lines{"I/O error 21 renaming GZT.$$$: Is a directory"};
-      if (c.update != Delete) lines.push_back("The new message text is kept in GZT{E}.");
-      ExpectStopped(21, lines);
-      EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
-      if (c.update == Add) {
-        EXPECT_EQ(OnlySavedText().text, "Hello there");
-      } else if (c.update == Edit) {
-        EXPECT_EQ(OnlySavedText().text.rfind("Mended Attention SYSOPs", 0), 0u);
-      } else {
-        EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
-        EXPECT_FALSE(PrintedAfterRestore("kept in"));
-      }
+    if (!c.link) {
+      ASSERT_TRUE(pty->WaitForText("What was in the way at GZT.$$$ is kept as GZT.$$$.old.")) << pty->ScreenText();
+      pty->Settle();
+      pty->Char(' ');
     }
+    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Edit News") && !pty->ScreenContains("Y/N"); }));
+    // GZT.DAT changed after the bulletins were written: Exit offers a rebuild.
+    EXPECT_EQ(ExitFromPullDown(*pty, 'N'), 0);
+    const std::string dat = ReadFile(dir.File("GZT.DAT"));
+    if (c.update == Add) {
+      EXPECT_NE(dat.find("\r\nHello\r\nHello there\r\n"), std::string::npos);
+    } else if (c.update == Edit) {
+      EXPECT_NE(dat.find("\r\nMended Attention SYSOPs"), std::string::npos);
+    } else {
+      EXPECT_EQ(dat, news.substr(news.find(kMarker, 1)));
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(temp));
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_TRUE(test::SavedTextFiles(dir.path).empty());
+    EXPECT_EQ(std::filesystem::is_directory(dir.File("GZT.$$$.old")), !c.link);
+    std::filesystem::remove(dir.File("GZT.$$$.old"));
     for (const auto& e : std::filesystem::directory_iterator(dir.path))
       EXPECT_NE(e.path().filename().string().rfind("GZT.$$$.", 0), 0u) << "left behind: " << e.path();
     EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
-    std::filesystem::remove(temp);
     RemoveSavedTexts();
   }
 }
@@ -487,11 +493,10 @@ TEST_F(CopyBackE2E, FullDiskRefusesTheUpdateAndKeepsTheNewsFile) {
                                    std::filesystem::last_write_time(dir.File("GZT.ANS")) - std::chrono::hours(1));
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
-  ExpectStopped(28, {"I/O error 28 writing " + dir.File("news/GZT.DAT") + ": No space left on device",
-                     "The new message text is kept in GZT{E}."});
-  EXPECT_FALSE(PrintedAfterRestore("The complete news file is kept"));
+  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": No space left");
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
-  EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
+  EXPECT_FALSE(FileExists(dir.File("news/GZT.$$$")));
+  // No room beside GZT.DAT: the text is kept in the current directory.
   EXPECT_EQ(OnlySavedText().text, "Hello there");
   // The next start has nothing to finish (the kept text is offered and left
   // for later), and Exit finds the bulletins up to date.
@@ -505,9 +510,11 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
   if (!ReadOnlyDirectory("news", {{"GZT.DAT", big}})) GTEST_SKIP() << "no read-only file system can be mounted here";
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
-  ExpectStopped(1, {"Open File Error", "The new message text is kept in GZT{E}."});
+  // The text is kept in the current directory, as GZT.DAT's cannot take it.
+  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": Read-only file");
+  EXPECT_EQ(OnlySavedText().text, "Hello there");
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
-  EXPECT_FALSE(FileExists(dir.File("GZT.$$$")));
+  EXPECT_FALSE(FileExists(dir.File("news/GZT.$$$")));
 }
 
 // --- The bulletin files ----------------------------------------------------

@@ -156,7 +156,7 @@ TEST_F(NewsJournalTest, AJournalThatCannotBeReadBlocksEveryChange) {
   WriteFile("edited.txt", "t0\r\n");
   const StoreResult r = InsertMessage("h0", "s0", "edited.txt");
   EXPECT_EQ(r.outcome, StoreOutcome::CannotWrite);
-  EXPECT_EQ(r.reason, "cannot read GZT.$$$: Permission denied");
+  EXPECT_EQ(r.reason, "GZT.$$$: Permission denied");
   EXPECT_EQ(ReadFile("GZT.DAT"), old);
   ::chmod("GZT.$$$", 0600);
   EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT").kind, LeftOver::Finished);
@@ -175,7 +175,7 @@ TEST_F(NewsJournalTest, AnUnwritableDirectoryRefusesTheChangeWithItsReason) {
   const StoreResult r = InsertMessage("h0", "s0", "edited.txt");
   ::chmod("ro", 0755);
   EXPECT_EQ(r.outcome, StoreOutcome::CannotWrite);
-  EXPECT_EQ(r.reason, "cannot write " + dir + "/ro/GZT.$$$: Permission denied");
+  EXPECT_EQ(r.reason, dir + "/ro/GZT.$$$: Permission denied");
   EXPECT_EQ(ReadFile("ro/GZT.DAT"), old);
 }
 
