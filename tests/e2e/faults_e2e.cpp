@@ -202,13 +202,17 @@ class FaultsE2E : public ::testing::Test {
   }
   // A refused change says so on row 1, naming the file and the reason, and
   // the Sysop stays in the program: a key goes back to the menu, and Exit
-  // ends with 0 (GZT.DAT unchanged: no rebuild offered).
-  void ExpectRefusedAndExit(const std::string& text) {
+  // ends with 0. GZT.DAT is unchanged; a rebuild is offered only where it
+  // was made after the bulletins (a file system mounted with it), and declined.
+  void ExpectRefusedAndExit(const std::string& text, bool mayOfferRebuild = false) {
     ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).find(text) != std::string::npos; })) << pty->ScreenText();
     pty->Settle();
     pty->Char(' ');
     BackInMenu();
-    EXPECT_EQ(ExitFromPullDown(*pty), 0) << pty->ScreenText();
+    const auto news = std::filesystem::last_write_time(dir.File("news/GZT.DAT"));
+    const bool offered = mayOfferRebuild && (std::filesystem::last_write_time(dir.File("GZT.ANS")) < news ||
+                                             std::filesystem::last_write_time(dir.File("GZT.ASC")) < news);
+    EXPECT_EQ(ExitFromPullDown(*pty, offered ? 'N' : 0), 0) << pty->ScreenText();
   }
   bool PrintedAfterRestore(const std::string& text) const {
     const std::string& out = pty->Output();
@@ -511,7 +515,7 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
   // The text is kept in the current directory, as GZT.DAT's cannot take it.
-  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": Read-only file");
+  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": Read-only file", true);
   EXPECT_EQ(OnlySavedText().text, "Hello there");
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
   EXPECT_FALSE(FileExists(dir.File("news/GZT.$$$")));
