@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "config/page_length.h"
@@ -129,15 +130,26 @@ void LoadConfig(NewsConfig& config) {
   config.pageLength = PageLengthFromConfigBytes(bytes);
 }
 
-void SaveConfig(const NewsConfig& config) {
-  FoundFile found = FindOnPath(kConfigFileName);
+std::string ConfigFileToSave() { return FindOnPath(kConfigFileName).fullName; }
+
+std::string WriteConfigFile(const NewsConfig& config, const std::string& name) {
   // Replaced whole, so a full disk or a file size limit during the save
   // leaves the previous configuration intact instead of a truncated file.
-  ReplacementFile file;
-  if (!file.Create(found.fullName)) throw ProgramExit{1, {"Error writing to file"}};
-  file.out.Put(ConfigFileBytes(config));
-  file.Close();
-  file.Commit();
+  try {
+    ReplacementFile file;
+    if (!file.Create(name)) return name + ": " + std::strerror(errno);
+    file.out.Put(ConfigFileBytes(config));
+    file.Close();
+    file.Commit();
+  } catch (const ProgramExit& e) {
+    return e.lines.empty() ? name : e.lines.front();
+  }
+  return std::string();
+}
+
+void SaveConfig(const NewsConfig& config) {
+  const std::string why = WriteConfigFile(config, ConfigFileToSave());
+  if (!why.empty()) throw ProgramExit{1, {"Error writing to file", why}};
 }
 
 }  // namespace gzt

@@ -44,7 +44,16 @@ std::string ConfigFileBytes(const NewsConfig& config);
 // Fills the record from gzt.cnf, creating it with defaults when not found.
 // Fatal errors throw ProgramExit.
 void LoadConfig(NewsConfig& config);
-// Writes the record to gzt.cnf (the one found on the path, else the current directory).
+// Writes the record to gzt.cnf (the one found on the path, else the current
+// directory). Failures throw ProgramExit: "Error writing to file", then the
+// file and the system's reason.
 void SaveConfig(const NewsConfig& config);
+
+// The gzt.cnf that SaveConfig writes.
+std::string ConfigFileToSave();
+// Writes the record to the named file, replaced whole (a failure leaves the
+// old file as it was). Empty when done, else the file and the system's
+// reason.
+std::string WriteConfigFile(const NewsConfig& config, const std::string& name);
 
 }  // namespace gzt

@@ -1,5 +1,7 @@
 #include "shell/commands.h"
 
+#include <cstring>
+
 #include "screens/color_picker.h"
 #include "config/config_checks.h"
 #include "screens/setup_form.h"
@@ -92,11 +94,19 @@ RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
   int messages = 0;
   try {
     outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText, Utf8CopyNames{}, nullptr, &messages);
-  } catch (const OutputFileError&) {
-    // The program stops with the message on a clear screen.
-    app.kit.screen.Clear(app.kit.startAttr);
-    app.kit.Present();
-    throw;
+  } catch (const OutputFileError& e) {
+    // Nothing forces an exit: the previous bulletins are unchanged (a
+    // bulletin goes in place only whole), and the Sysop can fix the output
+    // path in Setup, or make room, and rebuild again.
+    PressAnyKey(app.kit,
+                FitOnRow(e.lines.front() + ": ", e.fileName + ": " + std::strerror(e.error), ""));
+    return RebuildOutcome::NotWritten;
+  } catch (const ProgramExit& e) {
+    const std::string head = e.lines.size() > 1 ? e.lines[0] + ": " : std::string();
+    std::string rest;
+    for (size_t i = head.empty() ? 0 : 1; i < e.lines.size(); ++i) rest += (rest.empty() ? "" : ": ") + e.lines[i];
+    PressAnyKey(app.kit, FitOnRow(head, rest, ""));
+    return RebuildOutcome::NotWritten;
   }
   if (outcome == RebuildOutcome::EmptyNewsFile) {
     OpenInfoBox(app.kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");

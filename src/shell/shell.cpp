@@ -5,12 +5,50 @@
 #include "config/config_file.h"
 #include "screens/kept_texts.h"
 #include "sys/program_exit.h"
+#include "kit/menu.h"
+#include "kit/popups.h"
 #include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
 
 namespace gzt {
+
+namespace {
+
+constexpr TextAttr kQuestionAttr = 0x0E;
+
+// Exit's save of gzt.cnf. Where the file found cannot be written (a
+// read-only directory on PATH, a full disk), the Sysop is offered the
+// current directory's gzt.cnf instead, and otherwise the way back to the
+// menu: no setting is lost unless the Sysop says so. A session that ended
+// (hang-up, SIGTERM) has nobody to ask: the current directory is tried.
+// False when the Sysop goes back to the menu.
+bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
+  const std::string name = ConfigFileToSave();
+  std::string why = WriteConfigFile(config, name);
+  if (why.empty()) return true;
+  const std::string here = kConfigFileName;
+  if (name != here) {
+    const bool tryHere =
+        !canAsk || AskYesNo(kit, "Error writing to file " + why + ". Save it here instead? Y/N", 1, 1, kQuestionAttr, 'Y');
+    ClearHelpLine(kit);
+    if (tryHere) {
+      const std::string hereWhy = WriteConfigFile(config, here);
+      if (hereWhy.empty()) return true;
+      why = hereWhy;
+    }
+  }
+  if (canAsk) {
+    const bool leave =
+        AskYesNo(kit, "Error writing to file " + why + ". Leave without saving? Y/N", 1, 1, kQuestionAttr, 'N');
+    ClearHelpLine(kit);
+    if (!leave) return false;
+  }
+  throw ProgramExit{1, {"Error writing to file", why}};
+}
+
+}  // namespace
 
 int RunGazetron(Kit& kit) {
   App app(kit);
@@ -24,37 +62,56 @@ int RunGazetron(Kit& kit) {
   // hang-up unwinds it; at start-up there are no menu boxes yet.
   size_t menuWindows = 0;
   bool inCommand = true;
-  try {
-    app.newsFilePrepared = false;
-    PrepareNewsStore(app);
-    app.exitFlag = false;
-    kit.screen.Clear(kit.startAttr);
-    ShowConfigProblems(kit, app.config);
-    OfferSavedTexts(app);
-    BuildMainMenu(app.menu);
-    inCommand = false;
-    while (!app.exitFlag) {
-      PrepareMenu(app);
-      const uint32_t key = MenuChoose(kit, app.menu);
-      menuWindows = kit.WindowCount();
-      inCommand = true;
-      DispatchCommand(app, key);
+  bool started = false;
+  for (;;) {
+    try {
+      if (!started) {
+        app.newsFilePrepared = false;
+        PrepareNewsStore(app);
+        app.exitFlag = false;
+        kit.screen.Clear(kit.startAttr);
+        ShowConfigProblems(kit, app.config);
+        OfferSavedTexts(app);
+        BuildMainMenu(app.menu);
+        started = true;
+      } else {
+        // Back from an Exit whose configuration could not be saved.
+        app.exitFlag = false;
+        MenuDrawAgain(kit, app.menu);
+      }
       inCommand = false;
+      while (!app.exitFlag) {
+        PrepareMenu(app);
+        const uint32_t key = MenuChoose(kit, app.menu);
+        menuWindows = kit.WindowCount();
+        inCommand = true;
+        DispatchCommand(app, key);
+        inCommand = false;
+      }
+    } catch (const SessionEnded& e) {
+      // A hang-up or SIGTERM while waiting for a key (from the first notice
+      // at start on) ends the run as Exit does, so no configuration change is
+      // lost; the exit code tells why.
+      // Dialogs with a value in hand have put it back on the way here; the
+      // boxes still open close as Esc would close them.
+      if (inCommand)
+        while (kit.WindowCount() > menuWindows) kit.CloseWindow();
+      code = 128 + e.signal;
     }
-  } catch (const SessionEnded& e) {
-    // A hang-up or SIGTERM while waiting for a key (from the first notice
-    // at start on) ends the run as Exit does, so no configuration change is
-    // lost; the exit code tells why.
-    // Dialogs with a value in hand have put it back on the way here; the
-    // boxes still open close as Esc would close them.
-    if (inCommand)
-      while (kit.WindowCount() > menuWindows) kit.CloseWindow();
-    code = 128 + e.signal;
+    MenuTakeOff(kit, app.menu);
+    kit.screen.Clear(kit.startAttr);
+    kit.Present();
+    bool saved = false;
+    try {
+      saved = SaveConfigAtExit(kit, app.config, code == 0);
+    } catch (const SessionEnded& e) {
+      // Hung up while asked: the current directory is tried as for any hang-up.
+      code = 128 + e.signal;
+      saved = SaveConfigAtExit(kit, app.config, false);
+    }
+    if (saved) break;
+    kit.screen.Clear(kit.startAttr);
   }
-  MenuRemove(kit, app.menu);
-  kit.screen.Clear(kit.startAttr);
-  kit.Present();
-  SaveConfig(app.config);
   if (code != 0) throw ProgramExit{code, {}};
   return 0;
 }

@@ -80,7 +80,7 @@ bool ReplacementFile::Create(const std::string& name) {
   RemoveUnheldTemporaries(name);
   std::string tmpl = name + ".XXXXXX";
   const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return false;  // errno tells why
   holdFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   HoldTemporary(fd);
   tempName_ = tmpl;
