@@ -132,24 +132,29 @@ void LoadConfig(NewsConfig& config) {
 
 std::string ConfigFileToSave() { return FindOnPath(kConfigFileName).fullName; }
 
-std::string WriteConfigFile(const NewsConfig& config, const std::string& name) {
+std::string WriteConfigFile(const NewsConfig& config, const std::string& name, ProgramExit* stop) {
   // Replaced whole, so a full disk or a file size limit during the save
   // leaves the previous configuration intact instead of a truncated file.
   try {
     ReplacementFile file;
-    if (!file.Create(name)) return name + ": " + std::strerror(errno);
+    if (!file.Create(name)) {
+      const std::string why = name + ": " + std::strerror(errno);
+      if (stop) *stop = ProgramExit{1, {"Error writing to file", why}};
+      return why;
+    }
     file.out.Put(ConfigFileBytes(config));
     file.Close();
     file.Commit();
   } catch (const ProgramExit& e) {
-    return e.lines.empty() ? name : e.lines.front();
+    if (stop) *stop = e;
+    return name + ": " + std::strerror(e.code);
   }
   return std::string();
 }
 
 void SaveConfig(const NewsConfig& config) {
-  const std::string why = WriteConfigFile(config, ConfigFileToSave());
-  if (!why.empty()) throw ProgramExit{1, {"Error writing to file", why}};
+  ProgramExit stop;
+  if (!WriteConfigFile(config, ConfigFileToSave(), &stop).empty()) throw stop;
 }
 
 }  // namespace gzt

@@ -12,6 +12,7 @@
 #include "sys/line_reader.h"
 
 #include "config/news_config.h"
+#include "sys/program_exit.h"
 
 namespace gzt {
 
@@ -45,15 +46,16 @@ std::string ConfigFileBytes(const NewsConfig& config);
 // Fatal errors throw ProgramExit.
 void LoadConfig(NewsConfig& config);
 // Writes the record to gzt.cnf (the one found on the path, else the current
-// directory). Failures throw ProgramExit: "Error writing to file", then the
-// file and the system's reason.
+// directory). Failures throw ProgramExit: a file that cannot be made "Error
+// writing to file", then the file and the system's reason, exit code 1; a
+// failed write its I/O error, exit code errno.
 void SaveConfig(const NewsConfig& config);
 
 // The gzt.cnf that SaveConfig writes.
 std::string ConfigFileToSave();
 // Writes the record to the named file, replaced whole (a failure leaves the
 // old file as it was). Empty when done, else the file and the system's
-// reason.
-std::string WriteConfigFile(const NewsConfig& config, const std::string& name);
+// reason; *stop then holds what SaveConfig stops with.
+std::string WriteConfigFile(const NewsConfig& config, const std::string& name, ProgramExit* stop = nullptr);
 
 }  // namespace gzt

@@ -72,6 +72,14 @@ void PressAnyKey(Kit& kit, const std::string& message) {
 
 void ClearHelpLine(Kit& kit) { kit.screen.Write(1, 1, std::string(80, ' '), 0x00); }
 
+std::string FitOnRow(const std::string& head, const std::string& middle, const std::string& tail, size_t width) {
+  const size_t whole = head.size() + middle.size() + tail.size();
+  if (whole <= width) return head + middle + tail;
+  const size_t over = whole - width + 3;
+  if (over >= middle.size()) return head + middle + tail;
+  return head + "..." + middle.substr(over) + tail;
+}
+
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer) {
   if (kit.SessionOver()) return false;
   Screen& s = kit.screen;

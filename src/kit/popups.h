@@ -26,6 +26,11 @@ void ClearHelpLine(Kit& kit);
 // A yes/no question; true only for Y. Once the session is over (a hang-up
 // or SIGTERM on the way out) it is No, whatever the default: no question
 // changes data for a Sysop who is gone.
+// head, middle and tail as one row of at most width characters: where the
+// whole is longer, the middle (a long path, say) loses its first characters,
+// shown as "...", so the head and what ends the middle stay readable.
+std::string FitOnRow(const std::string& head, const std::string& middle, const std::string& tail,
+                     size_t width = kScreenWidth);
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer);
 // "-More-" on the bottom row (25, or 24 on a terminal of 24 rows); stop is
 // set when the answer was Esc.

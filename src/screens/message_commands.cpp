@@ -202,7 +202,7 @@ void DeleteMessage(App& app) {
   if (outcome == StoreOutcome::MessageGone)
     PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
   else if (outcome == StoreOutcome::CannotWrite)
-    PressAnyKey(app.kit, "Open File Error: " + reason + ". Not deleted.");
+    PressAnyKey(app.kit, FitOnRow("Open File Error: ", reason, ". Not deleted."));
   else if (outcome == StoreOutcome::Stored)
     app.kit.PostNotice("Deleted: " + app.messageTable[app.selectedIndex].Headline);
 }

@@ -42,8 +42,10 @@ void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, cons
     if (ran && t.outcome == outcome) why = t.why;
   // The program's own text, the file and the system's reason, then where the
   // text is.
-  if (ran && outcome == StoreOutcome::CannotWrite) return PressAnyKey(kit, "Open File Error: " + reason + ". Kept in " + file.path());
-  if (ran && outcome == StoreOutcome::Refused) return PressAnyKey(kit, kNotStored + reason + ". Kept in " + file.path());
+  if (ran && outcome == StoreOutcome::CannotWrite)
+    return PressAnyKey(kit, FitOnRow("Open File Error: ", reason, ". Kept in " + file.path()));
+  if (ran && outcome == StoreOutcome::Refused)
+    return PressAnyKey(kit, FitOnRow(kNotStored, reason, ". Kept in " + file.path()));
   PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
 

@@ -17,6 +17,7 @@ namespace gzt {
 namespace {
 
 constexpr TextAttr kQuestionAttr = 0x0E;
+constexpr size_t kQuestionWidth = 74;  // the default answer follows: " [Y]  "
 
 // Exit's save of gzt.cnf. Where the file found cannot be written (a
 // read-only directory on PATH, a full disk), the Sysop is offered the
@@ -26,26 +27,29 @@ constexpr TextAttr kQuestionAttr = 0x0E;
 // False when the Sysop goes back to the menu.
 bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
   const std::string name = ConfigFileToSave();
-  std::string why = WriteConfigFile(config, name);
+  ProgramExit stop;
+  std::string why = WriteConfigFile(config, name, &stop);
   if (why.empty()) return true;
   const std::string here = kConfigFileName;
   if (name != here) {
     const bool tryHere =
-        !canAsk || AskYesNo(kit, "Error writing to file " + why + ". Save it here instead? Y/N", 1, 1, kQuestionAttr, 'Y');
+        !canAsk || AskYesNo(kit, FitOnRow("Error writing to file ", why, ". Save it here? Y/N", kQuestionWidth), 1, 1,
+                               kQuestionAttr, 'Y');
     ClearHelpLine(kit);
     if (tryHere) {
-      const std::string hereWhy = WriteConfigFile(config, here);
+      const std::string hereWhy = WriteConfigFile(config, here, &stop);
       if (hereWhy.empty()) return true;
       why = hereWhy;
     }
   }
   if (canAsk) {
     const bool leave =
-        AskYesNo(kit, "Error writing to file " + why + ". Leave without saving? Y/N", 1, 1, kQuestionAttr, 'N');
+        AskYesNo(kit, FitOnRow("Error writing to file ", why, ". Leave unsaved? Y/N", kQuestionWidth), 1, 1,
+                 kQuestionAttr, 'N');
     ClearHelpLine(kit);
     if (!leave) return false;
   }
-  throw ProgramExit{1, {"Error writing to file", why}};
+  throw stop;
 }
 
 }  // namespace

@@ -297,21 +297,31 @@ TEST_F(RebuildTest, MissingNewsFileStopsWithItsNameAndError) {
   }
 }
 
-TEST_F(RebuildTest, UncreatableOutputStopsAndLeavesThePreviousFiles) {
+// An output file that cannot be made: the rebuild says which and why; the
+// command shows it on row 1 and the Sysop stays in the program, with the
+// previous files as they were.
+TEST_F(RebuildTest, UncreatableOutputIsReportedAndLeavesThePreviousFiles) {
   WriteFile("GZT.DAT", TextFixture("worked_example.dat.txt"));
   WriteFile("GZT.ANS", "old ansi");
   NewsConfig c = BaseConfig(kPrinterPaper);
   std::filesystem::create_directory("GZT.ASC");  // the ASCII file cannot be made
-  kit.screen.Write(1, 5, "something", 0x1E);
   try {
-    RebuildCommand(c);
+    Rebuild(c, false);
     FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
+  } catch (const OutputFileError& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error"});
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "GZT.ASC: Is a directory"}));
   }
+  std::string shown;
+  // The message flushes keys typed ahead; the key comes once it waits.
+  term.onRead = [&](const Screen& s) {
+    shown = test::Row(s, 1);
+    if (term.keys.empty()) term.keys.push_back(KeyOfChar(' '));
+  };
+  RebuildCommand(c);
+  EXPECT_EQ(shown.rfind("ExistOnPath but other error: GZT.ASC: Is a directory. Bulletins unchanged.", 0), 0u)
+      << shown;
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
-  EXPECT_EQ(test::Row(kit.screen, 5), std::string(80, ' '));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 3);
 
   c.outputPath = "missing/";

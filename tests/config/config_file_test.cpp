@@ -319,7 +319,7 @@ TEST_F(ConfigFileTest, UncreatableFilesStopWithTheirMessages) {
     FAIL() << "no stop";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"Error writing to file"});
+    EXPECT_EQ(e.lines, (std::vector<std::string>{"Error writing to file", "gzt.cnf: Is a directory"}));
   }
 }
 

@@ -209,10 +209,42 @@ class FaultsE2E : public ::testing::Test {
     pty->Settle();
     pty->Char(' ');
     BackInMenu();
-    const auto news = std::filesystem::last_write_time(dir.File("news/GZT.DAT"));
+    const std::string newsFile = FileExists(dir.File("news/GZT.DAT")) ? dir.File("news/GZT.DAT") : dir.File("GZT.DAT");
+    const auto news = std::filesystem::last_write_time(newsFile);
     const bool offered = mayOfferRebuild && (std::filesystem::last_write_time(dir.File("GZT.ANS")) < news ||
                                              std::filesystem::last_write_time(dir.File("GZT.ASC")) < news);
     EXPECT_EQ(ExitFromPullDown(*pty, offered ? 'N' : 0), 0) << pty->ScreenText();
+  }
+  // Row 1 tells text (the program's own words, the file, the reason); a key
+  // takes it away and the program goes on.
+  void ExpectTold(const std::string& text) {
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).find(text) != std::string::npos; })) << pty->ScreenText();
+    pty->Settle();
+    pty->Char(' ');
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).find(text) == std::string::npos; })) << pty->ScreenText();
+  }
+  // After a rebuild that was refused: the Rebuild Output box closed, then Exit.
+  void CloseRebuildBoxAndExit() {
+    pty->Esc();
+    ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Center Text"); })) << pty->ScreenText();
+    EXPECT_EQ(ExitFromPullDown(*pty), 0) << pty->ScreenText();
+  }
+  // Exit chosen from the News pull-down, up to the point where it saves.
+  void BeginExit() {
+    pty->Esc();
+    ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).rfind("Gazetron Menu", 0) == 0; })) << pty->ScreenText();
+    pty->Key(VTERM_KEY_END);
+    ASSERT_TRUE(pty->WaitForText("Exit to DOS"));
+    pty->Esc();
+  }
+  // Exit cannot write gzt.cnf: row 1 says which file and why and asks
+  // whether to leave without saving; Y leaves with the save's error.
+  void ExitLeavingUnsaved(const std::string& told, int code, const std::vector<std::string>& lines) {
+    BeginExit();
+    ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
+    EXPECT_NE(pty->RowText(1).find(told), std::string::npos) << pty->RowText(1);
+    pty->Char('y');
+    ExpectStopped(code, lines);
   }
   bool PrintedAfterRestore(const std::string& text) const {
     const std::string& out = pty->Output();
@@ -497,7 +529,7 @@ TEST_F(CopyBackE2E, FullDiskRefusesTheUpdateAndKeepsTheNewsFile) {
                                    std::filesystem::last_write_time(dir.File("GZT.ANS")) - std::chrono::hours(1));
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
-  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": No space left");
+  ExpectRefusedAndExit("news/GZT.$$$: No space left on device. Kept in ");
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
   EXPECT_FALSE(FileExists(dir.File("news/GZT.$$$")));
   // No room beside GZT.DAT: the text is kept in the current directory.
@@ -515,7 +547,7 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
   Start(-1, Env());
   AddMessage("Hello", "Hello there");
   // The text is kept in the current directory, as GZT.DAT's cannot take it.
-  ExpectRefusedAndExit("Open File Error: " + dir.File("news/GZT.$$$") + ": Read-only file", true);
+  ExpectRefusedAndExit("news/GZT.$$$: Read-only file system. Kept in GZT{E}.", true);
   EXPECT_EQ(OnlySavedText().text, "Hello there");
   EXPECT_EQ(ReadFile(dir.File("news/GZT.DAT")), big);
   EXPECT_FALSE(FileExists(dir.File("news/GZT.$$$")));
@@ -526,7 +558,8 @@ TEST_F(CopyBackE2E, ReadOnlyFileSystemLeavesTheNewsFileAsItWas) {
 TEST_F(FaultsE2E, RebuildOverTheFileSizeLimit) {
   Start(1024);
   Rebuild();
-  ExpectStopped(27, {"I/O error 27 writing " + dir.File("GZT.ANS") + ": File too large"});
+  ExpectTold("GZT.ANS: File too large");
+  CloseRebuildBoxAndExit();
   ExpectBulletinsUnchanged(dir.path);
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 
@@ -591,7 +624,8 @@ TEST_F(FaultsE2E, RebuildOnAFullDisk) {
   ExpectBulletinsUnchanged(dir.File("out"));
   Start();
   Rebuild();
-  ExpectStopped(28, {"I/O error 28 writing " + dir.File("out/GZT.ANS") + ": No space left on device"});
+  ExpectTold("GZT.ANS: No space left on device");
+  CloseRebuildBoxAndExit();
   ExpectBulletinsUnchanged(dir.File("out"));
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 }
@@ -604,7 +638,8 @@ TEST_F(FaultsE2E, RebuildIntoAReadOnlyDirectory) {
   ExpectBulletinsUnchanged(dir.File("out"));
   Start();
   Rebuild();
-  ExpectStopped(1, {"ExistOnPath but other error"});
+  ExpectTold("GZT.ANS: Read-only file system");
+  CloseRebuildBoxAndExit();
   ExpectBulletinsUnchanged(dir.File("out"));
 }
 
@@ -612,8 +647,7 @@ TEST_F(FaultsE2E, RebuildIntoAReadOnlyDirectory) {
 
 TEST_F(FaultsE2E, ConfigSaveOverTheFileSizeLimitKeepsTheOldFile) {
   Start(static_cast<long long>(config.size()) / 2);
-  Exit();
-  ExpectStopped(27, {"I/O error 27 writing ", "File too large"});
+  ExitLeavingUnsaved("Error writing to file gzt.cnf: File too large", 27, {"I/O error 27 writing ", "File too large"});
   EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), config);
   EXPECT_EQ(ReadFile(dir.File("GZT.DAT")), news);
 }
@@ -646,7 +680,15 @@ TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
   pty->Key(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty->WaitForText("Add New Message"));
-  Exit();
+  // N goes back to the menu, with every setting still in hand.
+  BeginExit();
+  ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
+  pty->Char('n');
+  ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).rfind("Exit to DOS", 0) == 0; })) << pty->ScreenText();
+  pty->Esc();  // Exit again, from the bar
+  ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
+  EXPECT_NE(pty->RowText(1).find("No space left on device"), std::string::npos) << pty->RowText(1);
+  pty->Char('y');
   ExpectStopped(28, {"I/O error 28 writing ", "No space left on device"});
   EXPECT_EQ(ReadFile(dir.File("full/gzt.cnf")), cnf);
   EXPECT_EQ(ReadFile(dir.File("full/GZT.DAT")), news);
@@ -662,29 +704,45 @@ TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
   o.workDir = dir.File("ro");
   // The editor's save there: EditorSaveInAReadOnlyDirectoryKeepsTheSysopEditing.
   enum Action { RebuildBoth, JustExit };
-  struct Case {
-    const char* name;
-    Action action;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"rebuild", RebuildBoth, "ExistOnPath but other error"},
-      {"exit: the configuration", JustExit, "Error writing to file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (Action action : {RebuildBoth, JustExit}) {
+    SCOPED_TRACE(action == RebuildBoth ? "rebuild" : "exit: the configuration");
     pty = std::make_unique<PtySession>();
     ASSERT_TRUE(pty->Start(o));
     ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
     pty->Key(VTERM_KEY_DOWN);
     ASSERT_TRUE(pty->WaitForText("Add New Message"));
-    if (c.action == RebuildBoth) Rebuild();
-    if (c.action == JustExit) Exit();
-    ExpectStopped(1, {c.message});
+    if (action == RebuildBoth) {
+      Rebuild();
+      ExpectTold("GZT.ANS: Read-only file system");
+      pty->Esc();  // the Rebuild Output box
+      ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Center Text"); })) << pty->ScreenText();
+    }
+    {
+      ExitLeavingUnsaved("Error writing to file gzt.cnf: Read-only file system", 1,
+                         {"Error writing to file", "gzt.cnf: Read-only file system"});
+    }
     EXPECT_EQ(ReadFile(dir.File("ro/gzt.cnf")), cnf);
     EXPECT_EQ(ReadFile(dir.File("ro/GZT.DAT")), news);
     ExpectBulletinsUnchanged(dir.File("ro"));
   }
+}
+
+// gzt.cnf found along PATH in a read-only directory: Exit offers to save it
+// in the current directory instead, where the next start finds it first.
+TEST_F(FaultsE2E, ExitSavesTheConfigurationHereWhenItsOwnDirectoryIsReadOnly) {
+  const std::string cnf = ConfigBytes("");
+  if (!ReadOnlyDirectory("cfg", {{"gzt.cnf", cnf}})) GTEST_SKIP() << "no read-only file system can be mounted here";
+  std::filesystem::remove(dir.File("gzt.cnf"));
+  Start(-1, {"PATH=" + dir.File("cfg") + ":/usr/bin:/bin"});
+  BeginExit();
+  ASSERT_TRUE(pty->WaitForText("Save it here? Y/N")) << pty->ScreenText();
+  EXPECT_EQ(pty->RowText(1).rfind("Error writing to file ", 0), 0u);
+  EXPECT_NE(pty->RowText(1).find("gzt.cnf: Read-only file system. Save it here? Y/N [Y]"), std::string::npos)
+      << pty->RowText(1);
+  pty->Char('y');
+  EXPECT_EQ(pty->WaitExit(), 0);
+  EXPECT_EQ(ReadFile(dir.File("gzt.cnf")), cnf);
+  EXPECT_EQ(ReadFile(dir.File("cfg/gzt.cnf")), cnf);
 }
 
 }  // namespace

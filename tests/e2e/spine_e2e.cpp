@@ -168,10 +168,14 @@ TEST_F(SpineE2E, UnwritableConfigAtExitStopsWithItsMessageAfterRestoringTheTermi
   pty.Key(VTERM_KEY_LEFT);
   ASSERT_TRUE(pty.WaitForText("Exit Gazetron"));
   pty.Enter();
+  // The Sysop is told which file and why, and asked before anything is lost.
+  ASSERT_TRUE(pty.WaitForText("Error writing to file gzt.cnf: Is a directory. Leave unsaved? Y/N [N]"))
+      << pty.ScreenText();
+  pty.Char('y');
   EXPECT_EQ(pty.WaitExit(), 1);
   const std::string& out = pty.Output();
   size_t restored = out.rfind("\033[?1049l");
-  size_t message = out.find(OnTty("Error writing to file\r\n"));
+  size_t message = out.find(OnTty("Error writing to file\r\ngzt.cnf: Is a directory\r\n"));
   ASSERT_NE(message, std::string::npos) << out;
   ASSERT_NE(restored, std::string::npos);
   EXPECT_LT(restored, message);
