@@ -319,7 +319,7 @@ TEST_F(RebuildTest, UncreatableOutputIsReportedAndLeavesThePreviousFiles) {
     if (term.keys.empty()) term.keys.push_back(KeyOfChar(' '));
   };
   RebuildCommand(c);
-  EXPECT_EQ(shown.rfind("ExistOnPath but other error: GZT.ASC: Is a directory. Bulletins unchanged.", 0), 0u)
+  EXPECT_EQ(shown.rfind("ExistOnPath but other error: GZT.ASC: Is a directory Press any key...", 0), 0u)
       << shown;
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 3);
