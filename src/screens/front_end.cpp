@@ -43,6 +43,9 @@ const Binding kEditorBindings[] = {
     {kHelpCommand, 1, key::F1, 0},
 };
 
+// The description after the text: headline, stamps, names.
+constexpr size_t kDescriptionRoom = 1024;
+
 WindowSpec EditWindow() {
   return PopupWindow(4, 6, 77, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
 }
@@ -211,10 +214,15 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   // What the file holds (or, before the first save, what the text was when
   // loaded): a session that ends keeps the text only when it differs.
   std::string written = EditorText(editor.state);
+  // Room for the text is taken now, while there is some: a hang-up on a full
+  // disk still keeps what was typed.
+  const size_t keepRoom = editor.capacity + kDescriptionRoom + (file.purpose.oldText ? file.purpose.oldText->size() : 0);
+  file.Reserve(keepRoom);
   const auto save = [&] {
     if (!SaveMessageText(kit, editor.state, file, headline)) return false;
     saved = true;
     written = EditorText(editor.state);
+    file.Reserve(keepRoom);
     return true;
   };
   try {
@@ -238,7 +246,14 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
     // A hang-up or SIGTERM: the text as it stands goes to the session's own
     // file, flushed, for the next start to offer; then the program ends.
     const std::string now = EditorText(editor.state);
-    if (now != written) file.Write(headline, now);
+    if (now != written) {
+      const int err = file.Write(headline, now);
+      if (err != 0)
+        editor.exitNotes.push_back("The text being edited could not be kept in " +
+                                   (SavedTextDirectories().front().empty() ? std::string("the current directory")
+                                                                           : SavedTextDirectories().front()) +
+                                   ": " + std::strerror(err));
+    }
     throw;
   }
   kit.CloseWindow();

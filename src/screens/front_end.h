@@ -31,6 +31,8 @@ struct MessageEditor {
   uint16_t capacity = 0;
   EditorState state;
   EditorSettings settings;
+  // Lines for the end of the program: a text that a hang-up could not keep.
+  std::vector<std::string> exitNotes;
 };
 
 // Edits the text of a table entry (0 a new message, 1-55 a message of the

@@ -203,6 +203,7 @@ void StoreSavedText(App& app, EditFile& file, const SavedText& kept) {
 }
 
 void OfferSavedTexts(App& app) {
+  RemoveUnusedReserves();
   std::vector<std::string> names = SavedTextNames();
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {

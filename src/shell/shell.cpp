@@ -116,7 +116,7 @@ int RunGazetron(Kit& kit) {
     if (saved) break;
     kit.screen.Clear(kit.startAttr);
   }
-  if (code != 0) throw ProgramExit{code, {}};
+  if (code != 0) throw ProgramExit{code, app.editor.exitNotes};
   return 0;
 }
 

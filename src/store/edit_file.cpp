@@ -13,6 +13,7 @@
 
 #include "store/news_file.h"
 #include "sys/file_place.h"
+#include "sys/stale_temporaries.h"
 
 namespace gzt {
 
@@ -20,6 +21,8 @@ namespace {
 
 constexpr char kEndOfText = 0x1A;
 constexpr char kPrefix[] = "GZT{E}.";
+// Room reserved for a save: GZT{R}. and six letters, empty until used.
+constexpr char kReservePrefix[] = "GZT{R}.";
 constexpr size_t kPrefixLength = sizeof kPrefix - 1;
 constexpr size_t kUniqueLength = 6;
 constexpr char kHeading[] = "Gazetron saved text\r\n";
@@ -208,7 +211,80 @@ int EditFile::Write(const std::string& headline, const std::string& text) {
     fd_ = fd;
     return 0;
   }
+  if (firstErr == ENOSPC || firstErr == EDQUOT) {
+    const int err = WriteIntoReserve(bytes);
+    if (err == 0) return 0;
+  }
   return firstErr;
+}
+
+EditFile::~EditFile() {
+  Release();
+  if (reserveFd_ >= 0) {
+    ::unlink(reservePath_.c_str());
+    ::close(reserveFd_);
+  }
+}
+
+int EditFile::Reserve(size_t bytes) {
+  if (reserveFd_ >= 0 && reserved_ >= bytes) return 0;
+  int firstErr = 0;
+  for (const std::string& dir : SavedTextDirectories()) {
+    std::string name = dir + kReservePrefix + std::string(kUniqueLength, 'X');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      // Kept empty, so it is never offered as a text; its blocks are ours.
+      if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) != 0) err = errno;
+      if (err != 0) {
+        ::unlink(name.c_str());
+        ::close(fd);
+      }
+    }
+    if (err != 0) {
+      if (firstErr == 0) firstErr = err;
+      continue;
+    }
+    if (reserveFd_ >= 0) {
+      ::unlink(reservePath_.c_str());
+      ::close(reserveFd_);
+    }
+    reservePath_ = name;
+    reserveFd_ = fd;
+    reserved_ = bytes;
+    return 0;
+  }
+  return firstErr;
+}
+
+int EditFile::WriteIntoReserve(const std::string& bytes) {
+  if (reserveFd_ < 0 || bytes.size() > reserved_) return ENOSPC;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(reserveFd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<size_t>(n);
+  }
+  if (::ftruncate(reserveFd_, static_cast<off_t>(bytes.size())) != 0 || ::fsync(reserveFd_) != 0) return errno;
+  // Complete and flushed: only now does it take a saved text's name.
+  const std::string dir = DirectoryOf(reservePath_);
+  const std::string name = dir + kPrefix + reservePath_.substr(dir.size() + std::strlen(kReservePrefix));
+  if (::rename(reservePath_.c_str(), name.c_str()) != 0) return errno;
+  FlushDirectory(name);
+  if (!path_.empty()) ::unlink(path_.c_str());
+  Release();
+  path_ = name;
+  fd_ = reserveFd_;
+  reservePath_.clear();
+  reserveFd_ = -1;
+  reserved_ = 0;
+  return 0;
+}
+
+void RemoveUnusedReserves() {
+  for (const std::string& dir : SavedTextDirectories()) RemoveUnheldTemporaries(dir + "GZT{R}");
 }
 
 bool EditFile::Adopt(const std::string& path, SavedText& content) {

@@ -54,14 +54,19 @@ class EditFile {
  public:
   EditFile() = default;
   explicit EditFile(TextPurpose p) : purpose(std::move(p)) {}
-  ~EditFile() { Release(); }
+  ~EditFile();
   EditFile(const EditFile&) = delete;
   EditFile& operator=(const EditFile&) = delete;
 
   // Writes the text as a new file, then removes this session's previous
   // one. 0 when done, else the errno value; a failed write leaves nothing
-  // behind and the previous file as it was.
+  // behind and the previous file as it was. Where no new file can take it
+  // (a full disk), the room reserved beforehand takes it.
   int Write(const std::string& headline, const std::string& text);
+  // Secures room for one save of up to bytes while the Sysop types: a file
+  // of the session's own (empty, its blocks allocated), which a save that
+  // finds the disk full writes into. 0 when done, else the errno value.
+  int Reserve(size_t bytes);
   // Takes a file left behind: locked without waiting and read. False when
   // another session holds it or it is no whole saved text.
   bool Adopt(const std::string& path, SavedText& content);
@@ -79,6 +84,14 @@ class EditFile {
  private:
   std::string path_;
   int fd_ = -1;
+  std::string reservePath_;
+  int reserveFd_ = -1;
+  size_t reserved_ = 0;
+  int WriteIntoReserve(const std::string& bytes);
 };
+
+// Removes the room reserved by sessions that were killed (GZT{R}. files of
+// this user that nobody holds).
+void RemoveUnusedReserves();
 
 }  // namespace gzt

@@ -694,6 +694,41 @@ TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   EXPECT_EQ(ReadFile(dir.File("full/GZT.DAT")), news);
 }
 
+// --- Typed text and a full disk ----------------------------------------------
+
+// Room for the text is taken while the Sysop types: the disk filling up
+// meanwhile (another program's log, say) does not lose the text at a
+// hang-up.
+TEST_F(FaultsE2E, AHangUpOnAFullDiskStillKeepsTheTypedText) {
+  if (!SmallFileSystem("full", "256k")) GTEST_SKIP() << "no small file system can be mounted here";
+  WriteFile(dir.File("full/gzt.cnf"), ConfigBytes(dir.File("full") + "/"));
+  WriteFile(dir.File("full/GZT.DAT"), news);
+  Start(-1, {}, 0, dir.File("full"));
+  pty->Char('a');
+  ASSERT_TRUE(pty->WaitForText("Enter HeadLine: ")) << pty->ScreenText();
+  pty->Text("Full");
+  pty->Enter();
+  ASSERT_TRUE(pty->WaitForText("Edit News")) << pty->ScreenText();
+  pty->Text("Typed before the disk filled up");
+  ASSERT_TRUE(pty->WaitForText("Typed before the disk filled up")) << pty->ScreenText();
+  {
+    std::FILE* filler = std::fopen(dir.File("full/filler").c_str(), "wb");
+    ASSERT_NE(filler, nullptr);
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+    }
+    std::fclose(filler);
+  }
+  pty->Signal(SIGHUP);
+  EXPECT_EQ(pty->WaitExit(), 128 + SIGHUP);
+  const SavedText kept = OnlySavedText("full");
+  EXPECT_EQ(kept.headline, "Full");
+  EXPECT_EQ(kept.text, "Typed before the disk filled up");
+  EXPECT_EQ(ReadFile(dir.File("full/GZT.DAT")), news);
+  for (const auto& e : std::filesystem::directory_iterator(dir.File("full")))
+    EXPECT_NE(e.path().filename().string().rfind("GZT{R}", 0), 0u) << "left behind: " << e.path();
+}
+
 // --- A read-only working directory -----------------------------------------
 
 TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
