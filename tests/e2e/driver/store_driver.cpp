@@ -2,12 +2,14 @@
 // message commands make it once the Sysop has typed (the lock, the store's
 // transaction), without a screen: the crash sweep kills it at each of its
 // file-changing system calls. Usage: store_driver add|edit|delete N
-// (N is the message edited or deleted; the edited text is edited.txt).
+// (N is the message edited or deleted; the edited text is edited.txt), or
+// store_driver config 0: Exit's save of gzt.cnf with a changed BBS name.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "config/config_file.h"
 #include "store/news_file.h"
 #include "screens/lock_question.h"
 #include "sys/file_lock.h"
@@ -22,6 +24,13 @@ int main(int argc, char** argv) {
   const std::string op = argv[1];
   const int n = std::atoi(argv[2]);
   try {
+    if (op == "config") {
+      NewsConfig config;
+      LoadConfig(config);
+      config.bbsName = "Saved by the sweep";
+      SaveConfig(config);
+      return 0;
+    }
     SystemClock clock;
     FileLock lock;
     if (!lock.Acquire(LocateNewsFile(), kNewsLockWaitMs, clock)) return 75;
