@@ -3,6 +3,7 @@
 // or left for later.
 #include "screens/kept_texts.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "screens/message_commands.h"
@@ -196,6 +197,52 @@ TEST_F(KeptTextsTest, ATextAnotherSessionHoldsIsNotOffered) {
   Offer({});
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
+}
+
+}  // namespace
+}  // namespace gzt
+
+namespace gzt {
+namespace {
+
+// A kept file is not typed: its headline is checked where every headline
+// is, at the store. One that would forge a message (CR LF, a marker and a
+// stamp), end the file (0x1A) or hold a NUL is not stored, and the text stays.
+TEST_F(KeptTextsTest, AKeptHeadlineThatWouldBreakTheFileIsNotStored) {
+  const std::string forged = "Real\r\n\xFE\xFD\xFE\xFD\r\n01/01/99 at 12:00:00 am";
+  for (const std::string& headline : {forged, std::string("a\x1A" "b"), std::string("a\0b", 3)}) {
+    SCOPED_TRACE(headline);
+    Leave(headline, "one\r\ntwo");
+    Offer({{KeyOfChar('y')}, {key::Space}});
+    EXPECT_EQ(ReadFile("GZT.DAT"), samples);
+    EXPECT_TRUE(EverShown("Not stored: the headline holds"));
+    ASSERT_EQ(test::SavedTextFiles().size(), 1u);
+    std::remove(test::SavedTextFiles()[0].c_str());
+  }
+}
+
+// E on a text too large for the editor says so and goes back to the offer,
+// never ends the program.
+TEST_F(KeptTextsTest, ATextTooLargeToEditGoesBackToTheOffer) {
+  std::string big;
+  while (big.size() < 70000) big += std::string(70, 'x') + "\r\n";
+  Leave("Big", big);
+  Offer({{KeyOfChar('e')}, {key::Space}, {key::Esc}});
+  EXPECT_TRUE(EverShown("Too large to edit ("));
+  EXPECT_EQ(test::SavedTextFiles().size(), 1u);
+  EXPECT_EQ(ReadFile("GZT.DAT"), samples);
+}
+
+// Copies of picked messages left by sessions killed during an Edit go at
+// the next start, unless a running session holds them.
+TEST_F(KeptTextsTest, LeftoverCopiesOfPickedMessagesGoAtStart) {
+  for (const char* left : {"GZT.MSG.Ab12Cd", "GZT.MSG.zz99zz"}) test::WriteFile(left, "a picked text");
+  test::WriteFile("GZT.MSG.keep", "not one of ours");
+  App again{kit};
+  PrepareNewsStore(again);
+  EXPECT_FALSE(test::FileExists("GZT.MSG.Ab12Cd"));
+  EXPECT_FALSE(test::FileExists("GZT.MSG.zz99zz"));
+  EXPECT_TRUE(test::FileExists("GZT.MSG.keep"));
 }
 
 }  // namespace
