@@ -5,13 +5,17 @@
 #include "store/news_journal.h"
 #include "screens/lock_question.h"
 #include "sys/file_lock.h"
+#include "sys/stale_temporaries.h"
+#include "config/config_checks.h"
+#include "config/config_file.h"
 
 namespace gzt {
 
 // The first call of the message selection only makes sure the news file
 // exists; its results are not used. An update that a kill or a power cut
 // interrupted once its journal was complete is finished before anything
-// reads the file, and the Sysop is told.
+// reads the file, and the Sysop is told; temporaries that killed sessions
+// of this user left are removed.
 void PrepareNewsStore(App& app) {
   app.newsFilePrepared = false;
   uint16_t selected = app.selectedIndex;
@@ -23,6 +27,12 @@ void PrepareNewsStore(App& app) {
   const LeftOver left = FinishInterruptedUpdate(newsName);
   RemoveStalePickedTexts();
   lock.Release();
+  // What Exits and rebuilds killed at their rename left: gone before the
+  // Sysop lists a directory (Import Text) or the disk fills with them.
+  const NewsConfig usable = UsableConfig(app.config);
+  for (const std::string& name : {ConfigFileToSave(), usable.outputPath + usable.ansiFileName,
+                                  usable.outputPath + usable.asciiFileName})
+    RemoveUnheldTemporaries(name);
   ShowLeftOver(app.kit, left);
 }
 

@@ -233,15 +233,16 @@ TEST_F(KeptTextsTest, ATextTooLargeToEditGoesBackToTheOffer) {
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
 }
 
-// Copies of picked messages left by sessions killed during an Edit go at
-// the next start, unless a running session holds them.
-TEST_F(KeptTextsTest, LeftoverCopiesOfPickedMessagesGoAtStart) {
-  for (const char* left : {"GZT.MSG.Ab12Cd", "GZT.MSG.zz99zz"}) test::WriteFile(left, "a picked text");
+// Copies of picked messages left by sessions killed during an Edit, and the
+// temporaries of Exits and rebuilds killed at their rename, go at the next
+// start, unless a running session holds them.
+TEST_F(KeptTextsTest, LeftoverTemporariesGoAtStart) {
+  const char* const left[] = {"GZT.MSG.Ab12Cd", "GZT.MSG.zz99zz", "gzt.cnf.Qw34Er", "GZT.ANS.a1a1a1", "GZT.ASC.b2b2b2"};
+  for (const char* name : left) test::WriteFile(name, "left by a kill");
   test::WriteFile("GZT.MSG.keep", "not one of ours");
   App again{kit};
   PrepareNewsStore(again);
-  EXPECT_FALSE(test::FileExists("GZT.MSG.Ab12Cd"));
-  EXPECT_FALSE(test::FileExists("GZT.MSG.zz99zz"));
+  for (const char* name : left) EXPECT_FALSE(test::FileExists(name)) << name;
   EXPECT_TRUE(test::FileExists("GZT.MSG.keep"));
 }
 
