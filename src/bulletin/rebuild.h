@@ -14,7 +14,9 @@ namespace gzt {
 // bulletin and a failed rebuild leaves the previous files as they were.
 // Reads the news file as the index does. I/O failures stop the program; an
 // output file that cannot be made at all throws OutputFileError.
-enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies };
+// NotWritten is the command's: the rebuild failed and it said so, the
+// previous bulletins left as they were.
+enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies, NotWritten };
 // Which output file could not be made, and errno's reason.
 struct OutputFileError : ProgramExit {
   std::string fileName;

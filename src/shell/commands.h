@@ -20,9 +20,10 @@ CommandAction FindCommand(uint32_t key);
 void DispatchCommand(App& app, uint32_t key);
 
 // The rebuild itself, as the command shows it: the "Empty DAT file" notice
-// for a news file without lines, a cleared screen before an output file that
-// cannot be made stops the program. Once built, the bulletins count as
-// written with `usable`.
+// for a news file without lines; a failure to write (an output file that
+// cannot be made, a full disk) on row 1 with the file and the reason, the
+// Sysop staying in the program (NotWritten). Once built, the bulletins count
+// as written with `usable`.
 RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable);
 
 // The two rebuild commands: set centerText, show the " Rebuilding " box, rebuild.

@@ -205,19 +205,27 @@ TEST_F(KeptTextsTest, ATextAnotherSessionHoldsIsNotOffered) {
 namespace gzt {
 namespace {
 
-// A kept file is not typed: its headline is checked where every headline
-// is, at the store. One that would forge a message (CR LF, a marker and a
-// stamp), end the file (0x1A) or hold a NUL is not stored, and the text stays.
-TEST_F(KeptTextsTest, AKeptHeadlineThatWouldBreakTheFileIsNotStored) {
+// A kept file is not typed: a headline in it that would forge a message
+// (CR LF, a marker and a stamp), end the file (0x1A) or hold a NUL never
+// reaches GZT.DAT as such: the bytes are left out, and the text is stored as
+// the one message it is.
+TEST_F(KeptTextsTest, AKeptHeadlineThatWouldBreakTheFileStoresOneMessage) {
   const std::string forged = "Real\r\n\xFE\xFD\xFE\xFD\r\n01/01/99 at 12:00:00 am";
   for (const std::string& headline : {forged, std::string("a\x1A" "b"), std::string("a\0b", 3)}) {
     SCOPED_TRACE(headline);
+    test::WriteFile("GZT.DAT", samples);
     Leave(headline, "one\r\ntwo");
     Offer({{KeyOfChar('y')}, {key::Space}});
-    EXPECT_EQ(ReadFile("GZT.DAT"), samples);
-    EXPECT_TRUE(EverShown("Not stored: the headline holds"));
-    ASSERT_EQ(test::SavedTextFiles().size(), 1u);
-    std::remove(test::SavedTextFiles()[0].c_str());
+    const std::string dat = ReadFile("GZT.DAT");
+    ASSERT_GT(dat.size(), samples.size());
+    EXPECT_EQ(dat.substr(dat.size() - samples.size()), samples);
+    const std::string added = dat.substr(0, dat.size() - samples.size());
+    EXPECT_EQ(added.rfind(kMarker + kNewStamp + "\r\n", 0), 0u) << added;
+    const std::string stored = added.substr(kMarker.size() + kNewStamp.size() + 2);
+    const std::string storedHeadline = stored.substr(0, stored.find("\r\n"));
+    EXPECT_EQ(storedHeadline.find_first_of(std::string("\r\n\x1A\0", 4)), std::string::npos);
+    EXPECT_EQ(stored.substr(storedHeadline.size()), "\r\none\r\ntwo\r\n");
+    for (const std::string& name : test::SavedTextFiles()) std::remove(name.c_str());
   }
 }
 
