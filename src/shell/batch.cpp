@@ -59,6 +59,11 @@ int LockNewsFile(FileLock& lock, FoundFile* found, std::FILE* err) {
     if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged))
       return Fail(err, kExitDataError, LeftOverText(left) + " Nothing rebuilt.");
     if (left != LeftOver::None) Fail(err, 0, LeftOverText(left));
+    const std::string mark = DamageMark(news.fullName);
+    if (!mark.empty())
+      return Fail(err, kExitDataError,
+                  news.fullName + " may be damaged (" + mark +
+                      " was set aside since it last changed): nothing rebuilt until it is changed or touched");
   } catch (const ProgramExit& e) {
     Report(err, e);
     return kExitCannotCreate;

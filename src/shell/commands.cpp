@@ -130,8 +130,8 @@ void RebuildCommand(App& app, bool center) {
   if (lock.held()) {
     const LeftOver left = FinishInterruptedUpdate(newsName);
     ShowLeftOver(app.kit, left);
-    if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged)) {
-      PressAnyKey(app.kit, "Nothing rebuilt: look at " + newsName + " first.");
+    if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged) || !DamageMark(newsName).empty()) {
+      PressAnyKey(app.kit, FitOnRow("Nothing rebuilt: ", newsName, " may be damaged; change it first."));
       return;
     }
   }

@@ -285,6 +285,33 @@ LeftOver FinishInterruptedUpdate(const std::string& newsName) {
   return left;
 }
 
+std::string DamageMark(const std::string& newsName) {
+  struct stat news{};
+  if (::stat(newsName.c_str(), &news) != 0) return std::string();
+  const std::string prefix = SetAsidePrefix(newsName);
+  const std::string dir = DirectoryOf(prefix);
+  const std::string base = prefix.substr(dir.size());
+  DIR* d = ::opendir(DirectoryToOpen(prefix).c_str());
+  if (!d) return std::string();
+  std::string found;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != base && name.rfind(base + "-", 0) != 0) continue;
+    struct stat st{};
+    const std::string path = dir + name;
+    // Setting aside (a rename) changes the file's ctime; a change of GZT.DAT
+    // since then (its mtime) is the Sysop's word that it is whole.
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_ctim.tv_sec > news.st_mtim.tv_sec ||
+         (st.st_ctim.tv_sec == news.st_mtim.tv_sec && st.st_ctim.tv_nsec > news.st_mtim.tv_nsec))) {
+      found = path;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
 std::string LeftOverText(const LeftOver& left) {
   switch (left.kind) {
     case LeftOver::None: return std::string();

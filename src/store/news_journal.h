@@ -65,6 +65,12 @@ struct LeftOver {
 // process killed before its journal was complete are removed.
 LeftOver FinishInterruptedUpdate(const std::string& newsName);
 
+// A plain file set aside beside the news file since the news file last
+// changed: GZT.DAT may be damaged and is not to be published until it is
+// changed (a store, or a touch once the Sysop has looked at it). Its name,
+// or empty.
+std::string DamageMark(const std::string& newsName);
+
 // One line that tells the Sysop what was found, or empty for None.
 std::string LeftOverText(const LeftOver& left);
 

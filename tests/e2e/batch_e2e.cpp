@@ -459,3 +459,30 @@ TEST_F(BatchE2E, UnusableOutputValuesStopTheJobBeforeItWrites) {
 
 }  // namespace
 }  // namespace gzt
+
+namespace gzt {
+namespace {
+
+// A GZT.$$$ that is no complete journal (cut off, an older version's) may
+// mean GZT.DAT was being overwritten from it: GZT.DAT is not published as if
+// whole, at that job or any later one, until GZT.DAT has changed since.
+TEST_F(BatchE2E, ANewsFileThatMayBeDamagedIsNotPublishedUntilItChanges) {
+  config.outputPath = "";
+  SaveConfig(config);
+  EnsureNewsFile(kNewsFileName);
+  test::WriteFile(dir + "/GZT.ANS", "old");
+  test::WriteFile(dir + "/GZT.$$$", "an older journal, cut off");
+  EXPECT_EQ(Run("--rebuild center"), kExitDataError);
+  EXPECT_NE(Err().find("GZT.DAT may be damaged"), std::string::npos) << Err();
+  EXPECT_EQ(ReadFile(dir + "/GZT.$$$.old"), "an older journal, cut off");
+  EXPECT_EQ(Run("--rebuild center"), kExitDataError);
+  EXPECT_NE(Err().find("was set aside since it last changed"), std::string::npos) << Err();
+  EXPECT_EQ(ReadFile(dir + "/GZT.ANS"), "old");
+  // The Sysop has looked at it: a touch, and the job publishes it.
+  ASSERT_EQ(::utimensat(AT_FDCWD, "GZT.DAT", nullptr, 0), 0);
+  EXPECT_EQ(Run("--rebuild center"), 0) << Err();
+  EXPECT_NE(ReadFile(dir + "/GZT.ANS"), "old");
+}
+
+}  // namespace
+}  // namespace gzt
