@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "store/news_file.h"
+#include "store/news_journal.h"
 #include "sys/file_place.h"
 #include "sys/stale_temporaries.h"
 
@@ -151,7 +152,7 @@ bool ParseSavedText(const std::string& bytes, SavedText& out) {
   return false;
 }
 
-std::string SessionFileDirectory() { return DirectoryOf(LocateNewsFile()); }
+std::string SessionFileDirectory() { return DirectoryOf(JournalName(LocateNewsFile())); }
 
 std::vector<std::string> SavedTextDirectories() {
   std::vector<std::string> dirs{SessionFileDirectory()};

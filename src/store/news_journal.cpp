@@ -226,7 +226,13 @@ LeftOver PutInPlace(const std::string& content, const std::string& journal, cons
 
 }  // namespace
 
-std::string JournalName(const std::string& newsName) { return DirectoryOf(newsName) + kNewsTempName; }
+std::string JournalName(const std::string& newsName) {
+  // Beside the file itself: a link of the Sysop's own to GZT.DAT elsewhere
+  // leads to the same journal as the file reached directly.
+  const OpenedFile real = FollowOwnLinks(newsName);
+  const bool followed = real.fault == OpenFault::None && !real.path.empty();
+  return DirectoryOf(followed ? real.path : newsName) + kNewsTempName;
+}
 
 std::string SetAsidePrefix(const std::string& newsName) { return JournalName(newsName) + kSetAsideSuffix; }
 

@@ -93,6 +93,20 @@ TEST_F(NewsJournalTest, TheJournalLivesBesideTheNewsFile) {
   EXPECT_EQ(Names(dir + "/board/one"), std::vector<std::string>{"GZT.DAT"});
 }
 
+// GZT.DAT reached through a link of the Sysop's own: the journal is the one
+// beside the file itself, which a start reaching the file directly finds.
+TEST_F(NewsJournalTest, ThroughAnOwnLinkTheJournalIsBesideTheFileItself) {
+  std::filesystem::create_directory("board");
+  WriteFile("board/GZT.DAT", old);
+  ASSERT_EQ(::symlink("board/GZT.DAT", "GZT.DAT"), 0);
+  EXPECT_EQ(JournalName("GZT.DAT"), "board/GZT.$$$");
+  WriteFile("board/GZT.$$$", JournalBytes(newer));
+  EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT").kind, LeftOver::Finished);
+  EXPECT_EQ(ReadFile("board/GZT.DAT"), newer);
+  EXPECT_TRUE(std::filesystem::is_symlink("GZT.DAT"));
+  EXPECT_EQ(Names("board"), std::vector<std::string>{"GZT.DAT"});
+}
+
 // Completeness is the journal's content, not its mode or owner: a journal
 // readable by the group (GZT.DAT's bits in a shared directory) is finished.
 TEST_F(NewsJournalTest, AWholeJournalIsFinishedWhateverItsMode) {
