@@ -157,7 +157,12 @@ bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::st
   const int err = file.Write(headline, EditorText(state));
   if (err != 0) {
     // The text stays in the buffer: the Sysop can make room and save again.
-    ShowAndWait(kit, std::string("Cannot save: ") + std::strerror(err) + ". Press any key...");
+    // Named where it is not the current directory: GZT.DAT's own, found along PATH.
+    const std::string where = SessionFileDirectory();
+    const std::string why = std::strerror(err);
+    const std::string text = where.empty() ? "Cannot save: " + why
+                                           : FitOnRow("Cannot save: ", why + " (in " + where + ")", "", 62);
+    ShowAndWait(kit, text + ". Press any key...");
     return false;
   }
   state.modified = false;

@@ -280,6 +280,34 @@ TEST_F(EditMessageTest, AFailedSaveKeepsTheSysopEditing) {
   EXPECT_EQ(Row(last, 8, 6, 7), "b ");
 }
 
+// GZT.DAT found along PATH: a save that fails says where it was to go.
+TEST_F(EditMessageTest, AFailedSaveBesideANewsFileElsewhereNamesItsDirectory) {
+  ASSERT_EQ(::mkdir("board", 0755), 0);
+  test::WriteFile("board/GZT.DAT", "");
+  ::setenv("PATH", (dir + "/board").c_str(), 1);
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct Restore {
+    rlimit limit;
+    ~Restore() { ::setrlimit(RLIMIT_FSIZE, &limit); }
+  } restore{old};
+  rlimit low = old;
+  low.rlim_cur = 4;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+  std::string told;
+  term.onRead = [&](const Screen& s) {
+    shown.push_back(s);
+    if (Row(s, 1).rfind("Cannot save: ", 0) != 0 || !told.empty()) return;
+    told = Row(s, 1);
+    Keys({key::Space, key::Esc, KeyOfChar('n')});
+  };
+  Keys({KeyOfChar('a'), key::F2});
+  Edit("GZT.DAT", 0);
+  EXPECT_NE(told.find("File too large (in "), std::string::npos) << told;
+  EXPECT_NE(told.find("board/). Press any key..."), std::string::npos) << told;
+}
+
 // The session ends (hang-up or SIGTERM) while the editor waits for a key:
 // the text as it stands, the line being typed included, is in the file with
 // its headline and what it is for, whether or not F2 came before.
