@@ -310,7 +310,9 @@ TEST_F(RebuildTest, UncreatableOutputIsReportedAndLeavesThePreviousFiles) {
     FAIL() << "no stop";
   } catch (const OutputFileError& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "GZT.ASC: Is a directory"}));
+    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error"});
+    EXPECT_EQ(e.fileName, "GZT.ASC");
+    EXPECT_EQ(e.error, EISDIR);
   }
   std::string shown;
   // The message flushes keys typed ahead; the key comes once it waits.

@@ -234,7 +234,7 @@ class FaultsE2E : public ::testing::Test {
     pty->Esc();
     ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).rfind("Gazetron Menu", 0) == 0; })) << pty->ScreenText();
     pty->Key(VTERM_KEY_END);
-    ASSERT_TRUE(pty->WaitForText("Exit to DOS"));
+    ASSERT_TRUE(pty->WaitForText("Exit Gazetron"));
     pty->Esc();
   }
   // Exit cannot write gzt.cnf: row 1 says which file and why and asks
@@ -684,7 +684,7 @@ TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   BeginExit();
   ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
   pty->Char('n');
-  ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).rfind("Exit to DOS", 0) == 0; })) << pty->ScreenText();
+  ASSERT_TRUE(pty->WaitFor([&] { return pty->RowText(1).rfind("Exit Gazetron", 0) == 0; })) << pty->ScreenText();
   pty->Esc();  // Exit again, from the bar
   ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
   EXPECT_NE(pty->RowText(1).find("No space left on device"), std::string::npos) << pty->RowText(1);
