@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +254,39 @@ TEST_F(SharedBoardE2E, TwoAccountsInASetgidDirectoryKilledAtEachCall) {
   std::cout << "[ sweep    ] shared setgid directory: " << points << " kill points, " << journalsLeft
             << " left a journal for the other account, " << asNew << " recovered to the new file\n";
   EXPECT_GT(journalsLeft, 0);
+}
+
+// Rebuilds and Exits killed at their rename, over and over: the temporaries
+// one leaves go at the next one, so they never pile up; a whole run leaves
+// none.
+TEST_F(SharedBoardE2E, TemporariesOfKilledRunsNeverPileUp) {
+  const std::string at = dir.File("board");
+  std::filesystem::create_directory(at);
+  WriteFile(at + "/GZT.DAT", old);
+  WriteFile(at + "/gzt.cnf", cnf);
+  auto leftovers = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(at)) {
+      const std::string name = e.path().filename().string();
+      n += name.size() == 14 && (name.rfind("GZT.ANS.", 0) == 0 || name.rfind("GZT.ASC.", 0) == 0);
+      n += name.size() == 14 && name.rfind("gzt.cnf.", 0) == 0;
+    }
+    return n;
+  };
+  const std::string cd = "cd '" + at + "' && ";
+  const std::string kill = "strace -qq -o /dev/null -E PATH=/nonexistent -e inject=rename:signal=KILL:when=1 ";
+  int most = 0;
+  for (int run = 0; run < 20; ++run) {
+    EXPECT_EQ(Shell(cd + kill + "'" + GAZETRON_BINARY + "' --rebuild center >/dev/null 2>&1"), 128 + SIGKILL);
+    EXPECT_EQ(Shell(cd + kill + Driver("config 0") + " >/dev/null 2>&1"), 128 + SIGKILL);
+    most = std::max(most, leftovers());
+  }
+  // One rebuild's two temporaries and one Exit's, never more.
+  EXPECT_GT(most, 0);
+  EXPECT_LE(most, 3);
+  EXPECT_EQ(Shell(cd + "PATH=/nonexistent '" + GAZETRON_BINARY + "' --rebuild center >/dev/null 2>&1"), 0);
+  EXPECT_EQ(Shell(cd + "PATH=/nonexistent " + Driver("config 0") + " >/dev/null 2>&1"), 0);
+  EXPECT_EQ(leftovers(), 0);
 }
 
 }  // namespace
