@@ -354,9 +354,7 @@ def check(state, at, work, gazetron, env, checked, old, new, title, i, evs):
         open(os.path.join(there, os.path.basename(path)), "wb").write(content)
     if "GZT.DAT" in checked:
         # The next run that reaches GZT.DAT finishes what was interrupted.
-        r = run([gazetron, "--rebuild", "left"], there, env)
-        if os.environ.get("GZT_POWER_DEBUG"):
-            print(sorted(os.listdir(there)), r.returncode, r.stderr.decode(errors="replace"))
+        run([gazetron, "--rebuild", "left"], there, env)
     bad = 0
     for name in checked:
         path = os.path.join(there, name)
