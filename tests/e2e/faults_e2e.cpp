@@ -210,9 +210,9 @@ class FaultsE2E : public ::testing::Test {
     pty->Char(' ');
     BackInMenu();
     const std::string newsFile = FileExists(dir.File("news/GZT.DAT")) ? dir.File("news/GZT.DAT") : dir.File("GZT.DAT");
-    const auto news = std::filesystem::last_write_time(newsFile);
-    const bool offered = mayOfferRebuild && (std::filesystem::last_write_time(dir.File("GZT.ANS")) < news ||
-                                             std::filesystem::last_write_time(dir.File("GZT.ASC")) < news);
+    const auto newsTime = std::filesystem::last_write_time(newsFile);
+    const bool offered = mayOfferRebuild && (std::filesystem::last_write_time(dir.File("GZT.ANS")) < newsTime ||
+                                             std::filesystem::last_write_time(dir.File("GZT.ASC")) < newsTime);
     EXPECT_EQ(ExitFromPullDown(*pty, offered ? 'N' : 0), 0) << pty->ScreenText();
   }
   // Row 1 tells text (the program's own words, the file, the reason); a key
