@@ -2,7 +2,8 @@
 #   make run        installs what the program needs, builds only it, starts it
 #   make test       installs and builds everything, runs every test
 #   make install    PREFIX=/usr/local, DESTDIR= as usual; the binary is stripped
-#   make deb        a Debian package (build/gazetron_*.deb)
+#   make deb        a Debian package (build/gazetron_*.deb); dpkg-buildpackage
+#                   builds the same from debian/
 #   make bench      start-up and rebuild times against nano and a bare write
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -37,8 +38,13 @@ test:
 install: program
 	DESTDIR="$(DESTDIR)" $(CMAKE) --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-deb: program
+# The quick path to the package the source package (debian/) builds: --png
+# always in, whatever was configured before.
+deb:
 	@sh scripts/ensure-deps.sh deb
+	@test -f $(BUILD)/CMakeCache.txt || $(CONFIGURE) $(PROGRAM_ONLY) >/dev/null
+	@$(CMAKE) -S . -B $(BUILD) -DGAZETRON_PNG=ON >/dev/null
+	@$(CMAKE) --build $(BUILD) -j $(JOBS) --target gazetron
 	cd $(BUILD) && cpack -G DEB
 
 bench: program

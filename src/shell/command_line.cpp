@@ -1,7 +1,9 @@
 #include "shell/command_line.h"
 
 #include <getopt.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -25,13 +27,14 @@ constexpr option kLongOptions[] = {
     {"html", required_argument, nullptr, kHtml},
     {"atom", required_argument, nullptr, kAtom},
     {"site-url", required_argument, nullptr, kSiteUrl},
+    {"directory", required_argument, nullptr, 'C'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 // '+': options first, the first other word ends them (nothing is permuted);
 // ':': a missing argument is told apart from an unknown option.
-constexpr char kShortOptions[] = "+:r:p:f:hV";
+constexpr char kShortOptions[] = "+:r:p:f:C:hV";
 
 // The full name of the long option an argument like "--reb=x" stands for
 // (any unambiguous prefix does, as getopt_long takes it), or what was typed.
@@ -171,6 +174,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
           return fail("--site-url takes an http:// or https:// address, not '" + cl.siteUrl + "'");
         break;
       }
+      case 'C':
+        // An empty name (a cron line's unset variable) would silently mean
+        // the current directory: refused.
+        if (*optarg == '\0') return fail("--directory needs a directory name");
+        cl.directories.emplace_back(optarg);
+        break;
       default:
         return fail(OptionError(c, at < argc ? words[static_cast<size_t>(at)] : "", optopt));
     }
@@ -183,15 +192,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   return cl;
 }
 
+bool EnterDirectories(const CommandLine& cl, std::string* why) {
+  for (const std::string& d : cl.directories) {
+    if (::chdir(d.c_str()) != 0) {
+      *why = "cannot change to directory '" + d + "': " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string TryHelpText() { return "Try 'gazetron --help' for more information.\n"; }
 
 std::string UsageText() {
-  return "Usage: gazetron                  the full-screen program\n"
-         "       gazetron --rebuild center|left [--fit-pages ROWS] [--utf8] [--png FILE]\n"
-         "                [--html FILE] [--atom FILE [--site-url URL]]\n"
-         "       gazetron [--png FILE] [--html FILE] [--atom FILE [--site-url URL]]\n"
+  return "Usage: gazetron [-C DIR]                 the full-screen program\n"
+         "       gazetron [-C DIR] --rebuild center|left [--fit-pages ROWS] [--utf8]\n"
+         "                [--png FILE] [--html FILE] [--atom FILE [--site-url URL]]\n"
+         "       gazetron [-C DIR] [--png FILE] [--html FILE]\n"
+         "                [--atom FILE [--site-url URL]]\n"
          "       gazetron --help | --version\n"
          "\n"
+         "  -C, --directory DIR        work in DIR, as if started there (several: each\n"
+         "                             from the one before)\n"
          "  -r, --rebuild center|left  write both bulletin files from GZT.DAT and gzt.cnf,\n"
          "                             message text centred or left-justified; needs no\n"
          "                             terminal\n"
@@ -213,6 +235,24 @@ std::string UsageText() {
          "  -V, --version              show the version\n"
          "Long options may be shortened (--reb for --rebuild), and so may center and\n"
          "left (--reb=c). Each file is written whole or not at all.\n"
+         "\n"
+         "Files, in the working directory; gzt.cnf and GZT.DAT are also looked for in\n"
+         "the program's directory and along PATH. The full-screen program creates the\n"
+         "first two when it finds none, and says so on its first screen; the jobs\n"
+         "create neither.\n"
+         "  gzt.cnf           the configuration, written at Exit\n"
+         "  GZT.DAT           the news messages (three samples in a new one)\n"
+         "  GZT.ANS, GZT.ASC  the bulletins, in the output path set in Setup\n"
+         "  GZT.$$$           the journal of a change of GZT.DAT (GZT.$$$.old: one\n"
+         "                    set aside); GZT{E}.*, GZT.MSG.*: the text in the editor\n"
+         "  NAME.XXXXXX       a file being written, renamed over NAME when complete\n"
+         "\n"
+         "Environment:\n"
+         "  PATH              where gzt.cnf and GZT.DAT are looked for\n"
+         "  TERM              the terminal (its terminfo entry)\n"
+         "  ESCDELAY          milliseconds before a lone Esc counts (default 25)\n"
+         "  LC_ALL, LC_CTYPE, LANG  a UTF-8 locale shows code page 437 as Unicode;\n"
+         "                    others get the terminal's line drawing\n"
          "\n"
          "Exit status:\n"
          "  0    done\n"

@@ -2,6 +2,7 @@
 // one job without a terminal, for cron and the BBS's event scheduler.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace gzt {
 
@@ -21,6 +22,9 @@ struct CommandLine {
   std::string htmlFile;        // --html FILE
   std::string atomFile;        // --atom FILE
   std::string siteUrl;         // --site-url URL, for the feed's links and ids
+  // --directory (-C) DIR, each relative to the one before, as make and git
+  // take them: where the program and the jobs work.
+  std::vector<std::string> directories;
   std::string error;      // for UsageError: one line, without "gazetron: "
 };
 
@@ -30,6 +34,10 @@ std::string UsageText();
 // The line after a usage error's one-line reason.
 std::string TryHelpText();
 std::string VersionText();
+
+// Changes to the directories of -C in turn. False, with the one-line reason
+// (without "gazetron: "), when one of them cannot be entered.
+bool EnterDirectories(const CommandLine& cl, std::string* why);
 
 // Exit codes of the batch jobs (as in sysexits.h).
 constexpr int kExitUsage = 64;

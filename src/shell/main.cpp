@@ -30,16 +30,23 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "gazetron: %s\n%s", Printable(cl.error).c_str(), TryHelpText().c_str());
       return kExitUsage;
     case RunMode::Batch:
-      try {
-        return RunBatch(cl, stderr);
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "gazetron: internal error: %s\n", Printable(e.what()).c_str());
-        return 70;
-      }
     case RunMode::Interactive:
       break;
   }
+  // Before anything is looked for: every file is found and made there.
   std::string whyNot;
+  if (!EnterDirectories(cl, &whyNot)) {
+    std::fprintf(stderr, "gazetron: %s\n", Printable(whyNot).c_str());
+    return kExitNoInput;
+  }
+  if (cl.mode == RunMode::Batch) {
+    try {
+      return RunBatch(cl, stderr);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "gazetron: internal error: %s\n", Printable(e.what()).c_str());
+      return 70;
+    }
+  }
   auto terminal = TerminfoTerminal::Start(&whyNot);
   if (!terminal) {
     // The reason quotes TERM, which may hold any byte.

@@ -4,6 +4,8 @@
 #include "screens/config_problems.h"
 #include "config/config_file.h"
 #include "screens/kept_texts.h"
+#include "store/news_file.h"
+#include "sys/find_on_path.h"
 #include "sys/program_exit.h"
 #include "kit/menu.h"
 #include "kit/popups.h"
@@ -58,6 +60,9 @@ int RunGazetron(Kit& kit) {
   App app(kit);
   app.messageTable[0] = NewsMessage{};
   app.selectedIndex = 1;
+  // What is found before start-up, to tell the Sysop what it created.
+  const bool hadConfig = FindOnPath(kConfigFileName).found;
+  const bool hadNews = FindOnPath(kNewsFileName).found;
   LoadConfig(app.config);
   // The bulletins as they stand are taken to be written with it.
   app.bulletinsWrittenWith = UsableConfig(app.config);
@@ -77,6 +82,13 @@ int RunGazetron(Kit& kit) {
         ShowConfigProblems(kit, app.config);
         OfferSavedTexts(app);
         BuildMainMenu(app.menu);
+        // A row-1 notice until the first key, after the first help text,
+        // which stays as every start shows it (a notice has a blank at each end).
+        const std::string first = app.menu.boxes[0].items[0].help + ": ";
+        const std::string created =
+            CreatedFilesNotice(!hadConfig && FindOnPath(kConfigFileName).found,
+                               !hadNews && FindOnPath(kNewsFileName).found, WorkingDirectory(), 78 - first.size());
+        if (!created.empty()) kit.PostNotice(first + created);
         started = true;
       } else {
         // Back from an Exit whose configuration could not be saved.

@@ -1,5 +1,8 @@
 #include "shell/startup.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include "screens/message_commands.h"
 #include "store/news_file.h"
 #include "store/news_journal.h"
@@ -8,6 +11,7 @@
 #include "sys/stale_temporaries.h"
 #include "config/config_checks.h"
 #include "config/config_file.h"
+#include "sys/printable.h"
 
 namespace gzt {
 
@@ -34,6 +38,25 @@ void PrepareNewsStore(App& app) {
                                   usable.outputPath + usable.asciiFileName})
     RemoveUnheldTemporaries(name);
   ShowLeftOver(app.kit, left);
+}
+
+std::string CreatedFilesNotice(bool config, bool news, const std::string& dir, size_t width) {
+  if (!config && !news) return "";
+  const std::string what = config && news ? "created gzt.cnf and GZT.DAT in "
+                           : config       ? "created gzt.cnf in "
+                                          : "created GZT.DAT in ";
+  std::string where = Printable(dir);
+  const size_t room = width > what.size() + 4 ? width - what.size() : 4;
+  if (where.size() > room) where = "..." + where.substr(where.size() - (room - 3));
+  return what + where;
+}
+
+std::string WorkingDirectory() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return "./";
+  std::string dir(buf);
+  if (dir.back() != '/') dir.push_back('/');
+  return dir;
 }
 
 }  // namespace gzt
