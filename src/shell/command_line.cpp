@@ -261,7 +261,7 @@ std::string UsageText() {
          "  64   bad usage\n"
          "  65   GZT.DAT holds no messages: nothing to rebuild\n"
          "  66   gzt.cnf, GZT.DAT or the ANSI bulletin (for --png, --html) is missing\n"
-         "       or cannot be read\n"
+         "       or cannot be read, or the directory of -C cannot be entered\n"
          "  69   no picture or feed made: libansilove or libxml2 is not installed (a\n"
          "       rebuild asked for with it is done)\n"
          "  70   internal error\n"

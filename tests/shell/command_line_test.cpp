@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <vector>
 
 #include "support/test_env.h"
@@ -115,6 +116,57 @@ TEST(CommandLine, FitPagesGoesWithARebuildAndTakesRowsUpTo255) {
       EXPECT_EQ(cl.pageLength, c.pageLength);
     }
   }
+}
+
+// -C and --directory in every spelling, kept in the order given, for the
+// full-screen program and the jobs alike; a missing or empty name is bad usage.
+TEST(CommandLine, DirectoriesAreKeptInTheirOrderForEveryMode) {
+  struct Case {
+    std::vector<const char*> args;
+    RunMode mode;
+    std::vector<std::string> directories;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-C", "/srv/bbs"}, RunMode::Interactive, {"/srv/bbs"}, ""},
+      {{"-Cnews"}, RunMode::Interactive, {"news"}, ""},
+      {{"--directory=/srv/bbs", "-r", "c"}, RunMode::Batch, {"/srv/bbs"}, ""},
+      {{"--dir", "bbs", "--png", "x.png"}, RunMode::Batch, {"bbs"}, ""},
+      {{"-C", "/srv", "--directory", "bbs", "-C", "news", "-rleft"}, RunMode::Batch, {"/srv", "bbs", "news"}, ""},
+      {{"-C", "bbs news"}, RunMode::Interactive, {"bbs news"}, ""},
+      {{"-C", "-r"}, RunMode::Interactive, {"-r"}, ""},  // an option's argument is taken whole
+      {{"-C"}, RunMode::UsageError, {}, "option requires an argument -- 'C'"},
+      {{"--directory"}, RunMode::UsageError, {}, "option '--directory' requires an argument"},
+      {{"--directory="}, RunMode::UsageError, {}, "--directory needs a directory name"},
+      {{"-C", ""}, RunMode::UsageError, {}, "--directory needs a directory name"},
+      {{"-C", "bbs", "extra"}, RunMode::UsageError, {"bbs"}, "unexpected argument 'extra'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv{"gazetron"};
+    std::string shown;
+    for (const char* a : c.args) {
+      argv.push_back(a);
+      shown += std::string(" ") + a;
+    }
+    argv.push_back(nullptr);
+    SCOPED_TRACE("gazetron" + shown);
+    const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    EXPECT_EQ(cl.mode, c.mode);
+    EXPECT_EQ(cl.error, c.error);
+    if (c.mode != RunMode::UsageError) EXPECT_EQ(cl.directories, c.directories);
+  }
+}
+
+// --help names the directory option, every file the program may create and
+// every environment variable it reads.
+TEST(CommandLine, HelpNamesTheDirectoryTheFilesAndTheEnvironment) {
+  const std::string help = UsageText();
+  for (const char* word : {"-C, --directory DIR", "gzt.cnf", "GZT.DAT", "GZT.ANS", "GZT.ASC", "GZT.$$$",
+                           "GZT.$$$.old", "GZT{E}.", "GZT.MSG.", ".XXXXXX", "PATH", "TERM", "ESCDELAY",
+                           "LC_ALL", "LC_CTYPE", "LANG"})
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // --help states every exit code the program uses, each once.

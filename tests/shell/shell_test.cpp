@@ -13,6 +13,7 @@
 #include "screens/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
+#include "shell/startup.h"
 #include "support/test_env.h"
 
 namespace gzt {
@@ -141,6 +142,56 @@ TEST_F(ShellTest, RebuildCommandsSetTheJustificationAndShowPathJoinedToNames) {
   EXPECT_FALSE(app.centerText);
   EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
   EXPECT_EQ(kit.WindowCount(), 0u);
+}
+
+}  // namespace
+}  // namespace gzt
+
+namespace gzt {
+namespace {
+
+// The first screen's help line says which files the start created, and
+// where; a start that created none, and the next key, show the help alone.
+TEST_F(ShellTest, FirstScreenSaysWhichFilesTheStartCreatedAndWhere) {
+  struct Case {
+    bool config, news;  // present before the start
+    std::string said;
+  };
+  const std::string where = dir + "/";
+  const Case cases[] = {
+      {false, false, "Gazetron Menu: created gzt.cnf and GZT.DAT in " + where},
+      {true, false, "Gazetron Menu: created GZT.DAT in " + where},
+      {false, true, "Gazetron Menu: created gzt.cnf in " + where},
+      {true, true, "Gazetron Menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ::unlink("gzt.cnf");
+    ::unlink("GZT.DAT");
+    if (c.config) test::WriteFile("gzt.cnf", ConfigFileBytes(DefaultConfig()));
+    if (c.news) EnsureNewsFile(kNewsFileName);
+    std::vector<Screen> shown;
+    term.onRead = [&shown](const Screen& s) { shown.push_back(s); };
+    term.Push({key::Down, key::Esc, key::Left, key::Esc});
+    EXPECT_EQ(RunGazetron(kit), 0);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(Row(shown[0], 1), c.said + std::string(80 - c.said.size(), ' '));
+    EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, 80, 1, 0x0E));
+    EXPECT_EQ(Row(shown[1], 1).substr(0, 34), "Add a new message to the Gazetron ") << "gone at the next key";
+    EXPECT_TRUE(test::FileExists("gzt.cnf"));
+    EXPECT_TRUE(test::FileExists("GZT.DAT"));
+  }
+}
+
+// The notice fits its columns: a long directory keeps its end.
+TEST(CreatedFilesNotice, ALongDirectoryKeepsItsEndWithinTheWidth) {
+  const std::string dir = "/home/sysop/bbs/nodes/node1/text/bulletins/";
+  EXPECT_EQ(CreatedFilesNotice(true, true, dir, 80), "created gzt.cnf and GZT.DAT in " + dir);
+  const std::string cut = CreatedFilesNotice(true, true, dir, 65);
+  EXPECT_EQ(cut, "created gzt.cnf and GZT.DAT in ...bbs/nodes/node1/text/bulletins/");
+  EXPECT_EQ(cut.size(), 65u);
+  EXPECT_EQ(CreatedFilesNotice(false, true, "/srv/\x1b/", 80), "created GZT.DAT in /srv/\\x1b/");
+  EXPECT_EQ(CreatedFilesNotice(false, false, dir, 80), "");
 }
 
 }  // namespace
