@@ -22,9 +22,14 @@ constexpr CheckedValue kCheckedValues[] = {
      "not a plain file name (GZT.ASC is used)"},
 };
 
-const CheckedValue& CheckedValueOf(int line) {
+constexpr CheckedValue kPathTooLong = {kOutputPathLine, "output path",
+                                       "is longer than 255 characters with its final \"/\"",
+                                       "longer than 255 characters (the current directory is used)"};
+
+const CheckedValue& CheckedValueOf(const ConfigProblem& problem) {
+  if (problem.line == kOutputPathLine && PathTooLong(problem.value)) return kPathTooLong;
   for (const auto& v : kCheckedValues)
-    if (v.line == line) return v;
+    if (v.line == problem.line) return v;
   return kCheckedValues[0];
 }
 
@@ -62,13 +67,13 @@ NewsConfig UsableConfig(const NewsConfig& config) {
 }
 
 std::string ProblemText(const ConfigProblem& problem, const std::string& fileName) {
-  const CheckedValue& v = CheckedValueOf(problem.line);
+  const CheckedValue& v = CheckedValueOf(problem);
   return Printable(fileName) + " line " + std::to_string(problem.line) + ": " + v.what + " \"" +
          Printable(problem.value) + "\" " + v.wrong;
 }
 
 std::string ProblemOnRow1(const ConfigProblem& problem) {
-  const CheckedValue& v = CheckedValueOf(problem.line);
+  const CheckedValue& v = CheckedValueOf(problem);
   // The value last: a long one is cut at the screen's edge.
   return std::string(kConfigFileName) + " line " + std::to_string(problem.line) + ", " + v.onRow1 + ": \"" +
          Printable(problem.value) + "\"";

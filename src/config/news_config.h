@@ -11,8 +11,10 @@ namespace gzt {
 
 constexpr size_t kBbsNameMax = 30;
 constexpr size_t kSysopNameMax = 25;
-constexpr size_t kOutputPathMax = 40;
-constexpr size_t kFileNameMax = 13;
+// What Linux allows within reason: a path and a file name of 255 characters
+// (NAME_MAX), the longest line gzt.cnf holds. The Setup fields scroll.
+constexpr size_t kOutputPathMax = 255;
+constexpr size_t kFileNameMax = 255;
 constexpr size_t kControlCodeMax = 40;
 
 // OutputStyle codes.

@@ -37,7 +37,7 @@ bool CleanOutputPath(const std::string& text, std::string& result) {
     result = t;
     return true;
   }
-  if (t.size() >= 77) return false;
+  if (PathTooLong(t)) return false;
   struct stat st {};
   if (::stat(t.c_str(), &st) == 0) {
     result = S_ISDIR(st.st_mode) ? t + "/" : CutAfterLastSlash(t);
@@ -53,7 +53,17 @@ bool CleanOutputPath(const std::string& text, std::string& result) {
   return false;
 }
 
+bool PathTooLong(const std::string& text) {
+  const std::string t = Trim(text);
+  return t.size() + (t.empty() || t.back() == '/' ? 0 : 1) > kOutputPathMax;
+}
+
 bool ValidateOutputPath(const std::string& text, int& code, std::string& message) {
+  if (PathTooLong(text)) {
+    code = kPathTooLongCode;
+    message = kPathTooLongMessage;
+    return false;
+  }
   std::string result;
   // A result longer than the field would lose its final '/' when stored.
   if (CleanOutputPath(text, result) && result.size() <= kOutputPathMax && IsDirectory(result)) return true;

@@ -8,6 +8,8 @@ namespace gzt {
 
 constexpr int kPathErrorCode = 10;
 constexpr const char* kPathErrorMessage = "Path does not exist or contains extra \"/\" ";
+constexpr int kPathTooLongCode = 12;
+constexpr const char* kPathTooLongMessage = "Path too long: at most 255 characters with its final \"/\" ";
 constexpr int kFileNameErrorCode = 11;
 constexpr const char* kFileNameErrorMessage = "Not a plain file name (no \"/\", not \".\" or \"..\") ";
 
@@ -19,13 +21,19 @@ bool ValidateFileName(const std::string& text, int& code, std::string& message);
 // directory the output files go to, ending in '/', or empty for the current
 // directory. An existing directory gains '/'; an existing file, or a name
 // whose parent directory is missing, is cut back to just after its last '/'.
-// Fails on "//", on 77 characters or more, and on a missing last part inside
-// an existing directory. The result is not checked for existence.
+// Fails on "//", on a text too long for the field once it ends in '/'
+// (PathTooLong), and on a missing last part inside an existing directory.
+// The result is not checked for existence.
 bool CleanOutputPath(const std::string& text, std::string& result);
+
+// True when the text, trimmed and ending in '/', is longer than the output
+// path's maximum (kOutputPathMax).
+bool PathTooLong(const std::string& text);
 
 // The Output Path field's check: true when the cleaned-up path names an
 // existing directory (empty: the current directory) and fits the field;
-// otherwise false with kPathErrorCode and kPathErrorMessage.
+// otherwise false with kPathTooLongCode and kPathTooLongMessage for a path
+// too long, else kPathErrorCode and kPathErrorMessage.
 bool ValidateOutputPath(const std::string& text, int& code, std::string& message);
 
 }  // namespace gzt

@@ -52,9 +52,9 @@ FieldKeyResult Type(FieldEditor& ed, uint8_t ch) {
     ed.replaceArmed = false;
   }
   const size_t at = static_cast<size_t>(ed.cursor);
-  const size_t width = static_cast<size_t>(ed.width);
+  const size_t most = static_cast<size_t>(ed.maxLength);
   if (ed.insert || at >= ed.text.size()) {
-    if (ed.text.size() >= width) return FieldKeyResult::Refused;
+    if (ed.text.size() >= most) return FieldKeyResult::Refused;
     ed.text.insert(at, 1, static_cast<char>(ch));
   } else {
     ed.text[at] = static_cast<char>(ch);
@@ -63,20 +63,50 @@ FieldKeyResult Type(FieldEditor& ed, uint8_t ch) {
   return FieldKeyResult::Done;
 }
 
+FieldKeyResult EditKey(FieldEditor& ed, KeyWord k);
+
 }  // namespace
 
 FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed,
-                             const std::string& refused) {
+                             const std::string& refused, int maxLength) {
   FieldEditor ed;
   ed.refused = refused;
   ed.width = std::max(width, 1);
-  ed.text = text.substr(0, static_cast<size_t>(ed.width));
+  ed.maxLength = maxLength > 0 ? maxLength : ed.width;
+  ed.text = text.substr(0, static_cast<size_t>(ed.maxLength));
   ed.insert = insert;
   ed.replaceArmed = replaceArmed;
   return ed;
 }
 
 FieldKeyResult FieldEditKey(FieldEditor& ed, KeyWord k) {
+  const FieldKeyResult result = EditKey(ed, k);
+  KeepCursorInView(ed);
+  return result;
+}
+
+void KeepCursorInView(FieldEditor& ed) {
+  if (ed.maxLength <= ed.width) {
+    // A field that holds no more than it shows never scrolls; a full one
+    // shows its end on its last cell.
+    ed.first = 0;
+    return;
+  }
+  const int size = static_cast<int>(ed.text.size());
+  ed.cursor = std::clamp(ed.cursor, 0, size);
+  ed.first = std::clamp(ed.first, 0, std::max(size - ed.width + 1, 0));
+  // The cursor right of the "<" cell,
+  if (ed.first > 0 && ed.cursor < ed.first + 1) ed.first = std::max(ed.cursor - 1, 0);
+  // and left of the ">" cell, or on the last one when nothing follows.
+  if (ed.cursor > ed.first + ed.width - (ed.first + ed.width < size ? 2 : 1)) {
+    ed.first = ed.cursor - ed.width + 1;
+    if (ed.first + ed.width < size) ++ed.first;
+  }
+}
+
+namespace {
+
+FieldKeyResult EditKey(FieldEditor& ed, KeyWord k) {
   if (ed.literalNext) {
     ed.literalNext = false;
     if (KeyChar(k) == 0) return FieldKeyResult::Done;
@@ -132,16 +162,25 @@ FieldKeyResult FieldEditKey(FieldEditor& ed, KeyWord k) {
   return FieldKeyResult::Done;
 }
 
+}  // namespace
+
 void DrawField(Screen& screen, int col, int row, const FieldEditor& ed, TextAttr attr, TextAttr controlAttr,
                bool showCursor) {
+  const int size = static_cast<int>(ed.text.size());
+  const bool scrolls = ed.maxLength > ed.width;
+  const int first = scrolls ? ed.first : 0;
   for (int i = 0; i < ed.width; ++i) {
-    bool inText = i < static_cast<int>(ed.text.size());
-    uint8_t ch = inText ? static_cast<uint8_t>(ed.text[static_cast<size_t>(i)]) : ' ';
-    screen.Put(col + i, row, Cell{ch, ch < 32 ? controlAttr : attr});
+    const int at = first + i;
+    bool inText = at < size;
+    uint8_t ch = inText ? static_cast<uint8_t>(ed.text[static_cast<size_t>(at)]) : ' ';
+    TextAttr a = ch < 32 ? controlAttr : attr;
+    if (scrolls && i == 0 && first > 0) ch = '<', a = attr;
+    if (scrolls && i == ed.width - 1 && at + 1 < size) ch = '>', a = attr;
+    screen.Put(col + i, row, Cell{ch, a});
   }
   if (showCursor) {
     // A full field's end is shown on its last cell.
-    screen.GotoXY(col + std::min(ed.cursor, ed.width - 1), row);
+    screen.GotoXY(col + std::min(ed.cursor - first, ed.width - 1), row);
     screen.cursorShape = FieldCursorShape(ed);
   }
 }

@@ -11,8 +11,10 @@ namespace gzt {
 
 struct FieldEditor {
   std::string text;
-  int width = 1;              // the field's columns, also the most characters it holds
-  int cursor = 0;             // 0-based place in text, at most min(size, width - 1)
+  int width = 1;              // the field's columns
+  int maxLength = 1;          // the most characters it holds; over width, the text scrolls
+  int cursor = 0;             // 0-based place in text, at most its size
+  int first = 0;              // 0-based place of the text's first character shown
   bool insert = true;         // false: typing overwrites
   bool replaceArmed = false;  // the next typed character replaces the whole text
   bool literalNext = false;   // ^P was pressed: the next key is taken as a character
@@ -27,9 +29,11 @@ enum class FieldKeyResult {
   NotMine,  // not an editing key: the caller decides (Enter, Esc, Tab, ...)
 };
 
-// A fresh editor over a text (cut to the width), cursor at the start.
+// A fresh editor over a text, cursor at the start. It holds maxLength
+// characters (0: as many as the width; the text is cut to them) and shows
+// `width` of them, scrolling sideways to keep the cursor in view.
 FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bool replaceArmed,
-                             const std::string& refused = "");
+                             const std::string& refused = "", int maxLength = 0);
 
 // Carries out one key:
 //   characters 32-255       type (insert or overwrite); a byte of `refused`
@@ -46,9 +50,16 @@ FieldEditor StartFieldEditor(const std::string& text, int width, bool insert, bo
 // replaceArmed is set; any other editing key disarms it.
 FieldKeyResult FieldEditKey(FieldEditor& ed, KeyWord key);
 
-// Draws the field at (col, row): its text padded with blanks to the width in
-// attr, control characters (codes below 32) in controlAttr. With showCursor
-// the screen cursor goes to the editing place, shaped by the insert state.
+// Scrolls a field that holds more than its width so that the cursor is in
+// view (FieldEditKey does so after every key).
+void KeepCursorInView(FieldEditor& ed);
+
+// Draws the field at (col, row): the part of its text in view, padded with
+// blanks to the width, in attr, control characters (codes below 32) in
+// controlAttr. A scrolling field shows "<" on its first cell while text is
+// out of view before it, and ">" on its last while text is after it. With
+// showCursor the screen cursor goes to the editing place, shaped by the
+// insert state.
 void DrawField(Screen& screen, int col, int row, const FieldEditor& ed, TextAttr attr, TextAttr controlAttr,
                bool showCursor);
 

@@ -59,14 +59,14 @@ bool CtrlKEnd(KeyWord k, FormEnd& end) {
 }
 
 void DrawPlainField(Kit& kit, const Form& form, const FormField& f) {
-  FieldEditor shown = StartFieldEditor(*f.value, f.width, true, false);
+  FieldEditor shown = StartFieldEditor(*f.value, f.width, true, false, "", f.maxLength);
   DrawField(kit.screen, f.col, f.row, shown, form.colors.field, form.colors.control, false);
 }
 
 }  // namespace
 
 void AddFormField(Form& form, const std::string& prompt, int promptCol, int promptRow, int col, int row, int width,
-                  std::string& value, FieldCheck check) {
+                  std::string& value, FieldCheck check, int maxLength) {
   FormField f;
   f.prompt = prompt;
   f.promptCol = promptCol;
@@ -74,6 +74,7 @@ void AddFormField(Form& form, const std::string& prompt, int promptCol, int prom
   f.col = col;
   f.row = row;
   f.width = width;
+  f.maxLength = maxLength;
   f.value = &value;
   f.check = std::move(check);
   form.fields.push_back(std::move(f));
@@ -96,7 +97,8 @@ FormEnd RunForm(Kit& kit, Form& form, int startField) {
   for (;;) {
     FormField& f = form.fields[static_cast<size_t>(current)];
     if (form.preEdit) form.preEdit(current);
-    FieldEditor ed = StartFieldEditor(*f.value, f.width, form.insert, form.firstKeyReplaces, form.refusedBytes);
+    FieldEditor ed =
+        StartFieldEditor(*f.value, f.width, form.insert, form.firstKeyReplaces, form.refusedBytes, f.maxLength);
     KeyAction leave{0, Action::None, FormEnd::Esc};
     bool escRefused = false;  // the last key was an Esc whose field the check refused
     while (leave.action == Action::None) {

@@ -31,6 +31,7 @@ struct FormField {
   std::string prompt;
   int promptCol = 1, promptRow = 1;
   int col = 1, row = 1, width = 1;  // the field's screen place and columns
+  int maxLength = 0;                // the most characters it holds (0: its width); more scroll
   std::string* value = nullptr;
   FieldCheck check;
 };
@@ -60,7 +61,7 @@ struct Form {
 };
 
 void AddFormField(Form& form, const std::string& prompt, int promptCol, int promptRow, int col, int row, int width,
-                  std::string& value, FieldCheck check = nullptr);
+                  std::string& value, FieldCheck check = nullptr, int maxLength = 0);
 
 // Draws the prompts and fields and edits from startField until an ending key.
 // A form without fields or with a field off the screen is reported to the

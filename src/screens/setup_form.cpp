@@ -26,19 +26,21 @@ constexpr FormColors kMonoSetupColors{0x0F, 0x70, 0x70, 0x70};
 struct SetupField {
   const char* prompt;
   const char* help;
-  size_t width;
+  size_t maxLength;  // the record's maximum
+  int width;         // the columns on screen; a longer text scrolls
 };
 constexpr SetupField kSetupFields[] = {
-    {"       BBS Name:", "Enter the BBS name", kBbsNameMax},
-    {"     Sysop Name:", "Enter the Sysop name ", kSysopNameMax},
-    {"    Output Path:", "Enter the directory for output files", kOutputPathMax},
-    {" ANSI File Name:", "Enter the output ANSI filename", kFileNameMax},
-    {"ASCII File Name:", "Enter the output ASCII filename", kFileNameMax},
-    {"   Initial Code:", "Enter Control Code to be placed at the beginning of the output files", kControlCodeMax},
-    {" Control Code 1:", "Enter first Control Code to be placed between output messages", kControlCodeMax},
-    {" Control Code 2:", "Enter second Control Code to be placed between output messages", kControlCodeMax},
-    {" Control Code 3:", "Enter third Control Code to be placed between output messages", kControlCodeMax},
-    {"    Page Length:", "Enter the rows your BBS shows between pauses (empty: page-fit off)", kPageLengthWidth},
+    {"       BBS Name:", "Enter the BBS name", kBbsNameMax, 30},
+    {"     Sysop Name:", "Enter the Sysop name ", kSysopNameMax, 25},
+    {"    Output Path:", "Enter the directory for output files", kOutputPathMax, 40},
+    {" ANSI File Name:", "Enter the output ANSI filename", kFileNameMax, 13},
+    {"ASCII File Name:", "Enter the output ASCII filename", kFileNameMax, 13},
+    {"   Initial Code:", "Enter Control Code to be placed at the beginning of the output files", kControlCodeMax, 40},
+    {" Control Code 1:", "Enter first Control Code to be placed between output messages", kControlCodeMax, 40},
+    {" Control Code 2:", "Enter second Control Code to be placed between output messages", kControlCodeMax, 40},
+    {" Control Code 3:", "Enter third Control Code to be placed between output messages", kControlCodeMax, 40},
+    {"    Page Length:", "Enter the rows your BBS shows between pauses (empty: page-fit off)", kPageLengthWidth,
+     static_cast<int>(kPageLengthWidth)},
 };
 constexpr int kFieldCount = sizeof kSetupFields / sizeof kSetupFields[0];
 // The nine strings come first; the page length, a number, last, on the row
@@ -105,8 +107,8 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
     if (i == kAnsiFileField || i == kAsciiFileField) check = ValidateFileName;
     if (pageLength) check = ValidatePageLength;
     const int row = pageLength ? y + 13 : y + 2 + i;
-    AddFormField(form, kSetupFields[i].prompt, x + 2, row, x + 19, row, static_cast<int>(kSetupFields[i].width),
-                 working[i], check);
+    AddFormField(form, kSetupFields[i].prompt, x + 2, row, x + 19, row, kSetupFields[i].width, working[i], check,
+                 static_cast<int>(kSetupFields[i].maxLength));
   }
 
   WindowSpec w;
@@ -138,7 +140,7 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   std::string cleaned;
   std::string& path = working[kOutputPathField];
   if (CleanOutputPath(path, cleaned) && cleaned.size() <= kOutputPathMax) path = cleaned;
-  for (int i = 0; i < kStringFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].width);
+  for (int i = 0; i < kStringFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].maxLength);
   config.pageLength = ParsePageLength(working[kPageLengthField]).value_or(config.pageLength);
 
   kit.CloseWindow();

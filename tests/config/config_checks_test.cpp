@@ -88,6 +88,13 @@ TEST_F(ConfigChecksTest, ProblemTextNamesTheLineAndEscapesTheValue) {
             "/etc/gzt.cnf line 3: output path \"/bbs\\x1b]0;x\\x07/\" is not an existing directory");
   EXPECT_EQ(ProblemText({5, "../x"}, "gzt.cnf"),
             "gzt.cnf line 5: ASCII file name \"../x\" is not a plain file name (no \"/\", not \".\" or \"..\")");
+  // A path too long is told as such, not as a missing directory.
+  const std::string longPath = "/" + std::string(254, 'p');
+  EXPECT_EQ(CheckOutputFiles(NewsConfig{"b", "s", longPath, "GZT.ANS", "GZT.ASC"}).size(), 1u);
+  EXPECT_EQ(ProblemText({3, longPath}, "gzt.cnf"),
+            "gzt.cnf line 3: output path \"" + longPath + "\" is longer than 255 characters with its final \"/\"");
+  EXPECT_EQ(ProblemOnRow1({3, longPath}).substr(0, 78),
+            "gzt.cnf line 3, longer than 255 characters (the current directory is used): \"/");
 }
 
 // The full-screen program: the problem on row 1 at start (a key goes on),

@@ -164,16 +164,19 @@ TEST_F(ConfigFileTest, ShortAndLongFilesReadControlCodesInGroupsOfFour) {
   }
 }
 
+// The names and codes are cut to their fields; the output path and the file
+// names hold what Linux does (255 characters, the longest line read).
 TEST_F(ConfigFileTest, OverlongFieldsAreCutAndSavedCut) {
-  WriteFile("gzt.cnf", Lines({std::string(40, 'B'), std::string(30, 'S'), std::string(50, 'p'), std::string(20, 'a'),
-                              std::string(20, 'c'), "SIMPLE", "1", "2", "3", "4", "5", "6", std::string(300, 'x'),
-                              "", "", ""}));
+  WriteFile("gzt.cnf", Lines({std::string(40, 'B'), std::string(30, 'S'), std::string(254, 'p') + "/",
+                              std::string(255, 'a'), std::string(20, 'c'), "SIMPLE", "1", "2", "3", "4", "5", "6",
+                              std::string(300, 'x'), "", "", ""}));
   NewsConfig c;
   LoadConfig(c);
   EXPECT_EQ(c.bbsName, std::string(30, 'B'));
   EXPECT_EQ(c.sysopName, std::string(25, 'S'));
-  EXPECT_EQ(c.outputPath, std::string(40, 'p'));
-  EXPECT_EQ(c.ansiFileName, std::string(13, 'a'));
+  EXPECT_EQ(c.outputPath, std::string(254, 'p') + "/");
+  EXPECT_EQ(c.ansiFileName, std::string(255, 'a'));
+  EXPECT_EQ(c.asciiFileName, std::string(20, 'c'));
   EXPECT_EQ(c.controlCodes[0], std::string(40, 'x'));
   SaveConfig(c);
   EXPECT_EQ(ReadFile("gzt.cnf").substr(0, 32), std::string(30, 'B') + "\r\n");
@@ -360,9 +363,20 @@ TEST_F(ConfigFileTest, SaveKeepsTheFilePermissions) {
 
 TEST_F(ConfigFileTest, DefaultOutputPathFitsTheFieldOrMeansTheCurrentDirectory) {
   EXPECT_EQ(DefaultOutputPath(), dir + "/");
-  std::string deep = std::string(45, 'd');
+  // A directory of 44 characters, as a BBS's node directories come, is kept.
+  const std::string deep = dir + "/" + std::string(43 - dir.size() % 43, 'd');
   ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
   ASSERT_EQ(chdir(deep.c_str()), 0);
+  EXPECT_EQ(DefaultOutputPath(), deep + "/");
+  // One whose name would not fit with its '/' means the current directory.
+  std::string here = deep;
+  while (here.size() < kOutputPathMax) {
+    const std::string step(std::min<size_t>(200, kOutputPathMax - here.size() - 1), 'e');
+    ASSERT_EQ(mkdir(step.c_str(), 0755), 0) << here;
+    ASSERT_EQ(chdir(step.c_str()), 0);
+    here += "/" + step;
+  }
+  ASSERT_EQ(here.size(), kOutputPathMax);
   EXPECT_EQ(DefaultOutputPath(), "");
   ASSERT_EQ(chdir("/"), 0);
   EXPECT_EQ(DefaultOutputPath(), "/");

@@ -109,3 +109,57 @@ TEST(FieldEditor, DrawPadsControlCharactersAndCursor) {
 
 }  // namespace
 }  // namespace gzt
+
+namespace gzt {
+namespace {
+
+// A field holding more than it shows: what its 8 cells show and where the
+// cursor stands after the keys, "<" and ">" marking text out of view.
+TEST(FieldEditor, ALongTextScrollsToKeepTheCursorInView) {
+  struct Case {
+    const char* name;
+    std::string start;
+    std::vector<KeyWord> keys;
+    std::string shown;  // the 8 cells
+    int cursorCell;     // 0-based
+  };
+  const std::string abc = "abcdefghijklmnopqrstuvwxyz";  // 26 characters, 30 at most
+  const Case cases[] = {
+      {"StartShowsTheBeginning", abc, {}, "abcdefg>", 0},
+      {"RightToTheLastFreeCellBeforeTheMark", abc, std::vector<KeyWord>(6, key::Right), "abcdefg>", 6},
+      {"OneMoreScrollsByOne", abc, std::vector<KeyWord>(7, key::Right), "<cdefgh>", 6},
+      {"EndShowsTheTail", abc, {key::End}, "<uvwxyz ", 7},
+      {"EndThenHomeShowsTheBeginning", abc, {key::End, key::Home}, "abcdefg>", 0},
+      {"EndThenLeftKeepsTheView", abc, {key::End, key::Left, key::Left}, "<uvwxyz ", 5},
+      {"LeftPastTheMarkScrollsBack", abc, {key::End, key::CtrlLeft}, "abcdefg>", 0},
+      {"TypingAtTheEndFollows", "", {K('1'), K('2'), K('3'), K('4'), K('5'), K('6'), K('7'), K('8'), K('9')},
+       "<456789 ", 7},
+      {"ClearShowsTheEmptyField", abc, {key::End, KeyOfChar(0x19)}, "        ", 0},
+      {"BackspaceFromTheEndShowsMore", abc, {key::End, key::Backspace, key::Backspace}, "<stuvwx ", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FieldEditor ed = StartFieldEditor(c.start, 8, true, false, "", 30);
+    for (KeyWord k : c.keys) FieldEditKey(ed, k);
+    Screen screen;
+    DrawField(screen, 11, 5, ed, 0x1E, 0x0E, true);
+    std::string shown;
+    for (int col = 11; col < 19; ++col) shown += static_cast<char>(screen.At(col, 5).ch);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(screen.cursorCol - 11, c.cursorCell);
+    EXPECT_EQ(screen.cursorCol - 11, ed.cursor - ed.first) << "the cursor is on its character";
+  }
+}
+
+// It takes up to its maximum, not its width, and refuses the next character.
+TEST(FieldEditor, ALongFieldHoldsItsMaximum) {
+  FieldEditor ed = StartFieldEditor(std::string(40, 'p'), 8, true, false, "", 30);
+  EXPECT_EQ(ed.text, std::string(30, 'p')) << "a longer start is cut to the maximum";
+  FieldEditor typed = StartFieldEditor("", 8, true, false, "", 30);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(FieldEditKey(typed, K('x')), FieldKeyResult::Done);
+  EXPECT_EQ(FieldEditKey(typed, K('y')), FieldKeyResult::Refused);
+  EXPECT_EQ(typed.text, std::string(30, 'x'));
+}
+
+}  // namespace
+}  // namespace gzt

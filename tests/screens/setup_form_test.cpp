@@ -2,6 +2,8 @@
 #include "config/output_path.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <deque>
@@ -71,8 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CleanCase{"DoubleSlashAtEndFails", "@/bbs//", false, ""},
                       CleanCase{"EmptyIsEmpty", " ", true, ""},
                       CleanCase{"RootStays", "/", true, "/"},
-                      CleanCase{"SeventySixCharactersLookedUp", "/nodir/" + std::string(69, 'a'), true, "/nodir/"},
-                      CleanCase{"SeventySevenCharactersFail", "/nodir/" + std::string(70, 'a'), false, ""},
+                      CleanCase{"TwoHundredFiftyFourCharactersLookedUp", "/nodir/" + std::string(247, 'a'), true,
+                                "/nodir/"},
+                      CleanCase{"TwoHundredFiftyFiveCharactersFail", "/nodir/" + std::string(248, 'a'), false, ""},
                       CleanCase{"LongWithSlashNeedsNoLookUp", "/nodir/" + std::string(80, 'a') + "/", true,
                                 "/nodir/" + std::string(80, 'a') + "/"}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -99,15 +102,31 @@ TEST_F(PathTest, ValidateAcceptsExistingDirectoriesOnly) {
   }
 }
 
+// A path as long as a BBS's node directories come is taken; one whose '/'
+// would not fit the 255 characters is refused as too long, not cut.
 TEST_F(PathTest, ValidateRejectsADirectoryWhoseSlashWouldNotFit) {
-  const std::string fits(39, 'd'), tooLong(40, 'e');
-  ASSERT_EQ(::mkdir(fits.c_str(), 0755), 0);
+  std::string fits = dir;
+  while (fits.size() < kOutputPathMax - 1) {
+    fits += "/" + std::string(std::min<size_t>(100, kOutputPathMax - 2 - fits.size()), 'd');
+    ASSERT_EQ(::mkdir(fits.c_str(), 0755), 0) << fits;
+  }
+  ASSERT_EQ(fits.size(), kOutputPathMax - 1);
+  const std::string tooLong = fits + "e";
   ASSERT_EQ(::mkdir(tooLong.c_str(), 0755), 0);
+  const std::string node44 = dir + "/" + std::string(43 - dir.size() % 43, 'n');
+  ASSERT_EQ(::mkdir(node44.c_str(), 0755), 0);
   int code = 0;
   std::string message;
+  EXPECT_TRUE(ValidateOutputPath(node44, code, message));
   EXPECT_TRUE(ValidateOutputPath(fits, code, message));
+  EXPECT_TRUE(ValidateOutputPath(fits + "/", code, message));
   EXPECT_FALSE(ValidateOutputPath(tooLong, code, message));
-  EXPECT_EQ(code, 10);
+  EXPECT_EQ(code, kPathTooLongCode);
+  EXPECT_EQ(message, "Path too long: at most 255 characters with its final \"/\" ");
+  EXPECT_FALSE(ValidateOutputPath(fits + "/nothere", code, message));
+  EXPECT_EQ(code, kPathTooLongCode);
+  EXPECT_FALSE(ValidateOutputPath(dir + "/nothere", code, message));
+  EXPECT_EQ(code, kPathErrorCode);
 }
 
 // The Setup command's form at (9, 7) on the default configuration.
@@ -291,15 +310,34 @@ TEST_F(SetupTest, PageLengthFieldTakesANumberOfRowsOrNothing) {
   EXPECT_EQ(Row(seen.at(0), 20, 28, 30), "24 ");
 }
 
-TEST_F(SetupTest, FieldsHoldAtMostTheirWidth) {
+// The names hold their field's width; the output path and the file names
+// hold 255 characters in their 40 and 13 columns, scrolling, and refuse the
+// next one with a beep.
+TEST_F(SetupTest, FieldsHoldTheirMaximumAndTheLongOnesScroll) {
+  std::string node = dir + "/bbs";
+  while (node.size() < 44) node += "/n";
+  ASSERT_TRUE(std::filesystem::create_directories(node));
+  std::string name;
+  for (int i = 0; i < 255; ++i) name += static_cast<char>('A' + i % 26);
   Keys({key::Enter});
   Type(std::string(30, 's'));
-  Keys({key::Enter, key::Enter});
-  Type("ABCDEFGHIJKLMNOPQRST");
+  Keys({key::Enter});
+  Type(node);
+  Keys({key::Enter});
+  Type(name + "Z");
   Keys({key::Enter, key::Esc});
   Run();
   EXPECT_EQ(config.sysopName, std::string(25, 's'));
-  EXPECT_EQ(config.ansiFileName, "ABCDEFGHIJKLM");
+  EXPECT_EQ(config.outputPath, node + "/");
+  EXPECT_EQ(config.ansiFileName, name);
+  EXPECT_EQ(term.beeps, 5 + 1) << "the five Sysop characters too many and the 256th of the name";
+  // The ANSI field (columns 28-40 of row 12) at its end while it was edited:
+  // the tail of the name, the text before it marked.
+  const Screen& atEnd = seen.at(seen.size() - 3);
+  EXPECT_EQ(Row(atEnd, 12, 28, 40), "<" + name.substr(244) + " ");
+  EXPECT_EQ(atEnd.cursorCol, 40);
+  // The path field, left, shows its beginning and marks the rest.
+  EXPECT_EQ(Row(atEnd, 11, 28, 67), node.substr(0, 39) + ">");
 }
 
 TEST_F(SetupTest, ExistingDirectoryGainsSlash) {
