@@ -7,6 +7,10 @@
   --version          gazetron --version / nano --version
   --rebuild center   on a 55-message, 64 KiB news file / a bare write of the
                      same two bulletins through a temporary file and rename
+                     (and, for reference, / an empty C++ program linked as
+                     gazetron is: the C++ runtime's and the terminal library's
+                     start-up, the floor of any C++ program; beside it the
+                     empty program / the bare write)
 
 Each pair runs alternately (the order swapped every round, so drift in the
 machine's load falls on both sides alike); the ratios are of the medians.
@@ -57,6 +61,17 @@ int main(void) {
   return 0;
 }
 """
+
+
+# The floor of a C++ program: nothing but the start-up of the runtimes
+# gazetron links (libstdc++, libgcc_s, libm, libc, libtinfo), built with the
+# same hardening (PIE, full RELRO).
+EMPTY_CXX = r"""
+#include <string>
+int main(int argc, char** argv) { return std::string(argv[0]).size() > 4096 && argc > 99; }
+"""
+EMPTY_CXX_FLAGS = ["-O2", "-fPIE", "-pie", "-fstack-protector-strong", "-Wl,-z,relro", "-Wl,-z,now",
+                   "-Wl,--no-as-needed", "-ltinfo"]
 
 
 def news_file():
@@ -136,7 +151,8 @@ def main():
     gazetron = os.path.abspath(args.gazetron)
     nano = shutil.which("nano")
     cc = shutil.which("cc") or shutil.which("gcc")
-    if not nano or not cc:
+    cxx = shutil.which("c++") or shutil.which("g++")
+    if not nano or not cc or not cxx:
         sys.exit("needs nano and a C compiler: sh scripts/ensure-deps.sh bench")
 
     work = tempfile.mkdtemp(prefix="gzt-startup-", dir=os.environ.get("GZT_BENCH_DIR", "/tmp"))
@@ -155,6 +171,8 @@ def main():
         shutil.copy(os.path.join(work, "GZT.ASC"), os.path.join(work, "bare.asc.src"))
         bare = os.path.join(work, "bare_write")
         subprocess.run([cc, "-O2", "-x", "c", "-", "-o", bare], input=BARE_WRITE_C.encode(), check=True)
+        empty = os.path.join(work, "empty_cxx")
+        subprocess.run([cxx, "-x", "c++", "-", "-o", empty] + EMPTY_CXX_FLAGS, input=EMPTY_CXX.encode(), check=True)
         results = []
         g, n = interleaved(args.runs, lambda: first_frame([gazetron], work, env),
                            lambda: first_frame([nano], work, env))
@@ -169,11 +187,16 @@ def main():
         g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--rebuild", "center"], work, env),
                            lambda: run_once([bare], work, env))
         results.append(("--rebuild center", "gazetron", g, "bare write", n, 2.0))
+        g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--rebuild", "center"], work, env),
+                           lambda: run_once([empty], work, env))
+        results.append(("--rebuild center", "gazetron", g, "empty C++", n, None))
+        g, n = interleaved(args.runs * 5, lambda: run_once([empty], work, env), lambda: run_once([bare], work, env))
+        results.append(("empty C++", "empty C++", g, "bare write", n, None))
 
         sizes = os.path.getsize("GZT.ANS") + os.path.getsize("GZT.ASC")
         print("news file %d bytes, 55 messages; bulletins %d bytes; medians of %d (%d for the jobs)"
               % (len(news), sizes, args.runs, args.runs * 5))
-        print("%-18s %12s %12s %8s %6s" % ("", "gazetron ms", "floor ms", "ratio", "goal"))
+        print("%-18s %12s %12s %8s %6s" % ("", "program ms", "floor ms", "ratio", "goal"))
         worst = 0
         for what, _, g, floor_name, n, goal in results:
             ratio = g / n
