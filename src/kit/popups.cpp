@@ -11,10 +11,13 @@ constexpr TextAttr kTitleAttr = 0x4F;
 constexpr TextAttr kTextAttr = 0x74;
 constexpr TextAttr kMessageAttr = 0x0E;
 
+// A line wider than the box keeps its end after "...": the lines are file
+// names, told apart by their ends.
 void WriteCentred(Kit& kit, int row, const std::string& text) {
   const Window& w = kit.TopWindow();
-  int width = w.innerRight() - w.innerLeft() + 1;
-  kit.WindowWrite(1, row, Centre(text, width), kTextAttr);
+  const size_t width = static_cast<size_t>(w.innerRight() - w.innerLeft() + 1);
+  const std::string shown = text.size() > width && width > 3 ? "..." + text.substr(text.size() - (width - 3)) : text;
+  kit.WindowWrite(1, row, Centre(shown, static_cast<int>(width)), kTextAttr);
 }
 }  // namespace
 

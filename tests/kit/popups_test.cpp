@@ -38,11 +38,13 @@ TEST_F(PopupsTest, NoticeShowsCentredTextForItsTimeThenRestores) {
   EXPECT_EQ(test::ScreenDiff(kit.screen, start), "");
 }
 
+// A line wider than the box keeps its end (a long output path, the file
+// name after it), after "...".
 TEST_F(PopupsTest, InfoBoxStaysOpenUntilClosedAndCutsLongLines) {
   const std::string longLine = "123456789012345678901234567890123456789ABCDEF";  // 45 characters
   OpenInfoBox(kit, " Rebuilding ", longLine, "GZT.ASC");
   const Screen& s = kit.screen;
-  EXPECT_EQ(Row(s, 14, 21, 59), longLine.substr(0, 39));
+  EXPECT_EQ(Row(s, 14, 21, 59), "..." + longLine.substr(9));
   EXPECT_EQ(s.At(60, 14).ch, 0xB3);  // the frame stays
   EXPECT_EQ(Row(s, 15, 21, 59), Centre("GZT.ASC", 39));
   EXPECT_TRUE(AllAttr(s, 21, 14, 59, 15, 0x74));
