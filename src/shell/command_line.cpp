@@ -245,6 +245,8 @@ std::string UsageText() {
          "  GZT.ANS, GZT.ASC  the bulletins, in the output path set in Setup\n"
          "  GZT.$$$           the journal of a change of GZT.DAT (GZT.$$$.old: one\n"
          "                    set aside); GZT{E}.*, GZT.MSG.*: the text in the editor\n"
+         "  GZT.ANS.utf8, GZT.ASC.utf8  the bulletins' UTF-8 copies (--utf8)\n"
+         "  FILE              the picture, page or feed --png, --html, --atom name\n"
          "  NAME.XXXXXX       a file being written, renamed over NAME when complete\n"
          "\n"
          "Environment:\n"
