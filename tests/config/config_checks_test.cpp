@@ -90,7 +90,9 @@ TEST_F(ConfigChecksTest, ProblemTextNamesTheLineAndEscapesTheValue) {
             "gzt.cnf line 5: ASCII file name \"../x\" is not a plain file name (no \"/\", not \".\" or \"..\")");
   // A path too long is told as such, not as a missing directory.
   const std::string longPath = "/" + std::string(254, 'p');
-  EXPECT_EQ(CheckOutputFiles(NewsConfig{"b", "s", longPath, "GZT.ANS", "GZT.ASC"}).size(), 1u);
+  NewsConfig tooLong = DefaultConfig();
+  tooLong.outputPath = longPath;
+  EXPECT_EQ(CheckOutputFiles(tooLong).size(), 1u);
   EXPECT_EQ(ProblemText({3, longPath}, "gzt.cnf"),
             "gzt.cnf line 3: output path \"" + longPath + "\" is longer than 255 characters with its final \"/\"");
   EXPECT_EQ(ProblemOnRow1({3, longPath}).substr(0, 78),

@@ -140,7 +140,7 @@ TEST_F(DirectoryE2E, FullScreenWorksInTheDirectoryAndItsFirstStartSaysWhatItCrea
       o.args = {"-C", absolute ? bbs : "bbs/news"};
       ASSERT_TRUE(pty.Start(o));
       ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
-      const std::string said = start == 0 ? "Gazetron Menu: created gzt.cnf and GZT.DAT in " + bbs + "/"
+      const std::string said = start == 0 ? " Gazetron Menu: created gzt.cnf and GZT.DAT in " + bbs + "/ "
                                           : "Gazetron Menu";
       EXPECT_EQ(pty.RowText(1), said + std::string(80 - said.size(), ' ')) << "start " << start;
       pty.Key(VTERM_KEY_DOWN);

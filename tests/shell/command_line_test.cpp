@@ -153,7 +153,9 @@ TEST(CommandLine, DirectoriesAreKeptInTheirOrderForEveryMode) {
     const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
     EXPECT_EQ(cl.mode, c.mode);
     EXPECT_EQ(cl.error, c.error);
-    if (c.mode != RunMode::UsageError) EXPECT_EQ(cl.directories, c.directories);
+    if (c.mode != RunMode::UsageError) {
+      EXPECT_EQ(cl.directories, c.directories);
+    }
   }
 }
 

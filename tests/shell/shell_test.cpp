@@ -175,8 +175,15 @@ TEST_F(ShellTest, FirstScreenSaysWhichFilesTheStartCreatedAndWhere) {
     term.Push({key::Down, key::Esc, key::Left, key::Esc});
     EXPECT_EQ(RunGazetron(kit), 0);
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_EQ(Row(shown[0], 1), c.said + std::string(80 - c.said.size(), ' '));
-    EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, 80, 1, 0x0E));
+    if (c.config && c.news) {
+      EXPECT_EQ(Row(shown[0], 1), c.said + std::string(80 - c.said.size(), ' '));
+      EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, 80, 1, 0x0E));
+    } else {
+      // A notice, as those after a command look: a blank at each end.
+      const std::string notice = " " + c.said + " ";
+      EXPECT_EQ(Row(shown[0], 1), notice + std::string(80 - notice.size(), ' '));
+      EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, static_cast<int>(notice.size()), 1, 0x74));
+    }
     EXPECT_EQ(Row(shown[1], 1).substr(0, 34), "Add a new message to the Gazetron ") << "gone at the next key";
     EXPECT_TRUE(test::FileExists("gzt.cnf"));
     EXPECT_TRUE(test::FileExists("GZT.DAT"));
