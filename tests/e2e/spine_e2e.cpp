@@ -52,10 +52,13 @@ TEST_F(SpineE2E, MenuWalkAndExitLeaveDefaultConfigAndFarewell) {
   EXPECT_EQ(pty.PcAttrAt(1, 2), 0x13);   // bar frame
   EXPECT_EQ(pty.PcAttrAt(9, 3), 0x74);   // " News " highlighted
   EXPECT_EQ(pty.PcAttrAt(22, 3), 0x1E);  // hot key C of " Config "
-  EXPECT_EQ(pty.PcAttrAt(1, 1), 0x0E);   // help line
+  // A first start: row 1 is the notice of the files it created, until a key.
+  EXPECT_EQ(pty.RowText(1).rfind(" Gazetron Menu: created gzt.cnf and GZT.DAT in ", 0), 0u) << pty.RowText(1);
+  EXPECT_EQ(pty.PcAttrAt(2, 1), 0x74);
 
   pty.Key(VTERM_KEY_DOWN);
   ASSERT_TRUE(pty.WaitForText("Add a new message to the Gazetron"));
+  EXPECT_EQ(pty.PcAttrAt(1, 1), 0x0E);  // the help line
   ASSERT_TRUE(pty.WaitForText("View ASCII"));
   EXPECT_NE(pty.RowText(11).find("View ASCII"), std::string::npos);
   pty.Char('r');  // opens the Rebuild box
