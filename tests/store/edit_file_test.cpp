@@ -149,9 +149,9 @@ TEST_F(EditFileTest, AFailedWriteLeavesNothingAndKeepsTheLastSave) {
   EditFile f;
   ASSERT_EQ(f.Write("h", "saved"), 0);
   const std::string last = f.path();
-  ::chdir("/proc");  // no file can be made here
+  ASSERT_EQ(::chdir("/proc"), 0);  // no file can be made here
   EXPECT_NE(f.Write("h", "newer"), 0);
-  ::chdir(dir.c_str());
+  ASSERT_EQ(::chdir(dir.c_str()), 0);
   EXPECT_EQ(f.path(), last);
   EXPECT_EQ(test::SavedTextFiles(), std::vector<std::string>{last});
 }
