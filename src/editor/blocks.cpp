@@ -1,5 +1,13 @@
 #include "editor/blocks.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "editor/find.h"
+#include "editor/host_text.h"
 #include "editor/line_ops.h"
 
 namespace gzt {
@@ -89,7 +97,6 @@ void DeleteBlock(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   StoreLine(run, true);
   if (!TakeBlock(run, st.deleted)) return;
-  st.lineDeleted = false;
   int begin = st.marks[kBlockBegin];
   st.marks[kTracked] = static_cast<uint16_t>(CursorPosition(run));
   RemoveBytes(run, begin, static_cast<int>(st.deleted.size()));
@@ -99,37 +106,101 @@ void DeleteBlock(EditorRun& run, uint8_t) {
   MoveCursorTo(run, pos);
 }
 
-void KeepDeletedLine(EditorRun& run) {
-  run.st.deleted = run.line;
-  run.st.lineDeleted = true;
+void GoToBlockBegin(EditorRun& run, uint8_t) {
+  StoreLine(run, true);
+  if (run.st.marks[kBlockBegin] != 0) MoveCursorTo(run, run.st.marks[kBlockBegin]);
 }
 
-void UndoDelete(EditorRun& run, uint8_t) {
+void GoToBlockEnd(EditorRun& run, uint8_t) {
+  StoreLine(run, true);
+  if (run.st.marks[kBlockEnd] != 0) MoveCursorTo(run, run.st.marks[kBlockEnd]);
+}
+
+void SetPlace(EditorRun& run, uint8_t digit) {
+  if (digit < '0' || digit > '9') return;
+  StoreLine(run, true);
+  run.st.marks[kFirstPlace + (digit - '0')] = static_cast<uint16_t>(CursorPosition(run));
+}
+
+void GoToPlace(EditorRun& run, uint8_t digit) {
+  if (digit < '0' || digit > '9') return;
+  StoreLine(run, true);
+  const int pos = run.st.marks[kFirstPlace + (digit - '0')];
+  if (pos != 0) MoveCursorTo(run, pos);
+}
+
+void WriteBlockCommand(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   StoreLine(run, true);
-  std::string& text = st.deleted;
-  if (text.empty() && !st.lineDeleted) return;
-  if (st.lineDeleted) {
-    // ^Y on the last line only empties it: the text goes back into it.
-    bool intoEmptyLast = st.currentLine == st.lineCount && run.line.empty();
-    if (!intoEmptyLast) text += "\r\n";
-    if (!RoomFor(run, text.size(), intoEmptyLast ? 0 : 1)) {
-      if (!intoEmptyLast) text.resize(text.size() - 2);
-      return;
-    }
-    int pos = st.currentLineStart;
-    InsertBytes(run, pos, Bytes(text), static_cast<int>(text.size()));
-    st.cursorColumn = 1;
-    MoveCursorTo(run, pos);
-  } else {
-    if (!RoomFor(run, text.size(), LineEndsIn(text))) return;
-    int pos = CursorPosition(run);
-    InsertBytes(run, pos, Bytes(text), static_cast<int>(text.size()));
-    Mark(st, pos, pos + static_cast<int>(text.size()));
-    MoveCursorTo(run, pos);
+  std::string& block = st.clip;
+  if (!TakeBlock(run, block)) return;
+  std::string name;
+  if (!AskOnMessageRow(run, "Write block to file: ", name, 60) || name.empty()) return;
+  struct stat info;
+  const bool exists = ::lstat(name.c_str(), &info) == 0;
+  if (exists && !AskYesOnMessageRow(run, name.substr(0, 50) + " exists. Overwrite it? (Y/N)")) return;
+  // The file the Sysop named, never one a symbolic link leads to.
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    ReportEditorError(run, kErrCannotWrite);
+    return;
   }
-  text.clear();
-  st.lineDeleted = false;
+  size_t done = 0;
+  bool failed = false;
+  while (done < block.size()) {
+    ssize_t n = ::write(fd, block.data() + done, block.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) failed = true;
+  if (failed) ReportEditorError(run, kErrCannotWrite);
+}
+
+void ReadFileCommand(EditorRun& run, uint8_t) {
+  EditorState& st = run.st;
+  StoreLine(run, true);
+  std::string name;
+  if (!AskOnMessageRow(run, "Read file: ", name, 60) || name.empty()) return;
+  std::string bytes;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  bool failed = fd < 0;
+  if (!failed) {
+    char chunk[8192];
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      bytes.append(chunk, static_cast<size_t>(n));
+      // No more than the buffer could take.
+      if (bytes.size() > st.capacity) break;
+    }
+    ::close(fd);
+  }
+  if (failed) {
+    ReportEditorError(run, kErrCannotRead);
+    return;
+  }
+  // As Import Text reads a file: up to its first 0x1A, no binary files,
+  // host line ends, tabs and UTF-8 made the editor's.
+  const size_t eof = bytes.find('\x1A');
+  if (eof != std::string::npos) bytes.resize(eof);
+  if (IsPlainlyBinary(bytes)) {
+    ReportEditorError(run, kErrNotText);
+    return;
+  }
+  std::string& text = st.clip;
+  text = HostTextToEditorText(bytes);
+  if (!RoomFor(run, text.size(), LineEndsIn(text))) return;
+  const int pos = CursorPosition(run);
+  InsertBytes(run, pos, Bytes(text), static_cast<int>(text.size()));
+  // What was read becomes the block, as WordStar marks it.
+  Mark(st, pos, pos + static_cast<int>(text.size()));
+  MoveCursorTo(run, pos);
 }
 
 }  // namespace gzt

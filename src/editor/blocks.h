@@ -1,6 +1,6 @@
 // WordStar blocks: marking a stream of text from a begin to an end mark,
-// copying, moving and deleting it, and undoing the last deletion of a line
-// or a block.
+// copying, moving and deleting it, writing it to a file, reading a file in,
+// and the numbered places.
 #pragma once
 #include "editor/editor_state.h"
 
@@ -15,10 +15,17 @@ void MoveBlock(EditorRun& run, uint8_t);
 // Deletes the block, keeping it for undo.
 void DeleteBlock(EditorRun& run, uint8_t);
 void ToggleBlockShown(EditorRun& run, uint8_t);
-// Puts back the last deleted line (before the cursor's line) or block (at
-// the cursor); one level.
-void UndoDelete(EditorRun& run, uint8_t);
-// Keeps the current line for undo before ^Y deletes it.
-void KeepDeletedLine(EditorRun& run);
+// ^Q B / ^Q K: the cursor to the block's begin or end mark.
+void GoToBlockBegin(EditorRun& run, uint8_t);
+void GoToBlockEnd(EditorRun& run, uint8_t);
+// ^K 0-9 sets a numbered place at the cursor, ^Q 0-9 goes there; the digit
+// is the command's character.
+void SetPlace(EditorRun& run, uint8_t digit);
+void GoToPlace(EditorRun& run, uint8_t digit);
+// ^K W: the block to a file the Sysop names (asking before replacing one).
+void WriteBlockCommand(EditorRun& run, uint8_t);
+// ^K R: a file the Sysop names, read as Import Text reads one, at the
+// cursor; it becomes the block.
+void ReadFileCommand(EditorRun& run, uint8_t);
 
 }  // namespace gzt

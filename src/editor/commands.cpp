@@ -5,6 +5,8 @@
 #include "editor/blocks.h"
 #include "editor/find.h"
 #include "editor/line_ops.h"
+#include "editor/reflow.h"
+#include "editor/undo.h"
 #include "editor/wrap.h"
 
 namespace gzt {
@@ -40,7 +42,13 @@ void ControlChar(EditorRun& run, uint8_t) {
   KeyWord k = run.kit.ReadKey();
   run.kit.screen.cursorShape = ModeCursor(st);
   uint8_t c = KeyChar(k);
-  if (c == 0x0A || c == 0x1A) return;  // they would make line and text ends
+  // What is stored must be what shows: a CR (Enter), LF or 0x1A would be
+  // read back as a line or text end, and a key without a character has
+  // none to store.
+  if (c == 0 || c == 0x0D || c == 0x0A || c == 0x1A) {
+    run.kit.Beep();
+    return;
+  }
   if (run.settings.refusedControlBytes.find(static_cast<char>(c)) != std::string::npos) {
     ReportEditorError(run, kErrControlRefused);
     return;
@@ -201,8 +209,45 @@ void Backspace(EditorRun& run, uint8_t) {
   run.restoreColumn = st.cursorColumn;
 }
 
+void JoinNextLine(EditorRun& run);
+
+// At or past the end of the line the next line joins this one, as WordStar
+// does.
 void DeleteChar(EditorRun& run, uint8_t) {
-  if (Col(run) <= Len(run)) run.line.erase(static_cast<size_t>(Col(run) - 1), 1);
+  if (Col(run) <= Len(run)) {
+    run.line.erase(static_cast<size_t>(Col(run) - 1), 1);
+    return;
+  }
+  if (run.st.currentLine == run.st.lineCount) return;
+  SetCursorColumn(run, Len(run) + 1);
+  JoinNextLine(run);
+}
+
+// ^Q DEL: from the start of the line up to the cursor.
+void DeleteToLineStart(EditorRun& run, uint8_t) {
+  int upTo = Col(run) - 1 < Len(run) ? Col(run) - 1 : Len(run);
+  run.line.erase(0, static_cast<size_t>(upTo));
+  SetCursorColumn(run, 1);
+}
+
+// ^N: a line end at the cursor, which stays where it is.
+void SplitLine(EditorRun& run, uint8_t) {
+  EditorState& st = run.st;
+  if (Col(run) > Len(run)) {
+    // Past the end: an empty line follows.
+    StoreLine(run, true);
+    InsertBreak(run, st.currentLine, Len(run) + 1);
+  } else {
+    StoreLine(run, true);
+    const int line = st.currentLine, column = Col(run);
+    // The blanks before the cursor stay with this line only while they are
+    // not trailing; the break drops them, as Enter does.
+    InsertBreak(run, line, column);
+    if (!run.ok) return;
+    LoadLine(run, line, true);
+    SetColumnAndRestore(run, column > Len(run) + 1 ? Len(run) + 1 : column);
+  }
+  run.redrawAll = true;
 }
 
 void DeleteToEnd(EditorRun& run, uint8_t) {
@@ -211,7 +256,6 @@ void DeleteToEnd(EditorRun& run, uint8_t) {
 
 void DeleteLine(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
-  KeepDeletedLine(run);
   if (st.currentLine == st.lineCount) {
     run.line.clear();
     SetCursorColumn(run, 1);
@@ -337,8 +381,42 @@ constexpr CommandEntry kCommandTable[] = {
     {C::Find, FindCommand},
     {C::Replace, ReplaceCommand},
     {C::FindAgain, FindAgain},
-    {C::UndoDelete, UndoDelete},
+    {C::UndoChange, UndoCommand},
+    {C::RedoChange, RedoCommand},
+    {C::SplitLine, SplitLine},
+    {C::DeleteToLineStart, DeleteToLineStart},
+    {C::GoToBlockBegin, GoToBlockBegin},
+    {C::GoToBlockEnd, GoToBlockEnd},
+    {C::SetPlace, SetPlace},
+    {C::GoToPlace, GoToPlace},
+    {C::WriteBlock, WriteBlockCommand},
+    {C::ReadFile, ReadFileCommand},
 };
+
+// The commands whose change flows into the paragraph around it. Deleting a
+// whole line, the line undo, undo and redo and the reformatting commands
+// leave the layout as they make it.
+bool Reflows(EditCommand c) {
+  switch (c) {
+    case C::TypeChar:
+    case C::ControlChar:
+    case C::NewLine:
+    case C::Backspace:
+    case C::DeleteChar:
+    case C::DeleteToEnd:
+    case C::DeleteWordRight:
+    case C::Tab:
+    case C::BlockCopy:
+    case C::BlockMove:
+    case C::BlockDelete:
+    case C::Replace:
+    case C::FindAgain:
+    case C::SplitLine:
+    case C::DeleteToLineStart:
+    case C::ReadFile: return true;
+    default: return false;
+  }
+}
 
 // The table by command code.
 using CommandIndex = std::array<CommandFn, 256>;
@@ -388,21 +466,18 @@ void TypeCharacter(EditorRun& run, uint8_t c) {
       SetCursorColumn(run, col + 1);
     }
   }
-  if (st.wordWrap && st.cursorColumn > st.margin && Len(run) > st.margin) {
-    WrapCurrentLine(run, true);
-    run.redrawAll = true;
-  } else if (st.wordWrap && st.insertMode && Len(run) > len && Len(run) > st.margin) {
-    // Typing inside the line pushed its end past the margin: the end goes
-    // to a new line below, as it will be stored, and the cursor stays.
-    WrapBehindCursor(run);
-    run.redrawAll = true;
-  }
+  // Word wrap follows in CarryOut, over the whole paragraph.
 }
 
 bool CarryOut(EditorRun& run, ReadResult command) {
   EditCommand c = command.command;
   if (c == EditCommand::Quit || IsExitCommand(c)) return true;
+  const bool reflows = run.st.wordWrap && Reflows(c);
+  run.looseLoad = reflows;
   Commands()[static_cast<size_t>(c)](run, command.ch);
+  run.looseLoad = false;
+  if (reflows) ReflowChangedLines(run);
+  run.lastCommand = c;
   return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -10,6 +11,37 @@
 #include "kit/kit.h"
 
 namespace gzt {
+
+// Where the cursor and the view stood at a step of the undo history.
+struct EditPlace {
+  int16_t line = 1, topLine = 1;
+  uint8_t column = 1;
+};
+
+// One change of the text: at pos (0-based) the bytes removed gave way to
+// the bytes inserted.
+struct UndoStep {
+  uint32_t pos = 0;
+  std::string removed, inserted;
+  EditPlace before, after;
+  uint8_t group = 0;  // steps of the same typing group merge (0: none)
+};
+
+// The undo history of one text. The text as it stood at the last command
+// (shadow) is compared with the text after the next one, over the range the
+// buffer's changes since then can have touched, so every command is undone
+// the same way, whichever line operations it used.
+struct UndoHistory {
+  std::deque<UndoStep> steps;  // oldest first; steps[0, done) are done
+  size_t done = 0;
+  size_t bytes = 0;            // removed and inserted bytes the steps hold
+  std::string shadow;          // the text (without the 0x1A) at the last command
+  // Bytes at the start and at the end of the buffer's text that are as in
+  // the shadow, as far as the changes since the last command tell.
+  uint32_t sameHead = 0, sameTail = 0;
+  EditPlace place;             // the cursor at the last command
+  bool groupOpen = false;      // the last step may take the next one of its group
+};
 
 // One text being edited: a caller's buffer shown in a caller's rectangle.
 // Buffer positions and line numbers are 1-based.
@@ -38,22 +70,26 @@ struct EditorState {
   uint8_t margin = 1;
 
   // Buffer positions that move with the text as it changes (0: not set):
-  // the block's begin and end, and a place a command follows through the
-  // line splits its own moves may cause.
-  std::array<uint16_t, 3> marks{};
+  // the block's begin and end, a place a command follows through the line
+  // splits its own moves may cause, and the ten numbered places (^K 0-9
+  // sets one, ^Q 0-9 goes there).
+  std::array<uint16_t, 13> marks{};
   bool blockHidden = false;
-  // The last deleted line (lineDeleted) or block, which undo puts back.
+  // Working storage of a deleted block.
   std::string deleted;
-  bool lineDeleted = false;
   // The last find, which ^L repeats.
   std::string findText, replaceText, findOptions;
   bool lastWasReplace = false;
   // Working storage of block copies and replacements.
   std::string clip;
+  UndoHistory undo;
+  // Bytes the text may hold before the caller can no longer store it (0:
+  // no such limit); the caller's status line warns past it.
+  uint32_t storeLimit = 0;
 };
 
 // The marks of EditorState.
-constexpr size_t kBlockBegin = 0, kBlockEnd = 1, kTracked = 2;
+constexpr size_t kBlockBegin = 0, kBlockEnd = 1, kTracked = 2, kFirstPlace = 3;
 
 struct EditorSettings;
 
@@ -88,6 +124,9 @@ constexpr int kErrLineLimitExceeded = 4;
 constexpr int kErrNotFound = 5;
 constexpr int kErrNoBlock = 6;
 constexpr int kErrControlRefused = 7;
+constexpr int kErrCannotWrite = 8;
+constexpr int kErrCannotRead = 9;
+constexpr int kErrNotText = 10;
 
 // The longest line the line string holds.
 constexpr int kMaxLineString = 255;
@@ -117,6 +156,13 @@ struct EditorRun {
   // The cursor position and shape the caller had before the run.
   int savedCursorCol = 1, savedCursorRow = 1;
   CursorShape savedCursorShape = CursorShape::Normal;
+  // The command carried out last, for grouping undo steps, and the first
+  // key of a two-key command while the second is awaited (0: none).
+  EditCommand lastCommand = EditCommand::None;
+  uint8_t pendingPrefix = 0;
+  // Lines are entered whole up to the line string's limit: a command whose
+  // change is reflowed afterwards makes no split of its own.
+  bool looseLoad = false;
 
   int maxLineLength() const {
     int m = settings.maxLineLength;

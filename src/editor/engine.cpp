@@ -8,6 +8,7 @@
 
 #include "editor/commands.h"
 #include "editor/line_ops.h"
+#include "editor/undo.h"
 
 namespace gzt {
 
@@ -91,11 +92,11 @@ void SetUpEditor(const EditorSettings& settings, EditorState& st, int left, int 
   st.marks = {};
   st.blockHidden = false;
   st.deleted.clear();
-  st.lineDeleted = false;
   // Block copies and replacements work in these; reserved once, so that
   // editing allocates nothing.
   st.deleted.reserve(st.capacity);
   st.clip.reserve(st.capacity);
+  ResetUndo(st);
 }
 
 void BeginRun(EditorRun& run) {
@@ -110,6 +111,9 @@ void BeginRun(EditorRun& run) {
   run.changesStored = st.modified;
   run.line.clear();
   run.committedLine.clear();
+  // The caller may have changed the text between runs (breaking its long
+  // lines to store it): the first step compares it whole.
+  NoteTextReplaced(st);
   LoadLine(run, st.currentLine, true);
   run.redrawAll = true;
   if (st.lineCount > st.maxLines) {
@@ -137,6 +141,7 @@ void PrepareCommand(EditorRun& run) {
   PlaceCursor(run);
   TrimRight(run.line);
   st.modified = run.changesStored || run.line != run.committedLine;
+  RecordUndoStep(run);
   if (run.settings.statusHook) {
     uint16_t stored = st.textLength;
     st.textLength = static_cast<uint16_t>(st.textLength + run.line.size() - run.committedLine.size());
@@ -198,6 +203,9 @@ void ShowEditorError(Kit& kit, const EditorSettings& settings, const EditorState
       "Search text not found",
       "No block marked",
       "No control character goes into a bulletin's message text",
+      "Cannot write that file",
+      "Cannot read that file",
+      "Not a text file (NUL bytes)",
   };
   constexpr int kCount = sizeof kMessages / sizeof kMessages[0];
   std::string text = code >= 1 && code <= kCount ? kMessages[code - 1] : "Unknown error";

@@ -13,6 +13,38 @@ namespace {
 constexpr int kFindFieldLength = 40;
 
 uint8_t Fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+// The letters of code page 437 that have both cases there: small, capital.
+constexpr uint8_t kCasePairs[][2] = {
+    {0x87, 0x80},  // ç Ç
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+    {0xE5, 0xE4},  // σ Σ
+    {0xED, 0xE8},  // φ Φ
+};
+
+// Every letter to its capital, as a table.
+struct CaseFold {
+  uint8_t upper[256];
+  constexpr CaseFold() : upper() {
+    for (int c = 0; c < 256; ++c) upper[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    for (const auto& p : kCasePairs) upper[p[0]] = p[1];
+  }
+};
+constexpr CaseFold kFold;
+uint8_t FoldCase(uint8_t c) { return kFold.upper[c]; }
+// The other case of c, or c itself.
+uint8_t OtherCase(uint8_t c) {
+  if (kFold.upper[c] != c) return kFold.upper[c];
+  for (int d = 0; d < 256; ++d)
+    if (d != c && kFold.upper[d] == c) return static_cast<uint8_t>(d);
+  return c;
+}
 bool WordByte(uint8_t c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
 }
@@ -36,7 +68,7 @@ bool HitAt(const EditorState& st, const FindSpec& f, int pos) {
   const uint8_t* at = b + pos - 1;
   if (f.ignoreCase) {
     for (int i = 0; i < n; ++i)
-      if (Fold(at[i]) != Fold(static_cast<uint8_t>(f.text[static_cast<size_t>(i)]))) return false;
+      if (FoldCase(at[i]) != FoldCase(static_cast<uint8_t>(f.text[static_cast<size_t>(i)]))) return false;
   } else if (std::memcmp(at, f.text.data(), static_cast<size_t>(n)) != 0) {
     return false;
   }
@@ -54,9 +86,9 @@ void ClearMessageRow(EditorRun& run) {
   run.redrawAll = true;
 }
 
-// Asks for a text on the message row, offering the last one: Enter keeps
-// it, a typed character replaces it, the editing keys change it. False on Esc.
-bool AskText(EditorRun& run, const std::string& prompt, std::string& text, int length) {
+}  // namespace
+
+bool AskOnMessageRow(EditorRun& run, const std::string& prompt, std::string& text, int length) {
   Screen& screen = run.kit.screen;
   const int row = run.settings.messageRow;
   const TextAttr attr = run.settings.messageAttr;
@@ -86,9 +118,11 @@ bool AskText(EditorRun& run, const std::string& prompt, std::string& text, int l
   return entered;
 }
 
-// Y, N, A or Q (Esc is Q) on the message row, the cursor after the question.
-char AskReplace(EditorRun& run) {
-  const std::string question = "Replace (Y/N/A/Q)?";
+namespace {
+
+// One of the answers (upper case) on the message row, the cursor after the
+// question; Esc gives escAnswer.
+char AskAnswer(EditorRun& run, const std::string& question, const char* answers, char escAnswer) {
   std::string row = question;
   row.resize(kScreenWidth, ' ');
   Screen& screen = run.kit.screen;
@@ -99,13 +133,16 @@ char AskReplace(EditorRun& run) {
   while (!answer) {
     KeyWord k = run.kit.ReadKey();
     uint8_t c = Fold(KeyChar(k));
-    if (c == 0x1B) c = 'Q';
-    if (c == 'Y' || c == 'N' || c == 'A' || c == 'Q') answer = static_cast<char>(c);
+    if (c == 0x1B) c = static_cast<uint8_t>(escAnswer);
+    if (c != 0 && std::strchr(answers, c)) answer = static_cast<char>(c);
   }
   ClearMessageRow(run);
   screen.GotoXY(col, line);
   return answer;
 }
+
+// Y, N, A or Q (Esc is Q).
+char AskReplace(EditorRun& run) { return AskAnswer(run, "Replace (Y/N/A/Q)?", "YNAQ", 'Q'); }
 
 bool FitsAfterReplacing(EditorRun& run, int grow) {
   if (run.st.textLength + grow + 2 <= run.st.capacity) return true;
@@ -128,8 +165,8 @@ int ReplaceAllForward(EditorRun& run, const FindSpec& f, int pos) {
   bool full = false;
   // Marks past pos move by what the replacements before them add; one
   // inside a replaced hit goes to its start.
-  std::array<uint16_t, 3> marks = st.marks;
-  std::array<bool, 3> moved{};
+  auto marks = st.marks;
+  std::array<bool, std::tuple_size<decltype(st.marks)>::value> moved{};
   auto moveMarks = [&](int upTo, int hitStart, bool inHit) {
     for (size_t i = 0; i < marks.size(); ++i) {
       if (moved[i] || st.marks[i] == 0 || st.marks[i] < pos) continue;
@@ -163,6 +200,10 @@ int ReplaceAllForward(EditorRun& run, const FindSpec& f, int pos) {
 
 }  // namespace
 
+bool AskYesOnMessageRow(EditorRun& run, const std::string& question) {
+  return AskAnswer(run, question, "YN", 'N') == 'Y';
+}
+
 FindSpec MakeFindSpec(const std::string& text, const std::string& options) {
   FindSpec f;
   f.text = Searchable(text);
@@ -183,14 +224,18 @@ int FindForward(const EditorState& st, const FindSpec& f, int from) {
   if (f.text.empty()) return 0;
   const int last = st.textLength - static_cast<int>(f.text.size());  // the last place a hit can start
   const uint8_t first = static_cast<uint8_t>(f.text[0]);
-  const bool bothCases = f.ignoreCase && (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+  const uint8_t other = f.ignoreCase ? OtherCase(first) : first;
   for (int p = from < 1 ? 1 : from; p <= last; ++p) {
-    if (!bothCases) {
-      // Only the places of the first byte are compared in full.
-      const void* hit = std::memchr(st.buffer + p - 1, first, static_cast<size_t>(last - p + 1));
-      if (!hit) return 0;
-      p = static_cast<int>(static_cast<const uint8_t*>(hit) - st.buffer) + 1;
+    // Only the places of the first byte (in either case) are compared in full.
+    const size_t left = static_cast<size_t>(last - p + 1);
+    const uint8_t* at = st.buffer + p - 1;
+    const void* hit = std::memchr(at, first, left);
+    if (other != first) {
+      const void* hit2 = std::memchr(at, other, hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - at) : left);
+      if (hit2) hit = hit2;
     }
+    if (!hit) return 0;
+    p = static_cast<int>(static_cast<const uint8_t*>(hit) - st.buffer) + 1;
     if (HitAt(st, f, p)) return p;
   }
   return 0;
@@ -268,8 +313,8 @@ void FindCommand(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   StoreLine(run, true);
   std::string text = st.findText, options = st.findOptions;
-  if (!AskText(run, "Find: ", text, kFindFieldLength) || Searchable(text).empty()) return;
-  if (!AskText(run, "Options (U B W G): ", options, 8)) return;
+  if (!AskOnMessageRow(run, "Find: ", text, kFindFieldLength) || Searchable(text).empty()) return;
+  if (!AskOnMessageRow(run, "Options (U B W G): ", options, 8)) return;
   st.findText = text;
   st.findOptions = options;
   st.lastWasReplace = false;
@@ -280,9 +325,9 @@ void ReplaceCommand(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   StoreLine(run, true);
   std::string text = st.findText, replacement = st.replaceText, options = st.findOptions;
-  if (!AskText(run, "Find: ", text, kFindFieldLength) || Searchable(text).empty()) return;
-  if (!AskText(run, "Replace with: ", replacement, kFindFieldLength)) return;
-  if (!AskText(run, "Options (U B W G N): ", options, 8)) return;
+  if (!AskOnMessageRow(run, "Find: ", text, kFindFieldLength) || Searchable(text).empty()) return;
+  if (!AskOnMessageRow(run, "Replace with: ", replacement, kFindFieldLength)) return;
+  if (!AskOnMessageRow(run, "Options (U B W G N): ", options, 8)) return;
   st.findText = text;
   st.replaceText = replacement;
   st.findOptions = options;

@@ -29,6 +29,12 @@ void ReplaceCommand(EditorRun& run, uint8_t);
 // Repeats the last find or replace.
 void FindAgain(EditorRun& run, uint8_t);
 
+// Asks for a text on the message row, offering the one given: Enter keeps
+// it, a typed character replaces it, the editing keys change it. False on Esc.
+bool AskOnMessageRow(EditorRun& run, const std::string& prompt, std::string& text, int length);
+// Y or N on the message row (Esc is N).
+bool AskYesOnMessageRow(EditorRun& run, const std::string& question);
+
 // Carries out a find or replace from the cursor without asking for it.
 void RunFind(EditorRun& run, const FindSpec& f);
 

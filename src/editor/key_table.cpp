@@ -89,22 +89,31 @@ bool BindKey(EditorKeyTable& table, EditCommand command, int keyCount, KeyWord f
   return true;
 }
 
-ReadResult ReadCommand(Kit& kit, const EditorKeyTable& table) {
+ReadResult ReadCommand(Kit& kit, const EditorKeyTable& table, const std::function<void(uint8_t)>& prefixShown) {
   KeyBytes seq;
+  bool shown = false;
+  auto done = [&](ReadResult r) {
+    if (shown && prefixShown) prefixShown(0);
+    return r;
+  };
   for (;;) {
     AppendKey(seq, kit.ReadKey(), seq.count > 0);
     Found f = Lookup(table, seq);
     if (f.match == Match::Exact) {
       int n = table[f.entry];
-      return {static_cast<EditCommand>(table[f.entry + n]), seq.bytes[seq.count - 1]};
+      return done({static_cast<EditCommand>(table[f.entry + n]), seq.bytes[seq.count - 1]});
     }
     // A binding begins with the keys so far: wait for the next key. The
     // table never binds a prefix of another binding, so a longer sequence
     // than any binding cannot match.
-    if (f.match == Match::Prefix && seq.count + 2 <= kMaxSequence) continue;
+    if (f.match == Match::Prefix && seq.count + 2 <= kMaxSequence) {
+      if (prefixShown && !shown) prefixShown(seq.bytes[0]);
+      shown = true;
+      continue;
+    }
     if (f.match == Match::None && seq.count == 1 && seq.bytes[0] >= 32 && seq.bytes[0] != 127)
-      return {EditCommand::TypeChar, seq.bytes[0]};
-    return {};
+      return done({EditCommand::TypeChar, seq.bytes[0]});
+    return done({});
   }
 }
 
@@ -177,9 +186,22 @@ EditorKeyTable DefaultEditorKeyTable() {
       {C::Find, 2, Q, CtrlKey('F')},
       {C::Replace, 2, Q, CtrlKey('A')},
       {C::FindAgain, 1, CtrlKey('L'), 0},
-      {C::UndoDelete, 1, CtrlKey('U'), 0},
+      {C::UndoChange, 1, CtrlKey('U'), 0},
+      {C::RedoChange, 1, KeyOfChar(0x1E), 0},  // ^^, as jstar redoes
+      {C::SplitLine, 1, CtrlKey('N'), 0},
+      {C::DeleteToLineStart, 2, Q, key::Del},
+      {C::DeleteToLineStart, 2, Q, key::Backspace},
+      {C::DeleteToLineStart, 2, Q, key::CtrlBackspace},
+      {C::GoToBlockBegin, 2, Q, CtrlKey('B')},
+      {C::GoToBlockEnd, 2, Q, CtrlKey('K')},
+      {C::WriteBlock, 2, K, CtrlKey('W')},
+      {C::ReadFile, 2, K, CtrlKey('R')},
   };
   for (const Binding& b : bindings) BindKey(t, b.command, b.count, b.first, b.second);
+  for (char d = '0'; d <= '9'; ++d) {
+    BindKey(t, C::SetPlace, 2, K, KeyOfChar(static_cast<uint8_t>(d)));
+    BindKey(t, C::GoToPlace, 2, Q, KeyOfChar(static_cast<uint8_t>(d)));
+  }
   return t;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "term/keys.h"
 
@@ -58,7 +59,16 @@ enum class EditCommand : uint8_t {
   Find = 61,
   Replace = 62,
   FindAgain = 63,
-  UndoDelete = 64,
+  UndoChange = 65,
+  RedoChange = 66,
+  SplitLine = 67,
+  DeleteToLineStart = 68,
+  GoToBlockBegin = 69,
+  GoToBlockEnd = 70,
+  SetPlace = 71,
+  GoToPlace = 72,
+  WriteBlock = 73,
+  ReadFile = 74,
 };
 
 constexpr bool IsExitCommand(EditCommand c) {
@@ -66,7 +76,8 @@ constexpr bool IsExitCommand(EditCommand c) {
          static_cast<int>(c) <= static_cast<int>(EditCommand::LastExit);
 }
 
-constexpr int kKeyTableSize = 250;
+// Room for the WordStar keys besides the caller's (the table began at 250).
+constexpr int kKeyTableSize = 512;
 using EditorKeyTable = std::array<uint8_t, kKeyTableSize>;
 
 // The table with every default binding of the engine.
@@ -84,7 +95,10 @@ struct ReadResult {
   uint8_t ch = 0;
 };
 
-// Reads keys until they complete a binding, or until they cannot.
-ReadResult ReadCommand(Kit& kit, const EditorKeyTable& table);
+// Reads keys until they complete a binding, or until they cannot. While a
+// first key waits for its second, prefixShown is called with that key's
+// byte, and with 0 once the command is complete.
+ReadResult ReadCommand(Kit& kit, const EditorKeyTable& table,
+                       const std::function<void(uint8_t)>& prefixShown = nullptr);
 
 }  // namespace gzt

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "editor/undo.h"
+
 namespace gzt {
 
 namespace {
@@ -58,6 +60,7 @@ void MoveMarks(EditorState& st, int pos, int removed, int inserted) {
 // Opens a gap of delta bytes at pos (delta > 0) or removes -delta bytes
 // from pos on (delta < 0); the rest of the text moves, 0x1A included.
 void Shift(EditorState& st, int pos, int delta) {
+  NoteBufferChange(st, pos, delta < 0 ? -delta : 0, delta > 0 ? delta : 0);
   int from = delta > 0 ? pos : pos - delta;
   std::memmove(At(st, from + delta), At(st, from), static_cast<size_t>(st.textLength - from + 1));
   st.textLength = static_cast<uint16_t>(st.textLength + delta);
@@ -92,6 +95,7 @@ void Changed(EditorRun& run) {
 void PutBreak(EditorRun& run, int p, int b) {
   EditorState& st = run.st;
   int at = p - b;
+  NoteBufferChange(st, at, b, 2);
   // Move the text from p on to follow the new CR LF.
   std::memmove(At(st, at + 2), At(st, p), static_cast<size_t>(st.textLength - p + 1));
   *At(st, at) = kCR;
@@ -194,6 +198,7 @@ void StoreLine(EditorRun& run, bool trim) {
   // Every growth was checked for room before the line string grew.
   assert(st.textLength + delta <= st.capacity);
   if (st.textLength + delta > st.capacity) return;
+  NoteBufferChange(st, st.currentLineStart, oldLen, newLen);
   if (delta != 0) Shift(st, st.currentLineStart + (delta > 0 ? oldLen : newLen), delta);
   std::memcpy(At(st, st.currentLineStart), run.line.data(), static_cast<size_t>(newLen));
   run.committedLine = run.line;
@@ -229,7 +234,7 @@ bool LoadLine(EditorRun& run, int n, bool strict) {
   EditorState& st = run.st;
   int start = LineStart(run, n);
   int len = LineLength(run, n);
-  int limit = strict ? run.maxLineLength() : kMaxLineString;
+  int limit = strict && !run.looseLoad ? run.maxLineLength() : kMaxLineString;
   if (len > limit) {
     // The split of a loaded line is not a line the user adds, so the line
     // limit does not hold it back: without it the line could not be edited.
@@ -312,6 +317,7 @@ void JoinWithBlank(EditorRun& run, int n) {
   EditorState& st = run.st;
   if (n < 2 || n > st.lineCount) return;
   int start = LineStart(run, n);
+  NoteBufferChange(st, start - 2, 2, 1);
   *At(st, start - 2) = ' ';
   Shift(st, start - 1, -1);
   --st.lineCount;
@@ -354,6 +360,7 @@ void ReplaceBytes(EditorRun& run, int pos, int n, const uint8_t* bytes, int m) {
   EditorState& st = run.st;
   int delta = m - n;
   int from = pos + n;
+  NoteBufferChange(st, pos, n, m);
   std::memmove(At(st, from + delta), At(st, from), static_cast<size_t>(st.textLength - from + 1));
   st.textLength = static_cast<uint16_t>(st.textLength + delta);
   std::memcpy(At(st, pos), bytes, static_cast<size_t>(m));
@@ -363,10 +370,23 @@ void ReplaceBytes(EditorRun& run, int pos, int n, const uint8_t* bytes, int m) {
 
 void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n) {
   EditorState& st = run.st;
+  NoteBufferChange(st, pos, st.textLength - pos, n);
   std::memcpy(At(st, pos), bytes, static_cast<size_t>(n));
   *At(st, pos + n) = kEof;
   st.textLength = static_cast<uint16_t>(pos + n);
   Changed(run);
+}
+
+void ReplaceRange(EditorRun& run, int pos, int n, const uint8_t* bytes, int m) {
+  EditorState& st = run.st;
+  int lines = CountLineEnds(bytes, static_cast<size_t>(m)) - CountLineEnds(At(st, pos), static_cast<size_t>(n));
+  ReplaceBytes(run, pos, n, bytes, m);
+  st.lineCount = static_cast<int16_t>(st.lineCount + lines);
+  // The top line is an anchor only while the change lies after its start.
+  if (st.topLineStart > pos || st.topLine > st.lineCount) {
+    st.cachedLine = 1;
+    st.cachedLineStart = 1;
+  }
 }
 
 int LinesBefore(const EditorState& st, int pos) {

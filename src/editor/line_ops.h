@@ -51,6 +51,10 @@ int CursorPosition(EditorRun& run);
 void InsertBytes(EditorRun& run, int pos, const uint8_t* bytes, int n);
 void RemoveBytes(EditorRun& run, int pos, int n);
 void ReplaceBytes(EditorRun& run, int pos, int n, const uint8_t* bytes, int m);
+// Replaces n bytes at pos by m others that may hold line ends: the line
+// count and the marks follow; the cache is left on a valid anchor (the view's
+// top line start is the caller's to mend when the change lies before it).
+void ReplaceRange(EditorRun& run, int pos, int n, const uint8_t* bytes, int m);
 // Replaces the text from pos to its end by n bytes holding as many line
 // ends; the marks stay where they are.
 void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n);

@@ -85,18 +85,6 @@ void WrapCurrentLine(EditorRun& run, bool strict) {
   }
 }
 
-void WrapBehindCursor(EditorRun& run) {
-  EditorState& st = run.st;
-  int column = st.cursorColumn, line = st.currentLine;
-  SplitAtMargin(run.line, st.margin, run.scratch, run.rest);
-  bool follows = column - 1 > static_cast<int>(run.scratch.size());  // the cursor is in the part that moves
-  WrapCurrentLine(run, true);
-  if (follows || st.currentLine == line) return;
-  GoToLine(run, line);
-  SetCursorColumn(run, column);
-  run.restoreColumn = st.cursorColumn;
-}
-
 void ReformatParagraph(EditorRun& run) {
   EditorState& st = run.st;
   StoreLine(run, true);

@@ -15,9 +15,6 @@ void SplitAtMargin(const std::string& s, int m, std::string& first, std::string&
 void SplitPoint(const char* s, int len, int m, int& firstLength, int& restStart);
 // Breaks the current line at the margin and moves the cursor to the rest.
 void WrapCurrentLine(EditorRun& run, bool strict);
-// Breaks the current line at the margin; the cursor stays where it is, or
-// goes with the part that moves when it lies in it.
-void WrapBehindCursor(EditorRun& run);
 // Joins the current paragraph (a run of lines that are not empty) and wraps
 // it again at the margin.
 void ReformatParagraph(EditorRun& run);

@@ -1,4 +1,4 @@
-// Blocks, undo of deletions, find and replace, as command tables on a small
+// Blocks, undo and redo, find and replace, as command tables on a small
 // text, and what they show.
 #include <gtest/gtest.h>
 
@@ -71,19 +71,33 @@ TEST_F(BlocksAndFindTest, CopyMoveAndDeleteBlocks) {
   });
 }
 
-TEST_F(BlocksAndFindTest, UndoPutsBackTheLastDeletedLineOrBlock) {
-  const Keys undo = Ctrl('U');
+// ^U takes back one step of every kind of change, ^^ does it again; a run
+// of typing is one step; the cursor goes back to where the step began.
+TEST_F(BlocksAndFindTest, UndoAndRedoEveryKindOfChange) {
+  const Keys undo = Ctrl('U'), redo = {KeyOfChar(0x1E)};
+  const std::string fox = "The quick brown fox jumps over";
   Check({
-      {"a block, at the cursor", kSample, 1, 5, K('b') + R(4) + K('k') + K('y') + kDown + kDown + kHome + undo,
-       "one three\nfour five six\ntwo seven eight nine", 3, 1},
-      {"one level only", kSample, 1, 5, K('b') + R(4) + K('k') + K('y') + kDown + kDown + kHome + undo + undo,
-       "one three\nfour five six\ntwo seven eight nine", 3, 1},
-      {"a line, where it was", kSample, 2, 3, Ctrl('Y') + undo, kSample, 2, 1},
-      {"a line, before the cursor's line", kSample, 1, 1, Ctrl('Y') + kDown + undo,
-       "four five six\none two three\nseven eight nine", 2, 1},
-      {"the last line, which ^Y only empties", kSample, 3, 4, Ctrl('Y') + undo, kSample, 3, 1},
-      {"nothing deleted", kSample, 2, 3, undo, kSample, 2, 3},
-      {"no room for it", "ab\ncd", 1, 1, Ctrl('Y') + T("xy") + undo, "xycd", 1, 3, Capacity(9), {kErrBufferFull}},
+      {"a run of typing is one step", kSample, 1, 4, T("XYZ") + undo, kSample, 1, 4},
+      {"typing after a move is another step", kSample, 1, 4, T("XY") + kEnd + T("Z") + undo,
+       "oneXY two three\nfour five six\nseven eight nine", 1, 16},
+      {"redo types the run again", kSample, 1, 4, T("XYZ") + undo + redo,
+       "oneXYZ two three\nfour five six\nseven eight nine", 1, 7},
+      {"^Y ^Y, then ^U ^U: both lines come back", kSample, 1, 1, Ctrl('Y') + Ctrl('Y') + undo + undo, kSample, 1, 1},
+      {"a deleted block comes back", kSample, 1, 5, K('b') + R(4) + K('k') + K('y') + kDown + undo, kSample, 1, 9},
+      {"a moved block goes back", kSample, 2, 6, K('b') + R(4) + K('k') + kUp + kHome + K('v') + undo, kSample, 1, 1},
+      {"^T", kSample, 1, 5, Ctrl('T') + undo, kSample, 1, 5},
+      {"a join by backspace", kSample, 2, 1, Keys{key::Backspace} + undo, kSample, 2, 1},
+      {"Enter", kSample, 1, 4, kEnter + undo, kSample, 1, 4},
+      {"replace, all hits in one step", kSample, 1, 1, Replace("e", "EE", "gn") + undo, kSample, 1, 1},
+      {"^B in one step", fox + "\n" + fox + "\n" + fox, 1, 1, Ctrl('B') + undo, fox + "\n" + fox + "\n" + fox, 1, 1},
+      {"Alt-R in one step", "a\nb\n\nc\nd", 1, 1, Keys{key::AltR} + undo, "a\nb\n\nc\nd", 1, 1},
+      {"undo all the way, then redo all the way", kSample, 1, 1,
+       Ctrl('Y') + T("new ") + kEnd + kEnter + T("x") + undo + undo + undo + undo + undo + redo + redo + redo + redo +
+           redo,
+       "new four five six\nx\nseven eight nine", 2, 2},
+      {"nothing to undo or redo: nothing changes", kSample, 2, 3, undo + redo, kSample, 2, 3},
+      {"a change after undo drops what could be redone", kSample, 1, 4, T("X") + undo + T("Y") + redo,
+       "oneY two three\nfour five six\nseven eight nine", 1, 5},
   });
 }
 

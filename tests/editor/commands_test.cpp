@@ -30,7 +30,10 @@ TEST_F(CommandTest, Typing) {
       {"^P ^A types character 1", "ab", 1, 3, Ctrl('P') + Ctrl('A'), "ab\x01", 1, 4},
       {"^P ^J types nothing", "ab", 1, 3, Ctrl('P') + Ctrl('J'), "ab", 1, 3},
       {"^P ^Z types nothing", "ab", 1, 3, Ctrl('P') + Ctrl('Z'), "ab", 1, 3},
-      {"^P Enter types a CR", "ab", 1, 3, Ctrl('P') + Keys{key::Enter}, "ab\r", 1, 4},
+      // What ^P stores is what shows: a CR would be read back as a line end,
+      // and a key without a character has nothing to store.
+      {"^P Enter is refused", "ab", 1, 3, Ctrl('P') + Keys{key::Enter}, "ab", 1, 3},
+      {"^P F5 is refused", "ab", 1, 3, Ctrl('P') + Keys{key::F5}, "ab", 1, 3},
       {"^Q Z does nothing and types no Z", "ab", 1, 3, Ctrl('Q') + T("Z"), "ab", 1, 3},
   });
 }
@@ -53,24 +56,24 @@ TEST_F(CommandTest, WordWrapAtTheMargin) {
       {"the word at the margin moves with the new letter", line73, 1, 74, T("z"), S(69, 'x') + "\nyyyz", 2, 5},
       {"a blank at 74 moves, the next letter goes alone", line73, 1, 74, T(" z"), line73 + "\nz", 2, 2},
       {"the cursor keeps its distance from the end", line73 + " abc", 1, 76, T("Q"), line73 + "\naQbc", 2, 3},
-      {"leading blanks and a long word leave an empty line", "    " + S(99, 'w'), 1, 104, T("w"),
-       "\n" + S(100, 'w'), 2, 101},
-      {"a further wrap cuts the word after its 73rd letter", "    " + S(99, 'w'), 1, 104, T("ww"),
-       "\n" + S(73, 'w') + "\n" + S(28, 'w'), 3, 29},
+      // A word longer than the margin is cut at it at once: no line is left
+      // over the margin.
+      {"leading blanks and a long word leave an empty line, the word cut at the margin", "    " + S(99, 'w'), 1,
+       104, T("w"), "\n" + S(73, 'w') + "\n" + S(27, 'w'), 3, 28},
       {"auto-indent indents the rest", "  " + S(67, 'x') + " yyy", 1, 74, T("z"), "  " + S(67, 'x') + "\n  yyyz", 2, 7,
        AutoIndent()},
       {"no wrap when it is off", line73, 1, 74, T("z"), line73 + "z", 1, 75, NoWrap()},
       // Typing inside a line: what passes the margin goes to a new line below.
       {"inside: the end wraps, the cursor stays", S(62, 'x') + " defghiX", 1, 1, T("0123456789"),
        "0123456789" + S(62, 'x') + "\ndefghiX", 1, 11},
-      {"inside: wraps again in front of the first wrap", S(30, 'a') + " " + S(30, 'b') + " " + S(11, 'c'), 1, 1,
-       T(S(40, 'z')), S(40, 'z') + S(30, 'a') + "\n" + S(30, 'b') + "\n" + S(11, 'c'), 1, 41},
+      {"inside: what is pushed out joins the line it was pushed into", S(30, 'a') + " " + S(30, 'b') + " " + S(11, 'c'),
+       1, 1, T(S(40, 'z')), S(40, 'z') + S(30, 'a') + "\n" + S(30, 'b') + " " + S(11, 'c'), 1, 41},
       {"inside: the cursor goes with the word that moves", S(60, 'x') + " abcdefghijkl", 1, 66, T("Z"),
        S(60, 'x') + "\nabcdZefghijkl", 2, 6},
       {"inside with wrap off: no wrap", S(62, 'x') + " defghiX", 1, 1, T("0123"), "0123" + S(62, 'x') + " defghiX", 1, 5,
        NoWrap()},
-      {"overwriting inside never wraps", S(62, 'x') + " defghiX" + S(5, 'y'), 1, 1, T("0123"),
-       "0123" + S(58, 'x') + " defghiX" + S(5, 'y'), 1, 5, Overwrite()},
+      {"overwriting inside a line over the margin wraps it", S(62, 'x') + " defghiX" + S(5, 'y'), 1, 1, T("0123"),
+       "0123" + S(58, 'x') + "\ndefghiX" + S(5, 'y'), 1, 5, Overwrite()},
   });
 }
 
@@ -122,8 +125,10 @@ TEST_F(CommandTest, Deleting) {
       {"backspace at column 1 joins at the cursor", "abc\ndef", 2, 1, {key::Backspace}, "abcdef", 1, 4},
       {"delete", "abc", 1, 2, {key::Del}, "ac", 1, 2},
       {"^G", "abc", 1, 1, Ctrl('G'), "bc", 1, 1},
-      {"delete at the end joins nothing", "abc\ndef", 1, 4, {key::Del}, "abc\ndef", 1, 4},
-      {"delete past the end joins nothing", "abc\ndef", 1, 9, {key::Del}, "abc\ndef", 1, 9},
+      // As in WordStar, Del and ^G at or past the end join the next line.
+      {"delete at the end joins the next line", "abc\ndef", 1, 4, {key::Del}, "abcdef", 1, 4},
+      {"delete past the end joins it at the end", "abc\ndef", 1, 9, Ctrl('G'), "abcdef", 1, 4},
+      {"delete at the end of the last line does nothing", "abc\ndef", 2, 4, {key::Del}, "abc\ndef", 2, 4},
       {"^Q Y", "abcdef", 1, 3, Ctrl('Q') + T("y"), "ab", 1, 3},
       {"^Y", "abc\ndef\nghi", 2, 3, Ctrl('Y'), "abc\nghi", 2, 1},
       {"^Y on the last line empties it", "abc\ndef", 2, 3, Ctrl('Y'), "abc\n", 2, 1},
@@ -273,7 +278,7 @@ TEST_F(CommandTest, WrapInAFullBufferNeverOutgrowsIt) {
   Run(T("x"));
   EXPECT_EQ(Text(), text);
   EXPECT_LE(st.textLength, o.capacity - 2);
-  EXPECT_EQ(errors, (std::vector<int>{kErrBufferFull, kErrBufferFull}));
+  EXPECT_EQ(errors, (std::vector<int>{kErrBufferFull}));
 }
 
 }  // namespace

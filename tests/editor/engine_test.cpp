@@ -231,7 +231,7 @@ TEST_F(EngineTest, UnknownErrorCodes) {
     shown = Row(s, 1);
     if (term.keys.empty()) term.Push(key::Enter);
   };
-  ShowEditorError(kit, settings, st, 9);
+  ShowEditorError(kit, settings, st, 99);
   EXPECT_EQ(shown.substr(0, 32), "Unknown error. Press any key... ");
   EXPECT_TRUE(term.keys.empty());
 }
@@ -280,7 +280,8 @@ TEST_F(EngineTest, SplittingLongLinesOnLoading) {
 }
 
 TEST_F(EngineTest, AJoinedLineOverTheLimitIsSplitAgain) {
-  Load(L(S(100, 'a') + "\n" + S(50, 'b')));
+  // Without word wrap; with it, the joined line flows at the margin.
+  Load(L(S(100, 'a') + "\n" + S(50, 'b')), NoWrap());
   StartAt(2, 1);
   Run({key::Backspace});
   EXPECT_EQ(Text(), L(S(100, 'a') + S(26, 'b') + "\n" + S(24, 'b')));

@@ -58,14 +58,25 @@ TEST_F(KeyTableTest, DefaultBindingsAndTheFoldingOfSecondKeys) {
       {{CtrlKey('Q'), KeyOfChar('f')}, C::Find},
       {{CtrlKey('Q'), CtrlKey('A')}, C::Replace},
       {{CtrlKey('L')}, C::FindAgain},
-      {{CtrlKey('U')}, C::UndoDelete},
+      // Undo and redo, and the WordStar keys.
+      {{CtrlKey('U')}, C::UndoChange},
+      {{KeyOfChar(0x1E)}, C::RedoChange},
+      {{CtrlKey('N')}, C::SplitLine},
+      {{CtrlKey('Q'), key::Del}, C::DeleteToLineStart},
+      {{CtrlKey('Q'), key::Backspace}, C::DeleteToLineStart},
+      {{CtrlKey('Q'), KeyOfChar('b')}, C::GoToBlockBegin},
+      {{CtrlKey('Q'), CtrlKey('K')}, C::GoToBlockEnd},
+      {{CtrlKey('K'), KeyOfChar('3')}, C::SetPlace},
+      {{CtrlKey('Q'), KeyOfChar('0')}, C::GoToPlace},
+      {{CtrlKey('K'), KeyOfChar('w')}, C::WriteBlock},
+      {{CtrlKey('K'), CtrlKey('R')}, C::ReadFile},
       {{CtrlKey('K'), KeyOfChar('Z')}, C::None},
       // ^Q then a key that completes nothing: dropped, nothing typed.
       {{CtrlKey('Q'), KeyOfChar('Z')}, C::None},
       {{CtrlKey('Q'), key::Up}, C::None},
       // Unbound keys without a character, and control characters.
       {{key::F5}, C::None},
-      {{CtrlKey('N')}, C::None},
+      {{CtrlKey('J')}, C::None},
   };
   for (const Case& c : cases) {
     term.keys.assign(c.keys.begin(), c.keys.end());
@@ -132,13 +143,13 @@ TEST_F(KeyTableTest, AFullTableEndsAtItsLastByteAndRefusesNewBindings) {
   const int threes = (3 * room) % 4;
   for (int i = 0; i < threes; ++i)
     ASSERT_TRUE(BindKey(table, EditCommand(41), 1, KeyOfChar(static_cast<uint8_t>(0xE0 + i))));
-  int scan = 0x54;
+  int scan = 0x85;  // past every bound key
   while (BindKey(table, EditCommand(40), 1, MakeKey(static_cast<uint8_t>(scan), 0))) ++scan;
   ASSERT_EQ(TableLength(table), kKeyTableSize) << "the last entry may end at the last byte";
   EXPECT_FALSE(BindKey(table, EditCommand(42), 1, KeyOfChar(0xEF)));
   // The table is searched to its end without running past it.
   EXPECT_EQ(Read({MakeKey(static_cast<uint8_t>(scan - 1), 0)}), EditCommand(40));
-  EXPECT_EQ(Read({MakeKey(0x54, 0)}), EditCommand(40));
+  EXPECT_EQ(Read({MakeKey(0x85, 0)}), EditCommand(40));
   if (threes > 0) {
     EXPECT_EQ(Read({KeyOfChar(0xE0)}), EditCommand(41));
   }
