@@ -2,7 +2,9 @@
 // random texts in small buffers and areas. After every command it checks
 // the text's form, the line bookkeeping, the cursor and view, the screen
 // against an independent drawing of the text, and that the text's bytes
-// changed only as the command may change them.
+// changed only as the command may change them. At the end, undo all the way
+// must give the text as it was set up, byte for byte, and redo all the way
+// the text as the keys left it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "editor/engine.h"
 #include "editor/line_ops.h"
 #include "editor/store_wrap.h"
+#include "editor/undo.h"
 #include "term/test_terminal.h"
 #include "support/crlf_lines.h"
 
@@ -149,7 +152,7 @@ void CheckState(const EditorRun& run) {
   CHECK(st.cursorColumn > st.columnOffset && st.cursorColumn <= st.columnOffset + (st.right - st.left + 1));
 }
 
-enum class Kind { Keeps, Types, DeletesOne, Cuts, Undoes, Inserts, Moves, Replaces };
+enum class Kind { Keeps, Types, DeletesOne, Cuts, Undoes, Inserts, Moves, Replaces, History };
 
 Kind KindOf(EditCommand c) {
   switch (c) {
@@ -161,9 +164,11 @@ Kind KindOf(EditCommand c) {
     case EditCommand::DeleteLine:
     case EditCommand::DeleteWordRight: return Kind::Cuts;
     case EditCommand::Undo: return Kind::Undoes;
-    case EditCommand::BlockDelete: return Kind::Cuts;
-    case EditCommand::BlockCopy:
-    case EditCommand::UndoDelete: return Kind::Inserts;
+    case EditCommand::BlockDelete:
+    case EditCommand::DeleteToLineStart: return Kind::Cuts;
+    case EditCommand::BlockCopy: return Kind::Inserts;
+    case EditCommand::UndoChange:
+    case EditCommand::RedoChange: return Kind::History;
     case EditCommand::BlockMove: return Kind::Moves;
     case EditCommand::Replace:
     case EditCommand::FindAgain: return Kind::Replaces;
@@ -187,6 +192,8 @@ const KeyWord kKeys[] = {
     CtrlKey('K'), CtrlKey('K'), CtrlKey('L'), CtrlKey('U'), KeyOfChar('k'), KeyOfChar('v'), KeyOfChar('h'),
     KeyOfChar('f'), KeyOfChar('u'), KeyOfChar('g'), KeyOfChar('n'), KeyOfChar('q'), KeyOfChar('A'),
     KeyOfChar('Y'), KeyOfChar('N'), KeyOfChar('W'), KeyOfChar('B'), key::Enter, key::Enter,
+    // Redo, the numbered places and the line-start delete.
+    KeyOfChar(0x1E), CtrlKey('U'), KeyOfChar('3'), KeyOfChar('7'), key::Del, key::Backspace,
 };
 constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -200,6 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EditorSettings settings;
   std::vector<int> errors;
   settings.errorHook = [&](Kit&, const EditorSettings&, const EditorState&, int code) { errors.push_back(code); };
+  // Files are not the fuzzer's to write or read.
+  BindKey(settings.keyTable, EditCommand::None, 2, CtrlKey('K'), KeyOfChar('W'));
+  BindKey(settings.keyTable, EditCommand::None, 2, CtrlKey('K'), KeyOfChar('R'));
   uint8_t tune = in.Next();
   if (tune & 0x80) settings.maxLineLength = 8 + tune % 247;
 
@@ -237,6 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EditorState st;
   SetUpEditor(settings, st, left, top, right, bottom, textAttr, controlAttr, flags & 1, flags & 2, flags & 4, tabSize,
               margin, maxLines, capacity, buffer.data());
+  const std::string original(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u);
   while (!in.Done()) term.Push(kKeys[in.Next() % kKeyCount]);
 
   if (std::getenv("EDITOR_FUZZ_TRACE"))
@@ -272,13 +283,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
           }
           case Kind::Replaces: break;  // any number of hits replaced
+          case Kind::History: break;   // a text as it was at some command
         }
         // The text stays within its limit, except that splitting a long
         // line may borrow the two bytes kept beyond it; undo may go back to
         // what the buffer holds.
         bool split = false;
         for (int e : errors) split |= e == kErrLineSplit;
-        bool restored = kind == Kind::Undoes && now == st.textLength;
+        bool restored = (kind == Kind::Undoes && now == st.textLength) || kind == Kind::History;
         CHECK(now <= capacity - 2 || (now <= capacity && (split || restored || now <= length)));
       }
       before = content;
@@ -315,5 +327,71 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EndRun(run);
   CheckState(run);
   CHECK(run.line == run.committedLine);
+
+  // Undo all the way, then redo all the way. The history is bounded, so
+  // the original comes back only while nothing was dropped.
+  // The first text comes back whole unless old steps were dropped, or
+  // every line of it is too long for the line string (one must be split for
+  // the cursor to stand anywhere).
+  bool fits = false;
+  for (const std::string& l : CrLfLines(original)) fits |= l.size() <= 255;
+  const bool whole = !st.undo.dropped && fits;
+  settings.errorHook = nullptr;
+  BeginRun(run);
+  PrepareCommand(run);  // entering the line may split it: that is a step too
+  const std::string final = Effective(run);
+  const size_t steps = UndoSteps(st) + RedoSteps(st), doneAtEnd = UndoSteps(st);
+  if (std::getenv("EDITOR_FUZZ_TRACE")) std::fprintf(stderr, "undo %zu steps\n", steps);
+  // Without a line the cursor can stand on, the first text cannot be
+  // entered unchanged: the undo then stops one step short of it.
+  const size_t stopAt = fits ? 0 : 1;
+  while (UndoSteps(st) > stopAt) {
+    UndoCommand(run, 0);
+    // Every state but the first was one the engine had prepared (its line
+    // trimmed, split if too long): preparing it again changes nothing.
+    if (UndoSteps(st) == 0) break;
+    PrepareCommand(run);
+    if (UndoSteps(st) + RedoSteps(st) != steps) Fail("a state undone to changed when prepared");
+    CheckState(run);
+  }
+  CHECK(RedoSteps(st) + stopAt == steps || steps == 0);
+  if (whole && Effective(run) != original && std::getenv("EDITOR_FUZZ_TRACE")) {
+    const std::string now = Effective(run);
+    size_t d = CommonPrefix(original, now);
+    std::fprintf(stderr, "original %zu bytes, now %zu, first difference at %zu: %02x / %02x\n", original.size(),
+                 now.size(), d, d < original.size() ? static_cast<uint8_t>(original[d]) : 0,
+                 d < now.size() ? static_cast<uint8_t>(now[d]) : 0);
+    for (const UndoStep& u : st.undo.steps)
+      std::fprintf(stderr, "step at %u: -[%s] +[%s]\n", u.pos, u.removed.c_str(), u.inserted.c_str());
+  }
+  if (whole) CHECK(Effective(run) == original);
+  bool first = stopAt == 0;
+  while (UndoSteps(st) < doneAtEnd) {
+    if (!first) {
+      PrepareCommand(run);
+      if (UndoSteps(st) + RedoSteps(st) != steps) {
+        if (std::getenv("EDITOR_FUZZ_TRACE"))
+          for (const UndoStep& u : st.undo.steps)
+            std::fprintf(stderr, "step at %u: -%zu +%zu, line %d col %d -> line %d col %d\n", u.pos, u.removed.size(),
+                         u.inserted.size(), u.before.line, u.before.column, u.after.line, u.after.column);
+        Fail("a state redone to changed when prepared");
+      }
+      CheckState(run);
+    }
+    first = false;
+    RedoCommand(run, 0);
+  }
+  if (Effective(run) != final && std::getenv("EDITOR_FUZZ_TRACE")) {
+    const std::string now = Effective(run);
+    size_t d = CommonPrefix(final, now);
+    std::fprintf(stderr, "final %zu bytes, now %zu, first difference at %zu\n", final.size(), now.size(), d);
+    for (const UndoStep& u : st.undo.steps)
+      std::fprintf(stderr, "step at %u: -%zu +%zu, line %d col %d -> line %d col %d\n", u.pos, u.removed.size(),
+                   u.inserted.size(), u.before.line, u.before.column, u.after.line, u.after.column);
+  }
+  CHECK(Effective(run) == final);
+  PrepareCommand(run);
+  CheckState(run);
+  EndRun(run);
   return 0;
 }

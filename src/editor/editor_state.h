@@ -41,6 +41,7 @@ struct UndoHistory {
   uint32_t sameHead = 0, sameTail = 0;
   EditPlace place;             // the cursor at the last command
   bool groupOpen = false;      // the last step may take the next one of its group
+  bool dropped = false;        // old steps were let go to keep within the bounds
 };
 
 // One text being edited: a caller's buffer shown in a caller's rectangle.

@@ -157,7 +157,12 @@ Result Cascade(Flow& f, int a) {
           idx = std::max(0, idx - restStart) + indent;
         }
       }
-      rest.assign(static_cast<size_t>(indent), ' ');
+      // The rest takes the paragraph's indent, unless that would leave it no
+      // shorter (an indent as wide as the margin): the flow must go on.
+      const int restLength = static_cast<int>(cur.size()) - restStart;
+      const int restIndent = indent + restLength < static_cast<int>(cur.size()) ? indent : 0;
+      if (idx >= 0) idx += restIndent - indent;
+      rest.assign(static_cast<size_t>(restIndent), ' ');
       rest.append(cur, static_cast<size_t>(restStart), std::string::npos);
       cur.swap(rest);
       // A rest without a line of its own goes on in the next line of the
@@ -240,6 +245,14 @@ void ReflowChangedLines(EditorRun& run) {
       if (!f.a.empty() && NextContinues(f, j - 1, indent) && WasFull(f, j - 1)) a = j - 1;
     }
     Result r = Cascade(f, a);
+    if (a < j && (r.consumed == 0 || a + r.consumed - 1 < j)) {
+      // The line before took nothing from line j: it flows on its own.
+      const int shift = r.consumed == 0 ? 0 : r.emitted - r.consumed;
+      j += shift;
+      last += shift;
+      a = j;
+      r = Cascade(f, a);
+    }
     if (r.consumed == 0) {
       ++j;
       continue;

@@ -49,6 +49,7 @@ void DropOldest(UndoHistory& u) {
   u.bytes -= s.removed.size() + s.inserted.size();
   u.steps.pop_front();
   if (u.done > 0) --u.done;
+  u.dropped = true;
 }
 
 // Two changes one after the other, the second touching or overlapping what
@@ -84,9 +85,30 @@ void GoToPlace(EditorRun& run, const EditPlace& place) {
   st.topLine = static_cast<int16_t>(top);
   st.cursorColumn = place.column;
   SetCursorColumn(run, place.column);
-  // A line that cannot be entered (no room to split it) is passed for the
-  // one before it.
+  // The line is entered whole, as it was there. Only the text as loaded may
+  // hold a line too long for the line string: the cursor then goes to the
+  // nearest line that is not, and only when there is none is it split.
+  auto fits = [&](int n) { return LineLength(run, n) <= kMaxLineString; };
+  if (!fits(line)) {
+    int other = 0;
+    for (int d = 1; other == 0 && (line - d >= 1 || line + d <= st.lineCount); ++d) {
+      if (line + d <= st.lineCount && fits(line + d)) other = line + d;
+      else if (line - d >= 1 && fits(line - d)) other = line - d;
+    }
+    if (other != 0) {
+      line = other;
+      st.cachedLine = 1;
+      st.cachedLineStart = 1;
+      if (line < top) top = line;
+      if (line > top + h) top = line - h;
+      st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
+      st.topLine = static_cast<int16_t>(top);
+    }
+  }
+  const bool loose = run.looseLoad;
+  run.looseLoad = true;
   while (!LoadLine(run, line, true) && line > 1) --line;
+  run.looseLoad = loose;
   if (st.currentLine < st.topLine) {
     st.topLine = st.currentLine;
     st.topLineStart = st.currentLineStart;
@@ -116,6 +138,7 @@ void ResetUndo(EditorState& st) {
   u.sameHead = u.sameTail = kAll;
   u.place = CurrentPlace(st);
   u.groupOpen = false;
+  u.dropped = false;
 }
 
 void NoteBufferChange(EditorState& st, int pos, int removed, int inserted) {
