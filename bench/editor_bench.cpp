@@ -1,9 +1,11 @@
 // Keystrokes of the editing engine in a 60 KiB text in a 65,521-byte buffer
 // (the front end's size), reformatting all of such a text (and of a quarter
-// of it, to show how the time grows), block copy and move of 60 KiB, and
-// replacing every hit of a word over the whole text.
+// of it, to show how the time grows), block copy and move of 60 KiB,
+// replacing every hit of a word over the whole text, keystrokes that make a
+// paragraph flow again, and undo and redo of one step.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "editor/engine.h"
 #include "editor/find.h"
 #include "editor/line_ops.h"
+#include "editor/undo.h"
 #include "editor/wrap.h"
 #include "kit/kit.h"
 
@@ -74,8 +77,8 @@ struct Bench {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(kCapacity);
   EditorRun run{kit, settings, st};
 
-  explicit Bench(size_t size = kTextSize) {
-    std::string text = SampleText(size);
+  explicit Bench(size_t size = kTextSize) : Bench(SampleText(size)) {}
+  explicit Bench(const std::string& text) {
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[text.size()] = 0x1A;
     SetUpEditor(settings, st, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 0, kCapacity, buffer.data());
@@ -240,6 +243,112 @@ void BM_ReplaceAll60KiB(benchmark::State& state) {
   state.counters["bytesAdded"] = grown;
 }
 BENCHMARK(BM_ReplaceAll60KiB)->Unit(benchmark::kMillisecond);
+
+// 60 KiB of paragraphs of twelve lines each, every one wrapped at 73 as
+// word wrap leaves them.
+std::string WrappedParagraphs() {
+  static const char* const words[] = {"news", "board", "caller", "sysop", "message", "the", "of", "a",
+                                      "download", "upload", "tonight", "file", "area", "new", "doors"};
+  std::string t, line;
+  unsigned seed = 11;
+  int lines = 0;
+  while (t.size() < kTextSize - 200) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string w = words[(seed >> 16) % 15];
+    if (!line.empty() && line.size() + 1 + w.size() > 73) {
+      t += line + "\r\n";
+      line.clear();
+      if (++lines % 12 == 0) t += "\r\n";
+    }
+    line += (line.empty() ? "" : " ") + w;
+  }
+  return t + line;
+}
+
+// Typing a word at the start of a paragraph in the middle of the text and
+// deleting it again: each letter pushes words down the paragraph, or pulls
+// them back, as far as the change carries.
+void BM_TypingFlowsTheParagraph(benchmark::State& state) {
+  Bench b(WrappedParagraphs());
+  const int middle = b.st.lineCount / 2;
+  int first = middle;
+  for (std::string l; ; --first) {  // the first line of the paragraph there
+    FetchLine(b.run, first - 1, l);
+    if (l.empty()) break;
+  }
+  b.Begin(first);
+  int n = 0;
+  b.term.next = [&] { return n++ % 24 < 12 ? KeyOfChar('W') : key::Backspace; };
+  // How often the keystroke changed the line below as well.
+  long flowed = 0;
+  std::string below, after;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FetchLine(b.run, first + 1, below);
+    state.ResumeTiming();
+    b.Keystroke();
+    state.PauseTiming();
+    FetchLine(b.run, first + 1, after);
+    flowed += below != after;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["flowed %"] = 100.0 * static_cast<double>(flowed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TypingFlowsTheParagraph);
+
+// The worst case: twelve lines of exactly 73 characters in the middle of
+// the text. A letter typed at the start pushes a word down through every
+// line of the paragraph; Backspace pulls each of them back.
+void BM_TypingFlowsAFullParagraph(benchmark::State& state) {
+  std::string text = SampleText();
+  const std::string full = "aaaaaaaa aaaaaaaa aaaaaaaa aaaaaaaa aaaaaaaa aaaaaaaa bbbbbbbbb bbbbbbbbb";  // 73
+  std::string para = "\r\n";
+  for (int i = 0; i < 12; ++i) para += full + "\r\n";
+  size_t at = text.find("\r\n\r\n", text.size() / 2) + 2;
+  text.insert(at, para);
+  text.resize(kTextSize);
+  Bench b(text);
+  int first = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n') + 1;
+  b.Begin(first);
+  bool typed = false;
+  b.term.next = [&] {
+    typed = !typed;
+    return typed ? KeyOfChar('W') : key::Backspace;
+  };
+  long flowed = 0;
+  std::string last;
+  for (auto _ : state) {
+    b.Keystroke();
+    state.PauseTiming();
+    FetchLine(b.run, first + 12, last);  // the word pushed through all twelve lines, or nothing
+    flowed += typed ? last == "bbbbbbbbb" : last.empty();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rippled through %"] = 100.0 * static_cast<double>(flowed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_TypingFlowsAFullParagraph);
+
+// One step undone and done again, in the middle of a 60 KiB text.
+void BM_UndoAndRedoOneStep(benchmark::State& state) {
+  Bench b;
+  b.Begin(b.st.lineCount / 2);
+  for (char c : std::string("flowing ")) {
+    b.term.next = [c] { return KeyOfChar(static_cast<uint8_t>(c)); };
+    b.Keystroke();
+  }
+  PrepareCommand(b.run);
+  bool undo = false;
+  b.term.next = [&] {
+    undo = !undo;
+    return undo ? CtrlKey('U') : KeyOfChar(0x1E);
+  };
+  for (auto _ : state) b.Keystroke();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["steps"] = static_cast<double>(UndoSteps(b.st) + RedoSteps(b.st));
+}
+BENCHMARK(BM_UndoAndRedoOneStep);
 
 }  // namespace
 

@@ -379,14 +379,19 @@ void ReplaceTextFrom(EditorRun& run, int pos, const uint8_t* bytes, int n) {
 
 void ReplaceRange(EditorRun& run, int pos, int n, const uint8_t* bytes, int m) {
   EditorState& st = run.st;
+  // A line starting at or before pos keeps its number and start: the
+  // nearest such of the lines the state knows is the anchor afterwards.
+  int anchorLine = 1, anchorStart = 1;
+  const int known[][2] = {{st.topLine, st.topLineStart},
+                          {st.currentLine, st.currentLineStart},
+                          {st.cachedLine, st.cachedLineStart}};
+  for (const auto& k : known)
+    if (k[1] <= pos && k[1] > anchorStart && k[0] >= 1 && k[0] <= st.lineCount) anchorLine = k[0], anchorStart = k[1];
   int lines = CountLineEnds(bytes, static_cast<size_t>(m)) - CountLineEnds(At(st, pos), static_cast<size_t>(n));
   ReplaceBytes(run, pos, n, bytes, m);
   st.lineCount = static_cast<int16_t>(st.lineCount + lines);
-  // The top line is an anchor only while the change lies after its start.
-  if (st.topLineStart > pos || st.topLine > st.lineCount) {
-    st.cachedLine = 1;
-    st.cachedLineStart = 1;
-  }
+  st.cachedLine = static_cast<int16_t>(anchorLine);
+  st.cachedLineStart = static_cast<uint16_t>(anchorStart);
 }
 
 int LinesBefore(const EditorState& st, int pos) {

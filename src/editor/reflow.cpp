@@ -183,8 +183,7 @@ Result Cascade(Flow& f, int a) {
   // What the lines a..n were.
   const int from = f.text.Start(a), to = f.text.Start(n) + f.text.Length(n);
   std::string was;
-  was.reserve(static_cast<size_t>(to - from));
-  for (int i = from; i < to; ++i) was += EffectiveByte(run, i);
+  AppendEffective(run, from, to, was);
   if (was == out) return {n - a + 1, emitted};
 
   const int growth = static_cast<int>(out.size()) - static_cast<int>(was.size());

@@ -79,8 +79,7 @@ void GoToPlace(EditorRun& run, const EditPlace& place) {
   const int h = run.h();
   int line = std::clamp<int>(place.line, 1, st.lineCount);
   int top = std::clamp<int>(place.topLine, std::max(1, line - h), line);
-  st.cachedLine = 1;
-  st.cachedLineStart = 1;
+  // The cache is a valid anchor after a change (ReplaceRange leaves it so).
   st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
   st.topLine = static_cast<int16_t>(top);
   st.cursorColumn = place.column;
@@ -97,8 +96,6 @@ void GoToPlace(EditorRun& run, const EditPlace& place) {
     }
     if (other != 0) {
       line = other;
-      st.cachedLine = 1;
-      st.cachedLineStart = 1;
       if (line < top) top = line;
       if (line > top + h) top = line - h;
       st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
@@ -154,6 +151,19 @@ void NoteBufferChange(EditorState& st, int pos, int removed, int inserted) {
 
 void NoteTextReplaced(EditorState& st) { st.undo.sameHead = st.undo.sameTail = 0; }
 
+void AppendEffective(const EditorRun& run, int from, int to, std::string& out) {
+  const EditorState& st = run.st;
+  const char* buf = reinterpret_cast<const char*>(st.buffer);
+  const int start = st.currentLineStart - 1, len = static_cast<int>(run.line.size());
+  const int shift = static_cast<int>(run.committedLine.size()) - len;
+  // Before the line, the line string, after it.
+  if (from < start) out.append(buf + from, static_cast<size_t>(std::min(to, start) - from));
+  const int a = std::max(from, start), b = std::min(to, start + len);
+  if (a < b) out.append(run.line, static_cast<size_t>(a - start), static_cast<size_t>(b - a));
+  const int c = std::max(from, start + len);
+  if (c < to) out.append(buf + c + shift, static_cast<size_t>(to - c));
+}
+
 char EffectiveByte(const EditorRun& run, int i) {
   const EditorState& st = run.st;
   const int start = st.currentLineStart - 1;
@@ -176,9 +186,16 @@ bool PendingChange(const EditorRun& run, TextChange& c) {
   head = std::min<long>({head, oldLen, newLen});
   tail = std::max<long>(0, std::min<long>({tail, oldLen - head, newLen - head}));
   int h = static_cast<int>(head), oldEnd = oldLen - static_cast<int>(tail), newEnd = newLen - static_cast<int>(tail);
-  while (h < oldEnd && h < newEnd && u.shadow[static_cast<size_t>(h)] == EffectiveByte(run, h)) ++h;
-  while (oldEnd > h && newEnd > h && u.shadow[static_cast<size_t>(oldEnd - 1)] == EffectiveByte(run, newEnd - 1))
-    --oldEnd, --newEnd;
+  const char* old = u.shadow.data();
+  if (run.line == run.committedLine) {
+    // The buffer is the text: compared directly.
+    const char* now = reinterpret_cast<const char*>(st.buffer);
+    while (h < oldEnd && h < newEnd && old[h] == now[h]) ++h;
+    while (oldEnd > h && newEnd > h && old[oldEnd - 1] == now[newEnd - 1]) --oldEnd, --newEnd;
+  } else {
+    while (h < oldEnd && h < newEnd && old[h] == EffectiveByte(run, h)) ++h;
+    while (oldEnd > h && newEnd > h && old[oldEnd - 1] == EffectiveByte(run, newEnd - 1)) --oldEnd, --newEnd;
+  }
   c = {h, oldEnd, newEnd, oldLen, newLen};
   return h != oldEnd || h != newEnd;
 }
@@ -201,8 +218,7 @@ void RecordUndoStep(EditorRun& run) {
   UndoStep step;
   step.pos = static_cast<uint32_t>(c.head);
   step.removed = u.shadow.substr(static_cast<size_t>(c.head), static_cast<size_t>(c.oldEnd - c.head));
-  step.inserted.reserve(static_cast<size_t>(c.newEnd - c.head));
-  for (int i = c.head; i < c.newEnd; ++i) step.inserted += EffectiveByte(run, i);
+  AppendEffective(run, c.head, c.newEnd, step.inserted);
   step.before = u.place;
   step.after = now;
   step.group = group;

@@ -28,8 +28,10 @@ struct TextChange {
   int head = 0, oldEnd = 0, newEnd = 0, oldLength = 0, newLength = 0;
 };
 bool PendingChange(const EditorRun& run, TextChange& change);
-// Byte i (0-based) of the text with the line string in place of its line.
+// Byte i (0-based) of the text with the line string in place of its line,
+// and the bytes [from, to) of it appended to out.
 char EffectiveByte(const EditorRun& run, int i);
+void AppendEffective(const EditorRun& run, int from, int to, std::string& out);
 
 // Called once per command, before it is read: the change the last command
 // made becomes a step of the history (or joins the step of its group).
