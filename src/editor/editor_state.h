@@ -87,6 +87,9 @@ struct EditorState {
   // Bytes the text may hold before the caller can no longer store it (0:
   // no such limit); the caller's status line warns past it.
   uint32_t storeLimit = 0;
+  // The first key of a two-key command while its second is awaited (0:
+  // none), for the status line.
+  uint8_t pendingPrefix = 0;
 };
 
 // The marks of EditorState.
@@ -160,7 +163,6 @@ struct EditorRun {
   // The command carried out last, for grouping undo steps, and the first
   // key of a two-key command while the second is awaited (0: none).
   EditCommand lastCommand = EditCommand::None;
-  uint8_t pendingPrefix = 0;
   // Lines are entered whole up to the line string's limit: a command whose
   // change is reflowed afterwards makes no split of its own.
   bool looseLoad = false;

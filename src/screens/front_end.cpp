@@ -9,7 +9,9 @@
 #include "editor/line_ops.h"
 #include "editor/store_wrap.h"
 #include "store/control_bytes.h"
+#include "editor/undo.h"
 #include "store/news_file.h"
+#include "store/news_limits.h"
 #include "sys/program_exit.h"
 #include "kit/popups.h"
 
@@ -38,6 +40,8 @@ const Binding kEditorBindings[] = {
     {kSaveCommand, 2, CtrlKey('K'), KeyOfChar('S')},
     {kSaveAndLeaveCommand, 1, key::CtrlF2, 0},
     {kSaveAndLeaveCommand, 2, CtrlKey('K'), KeyOfChar('X')},
+    // WordStar's "save and done".
+    {kSaveAndLeaveCommand, 2, CtrlKey('K'), KeyOfChar('D')},
     {kQuitCommand, 1, key::AltF2, 0},
     {kQuitCommand, 2, CtrlKey('K'), KeyOfChar('Q')},
     {kHelpCommand, 1, key::F1, 0},
@@ -46,8 +50,11 @@ const Binding kEditorBindings[] = {
 // The description after the text: headline, stamps, names.
 constexpr size_t kDescriptionRoom = 1024;
 
+// The window leaves a blank column on each side of a text area of 74
+// columns: a full line of 73 and the cursor after it show without the view
+// moving sideways.
 WindowSpec EditWindow() {
-  return PopupWindow(4, 6, 77, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
+  return PopupWindow(kEditWindowLeft, 6, kEditWindowRight, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
 }
 
 void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
@@ -64,11 +71,16 @@ void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
 // ending in the middle of it still finds the line being typed in the buffer.
 EditCommand RunEditorKeepingLine(Kit& kit, const EditorSettings& settings, EditorState& state) {
   EditorRun run(kit, settings, state);
+  // A first key waiting for its second shows in the status line.
+  const auto prefixShown = [&](uint8_t prefix) {
+    state.pendingPrefix = prefix;
+    if (settings.statusHook) settings.statusHook(kit, state);
+  };
   try {
     BeginRun(run);
     for (;;) {
       PrepareCommand(run);
-      const ReadResult command = ReadCommand(kit, settings.keyTable);
+      const ReadResult command = ReadCommand(kit, settings.keyTable, prefixShown);
       if (CarryOut(run, command)) {
         EndRun(run);
         return command.command;
@@ -93,6 +105,27 @@ void ShowAndWait(Kit& kit, const std::string& text) {
   ClearHelpLine(kit);
   s.cursorShape = shape;
   s.GotoXY(col, row);
+}
+
+// Bytes GZT.DAT can give the text being edited, or 0 when that is not known
+// here (a text kept from an earlier session may replace a message or be a
+// new one): the news file's limit less what it holds besides this message,
+// and the new message's own marker, stamp and headline lines. The store
+// checks again when it writes.
+uint32_t RoomForText(const MessageTable& table, int entry, const std::string& headline) {
+  if (entry == kSavedTextEntry) return 0;
+  const NewsFileFacts facts = ReadNewsFileFacts();
+  const bool replacing = entry >= 1 && entry < static_cast<int>(table.size()) && entry != kImportEntry;
+  // A new message's stamp is date " at " time, 23 characters.
+  const std::string stamp = replacing ? table[static_cast<size_t>(entry)].Stamp : std::string(23, ' ');
+  uint64_t others = facts.size;
+  if (replacing) {
+    const uint64_t own = MessageHeadBytes(stamp, headline) + table[static_cast<size_t>(entry)].TextSize;
+    others = others > own ? others - own : 0;
+  }
+  const uint64_t used = others + MessageHeadBytes(stamp, headline);
+  // At least one byte: 0 would mean no limit.
+  return used >= kNewsFileMaxBytes ? 1u : static_cast<uint32_t>(kNewsFileMaxBytes - used);
 }
 
 // A number in a three-character field: left-aligned, its first 3 digits.
@@ -140,10 +173,41 @@ void StopWithMessage(Kit& kit, const std::string& text) {
   throw ProgramExit{1, {text}};
 }
 
+std::string EditorStatusLine(const EditorState& state, const std::string& headline, const std::string& warning) {
+  std::string prefix = "    ";
+  if (state.pendingPrefix >= 1 && state.pendingPrefix < 32) {
+    prefix[1] = '^';
+    prefix[2] = static_cast<char>(state.pendingPrefix + 64);
+  }
+  const std::string status =
+      EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity, "").substr(0, 28);
+  const std::string middle = warning.empty() ? headline.substr(0, kStatusMiddle) : warning.substr(0, kStatusMiddle);
+  const std::string modes = std::string(state.insertMode ? "Ins " : "Ovr ") + (state.wordWrap ? "Wrap" : "    ");
+  return prefix + status + Centre(middle, kStatusMiddle) + modes;
+}
+
+uint64_t StoredBytesOfText(const EditorState& state) {
+  const std::string text = WrapLongLines(EditorText(state), static_cast<int>(kTextLineMax));
+  if (text.empty()) return 0;
+  // Every stored line ends in CR LF; a text that ends in one has no line after it.
+  const bool endsInLineEnd = text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0;
+  return text.size() + (endsInLineEnd ? 0 : 2);
+}
+
+std::string RoomWarning(const EditorState& state) {
+  if (state.storeLimit == 0) return "";
+  // Lines of 73 or fewer store as they are, plus the last line end: the
+  // exact count is needed only near the limit.
+  const uint64_t bytes = state.textLength + 2u;
+  const uint64_t bound = bytes + bytes / 36 + 2;
+  if (bound <= state.storeLimit) return "";
+  const uint64_t stored = StoredBytesOfText(state);
+  if (stored <= state.storeLimit) return "";
+  return "GZT.DAT full: " + std::to_string(stored - state.storeLimit) + " bytes too many";
+}
+
 void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline) {
-  kit.screen.Write(7, 24, EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity,
-                                           headline),
-                   0x4F);
+  kit.screen.Write(kStatusColumn, 24, EditorStatusLine(state, headline, RoomWarning(state)), 0x4F);
 }
 
 std::string EditorText(const EditorState& state) {
@@ -208,8 +272,9 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   settings.refusedControlBytes = NonTextControlBytes();
   settings.messageAttr = 0x0E;
   for (const Binding& b : kEditorBindings) BindKey(settings.keyTable, b.command, b.keyCount, b.first, b.second);
-  SetUpEditor(settings, editor.state, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 32767, editor.capacity,
-              editor.buffer.data());
+  SetUpEditor(settings, editor.state, kEditWindowLeft + 2, 7, kEditWindowRight - 2, 23, 0x1F, 0x4F, true, false,
+              true, 8, 73, 32767, editor.capacity, editor.buffer.data());
+  editor.state.storeLimit = RoomForText(table, entry, headline);
   ClearHelpLine(kit);
   settings.maxLineLength = 127;
   if (leftOut > 0)
@@ -224,6 +289,12 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   const size_t keepRoom = editor.capacity + kDescriptionRoom + (file.purpose.oldText ? file.purpose.oldText->size() : 0);
   file.Reserve(keepRoom);
   const auto save = [&] {
+    // A text GZT.DAT cannot take is not saved: the Sysop shortens it here.
+    const std::string full = RoomWarning(editor.state);
+    if (!full.empty()) {
+      ShowAndWait(kit, "Not saved, " + full + ". Press any key...");
+      return false;
+    }
     if (!SaveMessageText(kit, editor.state, file, headline)) return false;
     saved = true;
     written = EditorText(editor.state);

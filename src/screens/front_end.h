@@ -55,8 +55,25 @@ bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::st
 // The text of the buffer in the editor's form, without the closing 0x1A.
 std::string EditorText(const EditorState& state);
 
-// The status hook: the status line at row 24, column 7, in 0x4F.
+// The edit window's left and right frame columns.
+constexpr int kEditWindowLeft = 2, kEditWindowRight = 79;
+// The status line: row 24 from this column, 76 characters.
+constexpr int kStatusColumn = 3;
+constexpr size_t kStatusMiddle = 36;
+
+// The status hook: the status line at row 24, column 3, in 0x4F.
 void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline);
+// The status line: a pending first key (" ^K "), the line, column and fill
+// percentage of EditorStatusText, the headline centred in 36 columns (or,
+// when GZT.DAT could not take the text, warning in its place), then "Ins " or
+// "Ovr " and "Wrap" while word wrap is on. 76 characters.
+std::string EditorStatusLine(const EditorState& state, const std::string& headline, const std::string& warning);
+// What the text takes once stored in the news file: its lines broken at 73
+// as a save breaks them, each ending in CR LF.
+uint64_t StoredBytesOfText(const EditorState& state);
+// Empty while GZT.DAT can take the text (or its room is not known), else
+// what the status line shows instead of the headline.
+std::string RoomWarning(const EditorState& state);
 
 // Results of LoadMessageText.
 constexpr int kLoadOk = 0;

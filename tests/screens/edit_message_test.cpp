@@ -77,18 +77,21 @@ TEST_F(EditMessageTest, WindowTitleTextAndRestoredScreen) {
   before.Write(1, 1, std::string(80, ' '), 0x00);
   ASSERT_EQ(shown.size(), 1u);
   const Screen& s = shown[0];
-  EXPECT_EQ(s.At(4, 6).ch, kit.frame.upperLeft);
-  EXPECT_EQ(s.At(77, 24).ch, kit.frame.lowerRight);
+  // Wide enough for a text area of 74 columns: a full line of 73 and the
+  // cursor after it.
+  EXPECT_EQ(s.At(2, 6).ch, kit.frame.upperLeft);
+  EXPECT_EQ(s.At(79, 24).ch, kit.frame.lowerRight);
   const std::string title = " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ";
-  EXPECT_EQ(Row(s, 6, 5, 76).find(title), (72 - title.size()) / 2);
-  EXPECT_TRUE(test::AllAttr(s, 5 + static_cast<int>((72 - title.size()) / 2), 6,
-                            4 + static_cast<int>((72 - title.size()) / 2 + title.size()), 6, 0x4F));
-  // Three lines and the empty fourth, in the text area 6-75 x 7-23.
-  EXPECT_EQ(Row(s, 7, 6, 75), "one" + std::string(67, ' '));
-  EXPECT_EQ(Row(s, 9, 6, 75), "three" + std::string(65, ' '));
-  EXPECT_EQ(Row(s, 10, 6, 75), std::string(70, ' '));
-  EXPECT_TRUE(test::AllAttr(s, 6, 7, 75, 23, 0x1F));
-  EXPECT_TRUE(test::AllAttr(s, 5, 7, 5, 23, 0x13));  // the window's own margin
+  EXPECT_EQ(Row(s, 6, 3, 78).find(title), (76 - title.size()) / 2);
+  EXPECT_TRUE(test::AllAttr(s, 3 + static_cast<int>((76 - title.size()) / 2), 6,
+                            2 + static_cast<int>((76 - title.size()) / 2 + title.size()), 6, 0x4F));
+  // Three lines and the empty fourth, in the text area 4-77 x 7-23.
+  EXPECT_EQ(Row(s, 7, 4, 77), "one" + std::string(71, ' '));
+  EXPECT_EQ(Row(s, 9, 4, 77), "three" + std::string(69, ' '));
+  EXPECT_EQ(Row(s, 10, 4, 77), std::string(74, ' '));
+  EXPECT_TRUE(test::AllAttr(s, 4, 7, 77, 23, 0x1F));
+  EXPECT_TRUE(test::AllAttr(s, 3, 7, 3, 23, 0x13));  // the window's own margin
+  EXPECT_TRUE(test::AllAttr(s, 78, 7, 78, 23, 0x13));
   EXPECT_EQ(Row(s, 1), std::string(80, ' '));
   EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
   EXPECT_TRUE(SavedFiles().empty());
@@ -99,11 +102,12 @@ TEST_F(EditMessageTest, StatusLineOfANewText) {
   Keys({key::Esc});
   EXPECT_FALSE(Edit("GZT.DAT", 0));
   const Screen& s = shown.at(0);
-  EXPECT_EQ(Row(s, 24, 7, 74),
-            " Line: 1   Column: 1     0% " + std::string(15, ' ') + "0123456789" + std::string(15, ' '));
-  EXPECT_TRUE(test::AllAttr(s, 7, 24, 74, 24, 0x4F));
-  EXPECT_EQ(s.At(6, 24).ch, kit.frame.horizontal);
-  EXPECT_EQ(s.At(75, 24).ch, kit.frame.horizontal);
+  // No key pending, the line, column and fill, the headline, the modes.
+  EXPECT_EQ(Row(s, 24, 3, 78), "    " + std::string(" Line: 1   Column: 1     0% ") + std::string(13, ' ') + "0123456789" +
+                                   std::string(13, ' ') + "Ins Wrap");
+  EXPECT_TRUE(test::AllAttr(s, 3, 24, 78, 24, 0x4F));
+  EXPECT_EQ(s.At(2, 24).ch, kit.frame.lowerLeft);
+  EXPECT_EQ(s.At(79, 24).ch, kit.frame.lowerRight);
 }
 
 TEST_F(EditMessageTest, StatusLineAtLine1234) {
@@ -183,8 +187,8 @@ TEST_F(EditMessageTest, ImportShowsTextUpToThe1A) {
   test::WriteFile("in.txt", std::string("abc\x1A" "def", 7));
   Keys({key::F2, key::Esc});
   EXPECT_TRUE(Edit("in.txt", kImportEntry));
-  EXPECT_EQ(Row(shown.at(0), 7, 6, 75), "abc" + std::string(67, ' '));
-  EXPECT_EQ(Row(shown.at(0), 8, 6, 75), std::string(70, ' '));
+  EXPECT_EQ(Row(shown.at(0), 7, 4, 77), "abc" + std::string(71, ' '));
+  EXPECT_EQ(Row(shown.at(0), 8, 4, 77), std::string(74, ' '));
   EXPECT_EQ(Saved(), "abc\x1A");
 }
 
@@ -227,9 +231,9 @@ TEST_F(EditMessageTest, LoadFailuresStopWithTheirMessage) {
       EXPECT_EQ(e.code, 1);
       EXPECT_EQ(e.lines, std::vector<std::string>{c.message});
     }
-    std::string row = c.message.substr(0, 72);
-    row.resize(72, ' ');
-    EXPECT_EQ(Row(term.lastPresented, 7, 5, 76), row);
+    std::string row = c.message.substr(0, 76);
+    row.resize(76, ' ');
+    EXPECT_EQ(Row(term.lastPresented, 7, 3, 78), row);
     while (kit.HasWindow()) kit.CloseWindow();
   }
   EXPECT_EQ(term.reads, 0);
@@ -276,8 +280,8 @@ TEST_F(EditMessageTest, AFailedSaveKeepsTheSysopEditing) {
   EXPECT_EQ(Saved(), "a\r\nb\x1A");
   // The buffer was left alone by every failure.
   const Screen& last = shown.at(shown.size() - 2);
-  EXPECT_EQ(Row(last, 7, 6, 7), "a ");
-  EXPECT_EQ(Row(last, 8, 6, 7), "b ");
+  EXPECT_EQ(Row(last, 7, 4, 5), "a ");
+  EXPECT_EQ(Row(last, 8, 4, 5), "b ");
 }
 
 // GZT.DAT found along PATH: a save that fails says where it was to go.
@@ -360,7 +364,7 @@ TEST_F(EditMessageTest, HelpShowsThreePagesAndReturnsToTheSamePlace) {
   EXPECT_EQ(test::ScreenDiff(shown[6], shown[2]), "");  // edit window, title, status line and cursor
   EXPECT_EQ(shown[6].cursorCol, shown[2].cursorCol);
   EXPECT_EQ(shown[6].cursorRow, 8);
-  EXPECT_EQ(shown[6].cursorCol, 9);  // after "two"
+  EXPECT_EQ(shown[6].cursorCol, 7);  // after "two"
 }
 
 TEST_F(EditMessageTest, LaterEditsStartEmptyAndBindTheirKeysOnce) {

@@ -394,22 +394,21 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
   test::WriteFile("GZT.DAT", f);
   const uint64_t room = 65535 - f.size();
 
-  // A new message that would pass the limit is not stored; its text is kept
-  // in the session's file, with its headline, for the next start.
+  // A new message that would pass the limit: the editor says so in its
+  // status line, and refuses to save it, staying open for the Sysop to
+  // shorten it (here: to give it up).
   std::vector<KeyWord> bigText;
   for (uint64_t i = 0; i < room / 60 + 2; ++i) {
     auto line = Typed(std::string(58, 'b'));
     bigText.insert(bigText.end(), line.begin(), line.end());
     bigText.push_back(key::Enter);
   }
-  Run(AddNewMessage, Cat({Typed("Too big"), {key::Enter}, bigText, {key::CtrlF2}}), {{key::Space}});
-  SavedText kept = OnlySavedText();
-  EXPECT_TRUE(EverShown("No room in GZT.DAT (64 KiB): the text is kept in " + keptName, 1));
+  Run(AddNewMessage, Cat({Typed("Too big"), {key::Enter}, bigText, {key::CtrlF2}}),
+      {{key::Space, key::Esc, KeyOfChar('n')}});
+  EXPECT_TRUE(EverShown("GZT.DAT full: ", 24));
+  EXPECT_TRUE(EverShown("Not saved, GZT.DAT full: ", 1));
   EXPECT_EQ(ReadFile("GZT.DAT"), f);
-  EXPECT_EQ(kept.headline, "Too big");
-  EXPECT_FALSE(kept.purpose.edit);
-  EXPECT_EQ(kept.text.substr(0, 60), std::string(58, 'b') + "\r\n");
-  ::unlink(keptName.c_str());
+  EXPECT_TRUE(SavedTextNames().empty());
 
   // A small one still fits.
   Run(AddNewMessage, Cat({Typed("Small"), {key::Enter}, Typed("fits"), {key::CtrlF2}}));
@@ -417,14 +416,10 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
 
   // Editing that grows a message past the limit is refused; one that shrinks it is taken.
   const std::string now = ReadFile("GZT.DAT");
-  Run(EditMessage, Cat({{key::Enter, key::Enter}, bigText, {key::CtrlF2}}), {{key::Space}});
+  Run(EditMessage, Cat({{key::Enter, key::Enter}, bigText, {key::CtrlF2}}), {{key::Space, key::Esc, KeyOfChar('n')}});
   EXPECT_EQ(ReadFile("GZT.DAT"), now);
-  kept = OnlySavedText();
-  EXPECT_EQ(kept.headline, "Small");
-  EXPECT_TRUE(kept.purpose.edit);
-  EXPECT_EQ(kept.purpose.stamp, " 3/07/93 at  8:04:09 pm");
-  EXPECT_EQ(kept.purpose.oldHeadline, "Small");
-  ::unlink(keptName.c_str());
+  EXPECT_TRUE(EverShown("Not saved, GZT.DAT full: ", 1));
+  EXPECT_TRUE(SavedTextNames().empty());
   Run(EditMessage, {key::Down, key::Enter, key::Enter, CtrlKey('Y'), key::CtrlF2});
   std::vector<std::string> after = SplitMessages(ReadFile("GZT.DAT"));
   EXPECT_EQ(after[1], Message("01/01/92 at 12:00:00 am", "M1", std::vector<std::string>(24, std::string(62, 'b'))));
