@@ -184,10 +184,13 @@ TEST_F(StoredThroughSaveTest, TypedWithWrapOffAndShownAsStored) {
   // At the Esc after F2 the window shows the stored lines, the cursor after
   // the last character.
   const Screen& after = shown.back();
-  EXPECT_EQ(Row(after, 7, 6, 75), lines[0].substr(0, 70));
-  EXPECT_EQ(Row(after, 8, 6, 5 + static_cast<int>(lines[1].size())), lines[1]);
+  // The text area is columns 4 to 77.
+  std::string first = lines[0];
+  first.resize(74, ' ');
+  EXPECT_EQ(Row(after, 7, 4, 77), first);
+  EXPECT_EQ(Row(after, 8, 4, 3 + static_cast<int>(lines[1].size())), lines[1]);
   EXPECT_EQ(after.cursorRow, 8);
-  EXPECT_EQ(after.cursorCol, 6 + static_cast<int>(lines[1].size()));
+  EXPECT_EQ(after.cursorCol, 4 + static_cast<int>(lines[1].size()));
 }
 
 }  // namespace
