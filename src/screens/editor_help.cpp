@@ -54,7 +54,7 @@ constexpr HelpLine kHelpPage2[] = {
     {18, 0x13, 61, "  Esc    Quit editor"},
     {19, 0x1F, 61, "  Hit any key for more help ..."},
 };
-// Every row is written in full, so nothing of page 2 shows through.
+// Every row is written in full, so nothing of the page before shows through.
 constexpr HelpLine kHelpPage3[] = {
     {1, 0x1F, 70, "  Keys = Effect"},
     {2, 0x1F, 70, " \xCD\xCD\xCD\xCD\xCD   \xCD\xCD\xCD\xCD\xCD\xCD"},
@@ -64,14 +64,35 @@ constexpr HelpLine kHelpPage3[] = {
     {6, 0x13, 70, "  ^KV    Move the block to the cursor"},
     {7, 0x13, 70, "  ^KY    Delete the block"},
     {8, 0x13, 70, "  ^KH    Hide or show the block"},
-    {9, 0x13, 70, "  ^U     Undo: put back the last deleted line or block"},
-    {10, 0x13, 70, "  ^QF    Find text"},
-    {11, 0x13, 70, "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit"},
-    {12, 0x13, 70, "  ^L     Find or replace again"},
-    {13, 0x1F, 70, ""},
-    {14, 0x1F, 70, "  Find options, typed after the text:"},
-    {15, 0x13, 70, "  U ignore case   B backwards   W whole words"},
-    {16, 0x13, 70, "  G whole message (from its start or end)   N replace without asking"},
+    {9, 0x13, 70, "  ^QB    Cursor to the start of the block   ^QK  to its end"},
+    {10, 0x13, 70, "  ^KW    Write the block to a file"},
+    {11, 0x13, 70, "  ^KR    Read a file in at the cursor (it becomes the block)"},
+    {12, 0x13, 70, "  ^QF    Find text"},
+    {13, 0x13, 70, "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit"},
+    {14, 0x13, 70, "  ^L     Find or replace again"},
+    {15, 0x1F, 70, "  Find options, typed after the text:"},
+    {16, 0x13, 70, "  U ignore case   B backwards   W whole words"},
+    {17, 0x13, 70, "  G whole message (from its start or end)   N replace without asking"},
+    {18, 0x1F, 70, ""},
+    {19, 0x1F, 70, "  Hit any key for more help ..."},
+};
+constexpr HelpLine kHelpPage4[] = {
+    {1, 0x1F, 70, "  Keys = Effect"},
+    {2, 0x1F, 70, " \xCD\xCD\xCD\xCD\xCD   \xCD\xCD\xCD\xCD\xCD\xCD"},
+    {3, 0x13, 70, "  ^U     Undo the last change, again and again"},
+    {4, 0x13, 70, "  ^^     Redo what ^U took back (Ctrl-6 on most keyboards)"},
+    {5, 0x13, 70, "  ^N     Split the line at the cursor, which stays"},
+    {6, 0x13, 70, "  ^QDel  Delete from the start of the line to the cursor"},
+    {7, 0x13, 70, "  ^G Del At the end of a line: join the next line to it"},
+    {8, 0x13, 70, "  ^K0-9  Set place marker 0 to 9"},
+    {9, 0x13, 70, "  ^Q0-9  Cursor to place marker 0 to 9"},
+    {10, 0x13, 70, "  ^KD    Save message and leave, as ^KX"},
+    {11, 0x1F, 70, ""},
+    {12, 0x13, 70, "  With word wrap on, a paragraph flows again as you type, delete,"},
+    {13, 0x13, 70, "  replace or move blocks; it ends at an empty or an indented line."},
+    {14, 0x13, 70, "  A line ended with Enter keeps its end. ^B reformats a paragraph."},
+    {15, 0x1F, 70, ""},
+    {16, 0x13, 70, "  The status line shows a pending ^K, ^Q or ^O, Ins or Ovr, and Wrap."},
     {17, 0x1F, 70, ""},
     {18, 0x1F, 70, ""},
     {19, 0x1F, 70, "  Hit any key to return to Editor ..."},
@@ -98,6 +119,8 @@ bool ShowEditorHelp(Kit& kit) {
   WritePage(kit, kHelpPage2);
   WaitKey(kit);
   WritePage(kit, kHelpPage3);
+  WaitKey(kit);
+  WritePage(kit, kHelpPage4);
   return true;
 }
 

@@ -101,9 +101,9 @@ int LoadMessageText(uint8_t* buffer, uint16_t capacity, const std::string& name,
 std::string EditorStatusText(int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity,
                              const std::string& headline);
 
-// The help window over the edit window, page 1, a key, page 2, a key, then
-// page 3; the
-// caller waits for the key that closes it and closes it. False when the
+// The help window over the edit window, page 1, a key, page 2, a key, page
+// 3, a key, then page 4; the caller waits for the key that closes it and
+// closes it. False when the
 // window could not be opened (nothing to close then).
 bool ShowEditorHelp(Kit& kit);
 

@@ -353,18 +353,19 @@ TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
   EXPECT_TRUE(SavedFiles().empty());
 }
 
-TEST_F(EditMessageTest, HelpShowsThreePagesAndReturnsToTheSamePlace) {
+TEST_F(EditMessageTest, HelpShowsFourPagesAndReturnsToTheSamePlace) {
   ThreeLineMessage();
-  Keys({key::Down, key::End, key::F1, key::Space, key::Space, key::Space, key::Esc});
+  Keys({key::Down, key::End, key::F1, key::Space, key::Space, key::Space, key::Space, key::Esc});
   Edit("GZT.DAT", 1);
-  ASSERT_EQ(shown.size(), 7u);
+  ASSERT_EQ(shown.size(), 8u);
   EXPECT_NE(Row(shown[3], 6).find("The Message Editor offers"), std::string::npos);
   EXPECT_NE(Row(shown[4], 6).find("^-Key or Key Combination"), std::string::npos);
   EXPECT_NE(Row(shown[5], 8).find("^KB    Mark the start of a block"), std::string::npos);
-  EXPECT_EQ(test::ScreenDiff(shown[6], shown[2]), "");  // edit window, title, status line and cursor
-  EXPECT_EQ(shown[6].cursorCol, shown[2].cursorCol);
-  EXPECT_EQ(shown[6].cursorRow, 8);
-  EXPECT_EQ(shown[6].cursorCol, 7);  // after "two"
+  EXPECT_NE(Row(shown[6], 8).find("^U     Undo the last change"), std::string::npos);
+  EXPECT_EQ(test::ScreenDiff(shown[7], shown[2]), "");  // edit window, title, status line and cursor
+  EXPECT_EQ(shown[7].cursorCol, shown[2].cursorCol);
+  EXPECT_EQ(shown[7].cursorRow, 8);
+  EXPECT_EQ(shown[7].cursorCol, 7);  // after "two"
 }
 
 TEST_F(EditMessageTest, LaterEditsStartEmptyAndBindTheirKeysOnce) {
@@ -379,7 +380,7 @@ TEST_F(EditMessageTest, LaterEditsStartEmptyAndBindTheirKeysOnce) {
   EXPECT_EQ(Saved(), "x\x1A");
   // F1 now belongs to the editor's help, not the engine's.
   shown.clear();
-  Keys({key::F1, key::Space, key::Space, key::Space, key::Esc});
+  Keys({key::F1, key::Space, key::Space, key::Space, key::Space, key::Esc});
   Edit("GZT.DAT", 0);
   EXPECT_NE(Row(shown.at(1), 5).find(" Editor Help "), std::string::npos);
 }

@@ -302,12 +302,13 @@ TEST_F(EditorMessagesTest, OnATerminalOf24RowsTheHelpWindowStandsOneRowHigher) {
 TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
   std::vector<Screen> shown;
   term.onRead = [&](const Screen& s) { shown.push_back(s); };
-  term.Push({key::Space, key::Space});
+  term.Push({key::Space, key::Space, key::Space});
   ASSERT_TRUE(ShowEditorHelp(kit));
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   const Screen& p1 = shown[0];
   const Screen p2 = shown[1];
-  const Screen& p3 = kit.screen;
+  const Screen p3 = shown[2];
+  const Screen& p4 = kit.screen;
   // Window 5-76 x 5-25, title centred.
   EXPECT_EQ(p1.At(5, 5).ch, kit.frame.upperLeft);
   EXPECT_EQ(p1.At(76, 25).ch, kit.frame.lowerRight);
@@ -337,24 +338,43 @@ TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
     for (const auto& w : p1Words) EXPECT_EQ(Row(p2, r).find(w), std::string::npos) << w << " on row " << r;
   EXPECT_EQ(Row(p2, 23).find("more help"), std::string::npos);  // page 2 says it a row lower
 
-  // Page 3: blocks, find and undo, each key in its own row, in full rows.
+  // Page 3: blocks, files and find, each key in its own row, in full rows.
   const std::string p3Rows[] = {
-      "  ^KB    Mark the start of a block",  "  ^KK    Mark the end of a block",
-      "  ^KC    Copy the block to the cursor", "  ^KV    Move the block to the cursor",
-      "  ^KY    Delete the block",           "  ^KH    Hide or show the block",
-      "  ^U     Undo: put back the last deleted line or block", "  ^QF    Find text",
-      "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit", "  ^L     Find or replace again",
+      "  ^KB    Mark the start of a block",
+      "  ^KK    Mark the end of a block",
+      "  ^KC    Copy the block to the cursor",
+      "  ^KV    Move the block to the cursor",
+      "  ^KY    Delete the block",
+      "  ^KH    Hide or show the block",
+      "  ^QB    Cursor to the start of the block   ^QK  to its end",
+      "  ^KW    Write the block to a file",
+      "  ^KR    Read a file in at the cursor (it becomes the block)",
+      "  ^QF    Find text",
+      "  ^QA    Find and replace: Y, N, A(ll) or Q at each hit",
+      "  ^L     Find or replace again",
   };
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 12; ++i) {
     std::string row = p3Rows[i];
     row.resize(70, ' ');
     EXPECT_EQ(Row(p3, 8 + i, 6, 75), row);
   }
-  EXPECT_EQ(Row(p3, 24, 6, 42), "  Hit any key to return to Editor ...");
-  EXPECT_TRUE(test::AllAttr(p3, 6, 8, 75, 17, 0x13));
-  const std::string p2Words[] = {"^QD", "Cursor to", "Reformat", "Scroll", "Toggle", "Quit editor", "more help"};
+  EXPECT_EQ(Row(p3, 24, 6, 36), "  Hit any key for more help ...");
+  EXPECT_TRUE(test::AllAttr(p3, 6, 8, 75, 19, 0x13));
+  const std::string p2Words[] = {"^QD", "Cursor to end", "Reformat entire", "Scroll", "Toggle", "Quit editor"};
   for (int r = 6; r <= 24; ++r)
     for (const auto& w : p2Words) EXPECT_EQ(Row(p3, r).find(w), std::string::npos) << w << " on row " << r;
+
+  // Page 4: undo and redo, the other WordStar keys, how paragraphs flow.
+  std::string undo = "  ^U     Undo the last change, again and again";
+  undo.resize(70, ' ');
+  EXPECT_EQ(Row(p4, 8, 6, 75), undo);
+  EXPECT_NE(Row(p4, 9).find("^^     Redo what ^U took back"), std::string::npos);
+  EXPECT_NE(Row(p4, 14).find("^Q0-9  Cursor to place marker 0 to 9"), std::string::npos);
+  EXPECT_NE(Row(p4, 15).find("^KD    Save message and leave"), std::string::npos);
+  EXPECT_EQ(Row(p4, 24, 6, 42), "  Hit any key to return to Editor ...");
+  const std::string p3Words[] = {"Mark the", "block to", "Find", "options", "more help"};
+  for (int r = 6; r <= 24; ++r)
+    for (const auto& w : p3Words) EXPECT_EQ(Row(p4, r).find(w), std::string::npos) << w << " on row " << r;
   kit.CloseWindow();
   EXPECT_FALSE(kit.HasWindow());
 }
