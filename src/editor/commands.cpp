@@ -238,10 +238,13 @@ void SplitLine(EditorRun& run, uint8_t) {
     StoreLine(run, true);
     InsertBreak(run, st.currentLine, Len(run) + 1);
   } else {
+    // Blanks at the break belong to neither line: the new one starts with
+    // its first word, not indented.
+    size_t at = static_cast<size_t>(Col(run) - 1), blanks = 0;
+    while (at + blanks < run.line.size() && run.line[at + blanks] == ' ') ++blanks;
+    run.line.erase(at, blanks);
     StoreLine(run, true);
     const int line = st.currentLine, column = Col(run);
-    // The blanks before the cursor stay with this line only while they are
-    // not trailing; the break drops them, as Enter does.
     InsertBreak(run, line, column);
     if (!run.ok) return;
     LoadLine(run, line, true);

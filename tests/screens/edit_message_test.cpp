@@ -110,6 +110,71 @@ TEST_F(EditMessageTest, StatusLineOfANewText) {
   EXPECT_EQ(s.At(79, 24).ch, kit.frame.lowerRight);
 }
 
+// The status line shows a first key waiting for its second, insert or
+// overwrite, and whether word wrap is on, as the keys change them.
+TEST_F(EditMessageTest, StatusLineShowsPrefixAndModes) {
+  table[0].Headline = "Modes";
+  Keys({CtrlKey('K'), KeyOfChar('h'), key::Ins, CtrlKey('O'), KeyOfChar('w'), CtrlKey('Q'), KeyOfChar('x'), key::Esc});
+  Edit("GZT.DAT", 0);
+  ASSERT_EQ(shown.size(), 8u);
+  auto prefix = [&](size_t i) { return Row(shown[i], 24, 3, 6); };
+  auto modes = [&](size_t i) { return Row(shown[i], 24, 71, 78); };
+  EXPECT_EQ(prefix(0), "    ");
+  EXPECT_EQ(modes(0), "Ins Wrap");
+  EXPECT_EQ(prefix(1), " ^K ");  // waiting for the key after ^K
+  EXPECT_EQ(prefix(2), "    ");
+  EXPECT_EQ(modes(3), "Ovr Wrap");
+  EXPECT_EQ(prefix(4), " ^O ");
+  EXPECT_EQ(modes(5), "Ovr     ");
+  EXPECT_EQ(prefix(6), " ^Q ");
+  EXPECT_EQ(prefix(7), "    ");
+  EXPECT_TRUE(test::AllAttr(shown[1], 3, 24, 78, 24, 0x4F));
+}
+
+// With GZT.DAT nearly full, the status line warns once the text would not
+// fit, and F2 does not save it; the Sysop can shorten it and save then.
+TEST_F(EditMessageTest, TheRoomLeftInGztDatIsKnownWhileEditing) {
+  // 150 bytes left: 36 for the new message's marker, stamp and headline
+  // lines, 114 for its text.
+  std::string dat = "\xFE\xFD\xFE\xFD\r\nstamp\r\nHead\r\n";
+  while (dat.size() + 72 <= 65535 - 150) dat += std::string(70, 'q') + "\r\n";
+  dat += std::string(65535 - 150 - dat.size() - 2, 'q') + "\r\n";
+  test::WriteFile("GZT.DAT", dat);
+  const uint64_t room = 65535 - dat.size();
+  table[0].Headline = "New";
+  std::vector<KeyWord> keys;
+  for (int i = 0; i < 60; ++i) keys.push_back(KeyOfChar('w'));
+  keys.push_back(KeyOfChar(' '));
+  for (int i = 0; i < 60; ++i) keys.push_back(KeyOfChar('v'));
+  keys.push_back(key::F2);  // refused: the message waits for a key
+  Keys(keys);
+  // The keys after the message come once it shows (it drops keys typed ahead).
+  std::vector<KeyWord> after = {key::Space, CtrlKey('Y')};
+  for (char c : std::string("short")) after.push_back(KeyOfChar(static_cast<uint8_t>(c)));
+  after.push_back(key::F2);
+  after.push_back(key::Esc);
+  term.onRead = [&](const Screen& s) {
+    shown.push_back(s);
+    if (term.keys.empty() && !after.empty() && Row(s, 1).find("Not saved") != std::string::npos) {
+      term.keys.assign(after.begin(), after.end());
+      after.clear();
+    }
+  };
+  EXPECT_TRUE(Edit("GZT.DAT", 0));
+  EXPECT_EQ(Saved(), std::string(60, 'w') + "\r\nshort\x1A");
+  bool warned = false, refused = false;
+  for (const Screen& s : shown) {
+    warned |= Row(s, 24).find("GZT.DAT full: ") != std::string::npos;
+    refused |= Row(s, 1).find("Not saved, GZT.DAT full: ") != std::string::npos;
+  }
+  EXPECT_TRUE(warned);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(room, 150u);
+  // Typing the first word alone does not warn yet.
+  EXPECT_EQ(Row(shown.at(40), 24).find("full"), std::string::npos);
+  EXPECT_EQ(Row(shown.back(), 24).find("full"), std::string::npos);
+}
+
 TEST_F(EditMessageTest, StatusLineAtLine1234) {
   std::string text;
   for (int i = 1; i < 1234; ++i) text += "x\r\n";
