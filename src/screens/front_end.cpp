@@ -182,7 +182,7 @@ std::string EditorStatusLine(const EditorState& state, const std::string& headli
   const std::string status =
       EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity, "").substr(0, 28);
   const std::string middle = warning.empty() ? headline.substr(0, kStatusMiddle) : warning.substr(0, kStatusMiddle);
-  const std::string modes = std::string(state.insertMode ? "Ins " : "Ovr ") + (state.wordWrap ? "Wrap" : "    ");
+  const std::string modes = std::string(state.insertMode ? "Ins " : "Ovr ") + (state.wordWrap ? "Wrap " : "     ");
   return prefix + status + Centre(middle, kStatusMiddle) + modes;
 }
 

@@ -59,14 +59,14 @@ std::string EditorText(const EditorState& state);
 constexpr int kEditWindowLeft = 2, kEditWindowRight = 79;
 // The status line: row 24 from this column, 76 characters.
 constexpr int kStatusColumn = 3;
-constexpr size_t kStatusMiddle = 36;
+constexpr size_t kStatusMiddle = 35;
 
 // The status hook: the status line at row 24, column 3, in 0x4F.
 void ShowEditorStatus(Kit& kit, const EditorState& state, const std::string& headline);
 // The status line: a pending first key (" ^K "), the line, column and fill
-// percentage of EditorStatusText, the headline centred in 36 columns (or,
+// percentage of EditorStatusText, the headline centred in 35 columns (or,
 // when GZT.DAT could not take the text, warning in its place), then "Ins " or
-// "Ovr " and "Wrap" while word wrap is on. 76 characters.
+// "Ovr ", "Wrap" while word wrap is on, and a blank. 76 characters.
 std::string EditorStatusLine(const EditorState& state, const std::string& headline, const std::string& warning);
 // What the text takes once stored in the news file: its lines broken at 73
 // as a save breaks them, each ending in CR LF.

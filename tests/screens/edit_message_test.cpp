@@ -103,8 +103,8 @@ TEST_F(EditMessageTest, StatusLineOfANewText) {
   EXPECT_FALSE(Edit("GZT.DAT", 0));
   const Screen& s = shown.at(0);
   // No key pending, the line, column and fill, the headline, the modes.
-  EXPECT_EQ(Row(s, 24, 3, 78), "    " + std::string(" Line: 1   Column: 1     0% ") + std::string(13, ' ') + "0123456789" +
-                                   std::string(13, ' ') + "Ins Wrap");
+  EXPECT_EQ(Row(s, 24, 3, 78), "    " + std::string(" Line: 1   Column: 1     0% ") + std::string(12, ' ') + "0123456789" +
+                                   std::string(13, ' ') + "Ins Wrap ");
   EXPECT_TRUE(test::AllAttr(s, 3, 24, 78, 24, 0x4F));
   EXPECT_EQ(s.At(2, 24).ch, kit.frame.lowerLeft);
   EXPECT_EQ(s.At(79, 24).ch, kit.frame.lowerRight);
@@ -118,14 +118,14 @@ TEST_F(EditMessageTest, StatusLineShowsPrefixAndModes) {
   Edit("GZT.DAT", 0);
   ASSERT_EQ(shown.size(), 8u);
   auto prefix = [&](size_t i) { return Row(shown[i], 24, 3, 6); };
-  auto modes = [&](size_t i) { return Row(shown[i], 24, 71, 78); };
+  auto modes = [&](size_t i) { return Row(shown[i], 24, 70, 78); };
   EXPECT_EQ(prefix(0), "    ");
-  EXPECT_EQ(modes(0), "Ins Wrap");
+  EXPECT_EQ(modes(0), "Ins Wrap ");
   EXPECT_EQ(prefix(1), " ^K ");  // waiting for the key after ^K
   EXPECT_EQ(prefix(2), "    ");
-  EXPECT_EQ(modes(3), "Ovr Wrap");
+  EXPECT_EQ(modes(3), "Ovr Wrap ");
   EXPECT_EQ(prefix(4), " ^O ");
-  EXPECT_EQ(modes(5), "Ovr     ");
+  EXPECT_EQ(modes(5), "Ovr      ");
   EXPECT_EQ(prefix(6), " ^Q ");
   EXPECT_EQ(prefix(7), "    ");
   EXPECT_TRUE(test::AllAttr(shown[1], 3, 24, 78, 24, 0x4F));
