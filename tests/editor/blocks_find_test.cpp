@@ -123,6 +123,47 @@ TEST_F(BlocksAndFindTest, FindAndRepeat) {
   });
 }
 
+// U folds the case of every letter of code page 437 that has both cases
+// there, not of ASCII alone.
+TEST_F(BlocksAndFindTest, IgnoringCaseFoldsCodePage437Letters) {
+  // "Café über alles. ÜBER ÑANDÚ Σσ" in code page 437.
+  const std::string text = "Caf\x82 \x81" "ber alles. \x9A" "BER \xA5" "AND\xA3 \xE4\xE5";
+  Check({
+      {"CAFÉ finds Café", text, 1, 1, Find("CAF\x90", "u"), text, 1, 5},
+      {"über finds Über after the cursor", text, 1, 6, Find("\x81" "ber", "u") + Ctrl('L'), text, 1, 22},
+      {"ü is not Ü without U", text, 1, 7, Find("\x81" "ber", ""), text, 1, 7, {}, {kErrNotFound}},
+      {"ñ finds Ñ", text, 1, 1, Find("\xA4", "u"), text, 1, 24},
+      {"σ finds Σ first", text, 1, 1, Find("\xE5", "u"), text, 1, 30},
+      {"ú has no capital here: only itself", text, 1, 1, Find("\xA3", "u"), text, 1, 28},
+  });
+}
+
+// ^K W writes the block to a file the Sysop names; ^K R reads one in at the
+// cursor as Import Text reads a file (LF line ends, tabs), up to its 0x1A.
+TEST_F(BlocksAndFindTest, BlocksToAndFromFiles) {
+  const Keys enter = kEnter;
+  Load(L(kSample));
+  Run(K('b') + kDown + K('k') + K('w') + T("block.txt") + enter);
+  EXPECT_EQ(test::ReadFile("block.txt"), L("one two three\n"));
+  // An existing file is replaced only when the Sysop says so.
+  const Keys twoLines = Ctrl('Q') + T("r") + K('b') + kDown + kDown + K('k');
+  Run(twoLines + K('w') + T("block.txt") + enter + T("n"));
+  EXPECT_EQ(test::ReadFile("block.txt"), L("one two three\n"));
+  Run(twoLines + K('w') + T("block.txt") + enter + T("y"));
+  EXPECT_EQ(test::ReadFile("block.txt"), L("one two three\nfour five six\n"));
+
+  test::WriteFile("in.txt", std::string("new\tline\nsecond\x1A" "dropped", 23));
+  Check({
+      {"^K R reads the file in at the cursor", kSample, 2, 1, K('r') + T("in.txt") + enter,
+       "one two three\nnew     line\nsecondfour five six\nseven eight nine", 2, 1},
+      {"a missing file is an error", kSample, 2, 1, K('r') + T("missing.txt") + enter, kSample, 2, 1, {},
+       {kErrCannotRead}},
+  });
+  test::WriteFile("bin.dat", std::string("a\0b", 3));
+  Check({{"a file with NUL bytes is not read", kSample, 1, 1, K('r') + T("bin.dat") + enter, kSample, 1, 1, {},
+          {kErrNotText}}});
+}
+
 TEST_F(BlocksAndFindTest, ReplaceAsksAtEachHit) {
   const std::string allE = "onE two thrEE\nfour fivE six\nsEvEn Eight ninE";
   Check({
