@@ -42,15 +42,15 @@ void ControlChar(EditorRun& run, uint8_t) {
   KeyWord k = run.kit.ReadKey();
   run.kit.screen.cursorShape = ModeCursor(st);
   uint8_t c = KeyChar(k);
+  if (run.settings.refusedControlBytes.find(static_cast<char>(c)) != std::string::npos) {
+    ReportEditorError(run, kErrControlRefused);
+    return;
+  }
   // What is stored must be what shows: a CR (Enter), LF or 0x1A would be
   // read back as a line or text end, and a key without a character has
   // none to store.
   if (c == 0 || c == 0x0D || c == 0x0A || c == 0x1A) {
     run.kit.Beep();
-    return;
-  }
-  if (run.settings.refusedControlBytes.find(static_cast<char>(c)) != std::string::npos) {
-    ReportEditorError(run, kErrControlRefused);
     return;
   }
   TypeCharacter(run, c);

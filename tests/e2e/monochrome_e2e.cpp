@@ -117,11 +117,11 @@ TEST_P(MonochromeE2E, EditorShowsABlockAndItsStatusLine) {
   pty.Key(VTERM_KEY_RIGHT);
   pty.Ctrl('k');
   pty.Char('k');
-  // "one" is the block, " two" not.
-  EXPECT_TRUE(pty.WaitFor([&] { return Looks(7, 6, 8) != Looks(7, 10, 12); })) << pty.ScreenText();
+  // "one" is the block, " two" not (the text area starts at column 4).
+  EXPECT_TRUE(pty.WaitFor([&] { return Looks(7, 4, 6) != Looks(7, 8, 10); })) << pty.ScreenText();
   // The status line on the window's bottom frame line, and the frame beside it.
   ASSERT_NE(pty.RowText(24).find("Line:"), std::string::npos) << pty.ScreenText();
-  EXPECT_NE(pty.LookAt(9, 24), pty.LookAt(5, 24));
+  EXPECT_NE(pty.LookAt(9, 24), pty.LookAt(2, 24));
   pty.Key(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(pty.WaitForText("Keep changes?"));
   pty.Char('n');

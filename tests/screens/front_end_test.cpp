@@ -283,10 +283,10 @@ TEST_F(EditorMessagesTest, OnATerminalOf24RowsTheHelpWindowStandsOneRowHigher) {
   kit.screen.Fill(1, 25, 80, 25, '.', 0x07);
   std::vector<Screen> shown;
   term.onRead = [&](const Screen& s) { shown.push_back(s); };
-  term.Push({key::Space, key::Space});
+  term.Push({key::Space, key::Space, key::Space});
   ASSERT_TRUE(ShowEditorHelp(kit));
   shown.push_back(kit.screen);
-  ASSERT_EQ(shown.size(), 3u);
+  ASSERT_EQ(shown.size(), 4u);
   for (const Screen& page : shown) {
     EXPECT_EQ(page.At(5, 4).ch, kit.frame.upperLeft);
     EXPECT_NE(Row(page, 4).find(" Editor Help "), std::string::npos);
@@ -296,7 +296,7 @@ TEST_F(EditorMessagesTest, OnATerminalOf24RowsTheHelpWindowStandsOneRowHigher) {
   // Every page's last line, its "Hit any key", on the terminal's bottom
   // row but one.
   EXPECT_EQ(Row(shown[0], 22, 6, 36), "  Hit any key for more help ...");
-  EXPECT_EQ(Row(shown[2], 23, 6, 42), "  Hit any key to return to Editor ...");
+  EXPECT_EQ(Row(shown[3], 23, 6, 42), "  Hit any key to return to Editor ...");
 }
 
 TEST_F(EditorMessagesTest, HelpPagesAndWhatTheyLeaveVisible) {
