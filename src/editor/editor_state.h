@@ -154,6 +154,9 @@ struct EditorRun {
   int restoreColumn = 1;      // the column undo goes back to
   bool changesStored = false;
   bool redrawAll = true;
+  // Lines from this one down to the area's bottom must be drawn again (0:
+  // none): a change that moved the lines below it, but not the view.
+  int redrawFromLine = 0;
   bool ok = true;
   // A range shown in the block colour instead of the block (0: none).
   int highlightBegin = 0, highlightEnd = 0;

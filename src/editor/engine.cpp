@@ -136,6 +136,11 @@ void PrepareCommand(EditorRun& run) {
   } else if (run.redrawAll) {
     DrawArea(run);
   } else {
+    if (run.redrawFromLine > 0) {
+      const int from = run.redrawFromLine > st.topLine ? run.redrawFromLine : st.topLine;
+      for (int r = st.top + (from - st.topLine); r <= st.bottom; ++r) DrawRow(run, r);
+      run.redrawFromLine = 0;
+    }
     DrawRow(run, st.top + st.currentLine - st.topLine);
   }
   PlaceCursor(run);

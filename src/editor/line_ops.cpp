@@ -493,6 +493,7 @@ bool BlockShown(const EditorState& st) { return BlockMarked(st); }
 void DrawArea(EditorRun& run) {
   for (int r = run.st.top; r <= run.st.bottom; ++r) DrawRow(run, r);
   run.redrawAll = false;
+  run.redrawFromLine = 0;
 }
 
 void PlaceCursor(EditorRun& run) {

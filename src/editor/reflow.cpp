@@ -209,12 +209,15 @@ Result Cascade(Flow& f, int a) {
   int top = std::clamp<int>(st.topLine, 1, st.lineCount);
   if (line < top) top = line;
   if (line > top + run.h()) top = line - run.h();
+  // The rows from line a down show other lines now; the whole area only
+  // when the view itself moved.
+  if (top != st.topLine || st.columnOffset != 0) run.redrawAll = true;
+  else run.redrawFromLine = run.redrawFromLine > 0 ? std::min(run.redrawFromLine, a) : a;
   st.topLineStart = static_cast<uint16_t>(LineStart(run, top));
   st.topLine = static_cast<int16_t>(top);
   SetCursorColumn(run, col);
   LoadLine(run, line, true);
   st.columnOffset = 0;
-  run.redrawAll = true;
 
   // The reflowed lines count as changed from now on.
   TextChange& c = f.change;
