@@ -42,6 +42,10 @@ struct UndoHistory {
   EditPlace place;             // the cursor at the last command
   bool groupOpen = false;      // the last step may take the next one of its group
   bool dropped = false;        // old steps were let go to keep within the bounds
+  // The text is as loaded or as last written after this many steps done
+  // (cleanKnown false: that text is no longer in the history).
+  size_t cleanAt = 0;
+  bool cleanKnown = true;
 };
 
 // One text being edited: a caller's buffer shown in a caller's rectangle.
@@ -166,6 +170,9 @@ struct EditorRun {
   // The command carried out last, for grouping undo steps, and the first
   // key of a two-key command while the second is awaited (0: none).
   EditCommand lastCommand = EditCommand::None;
+  // The run began on a text as loaded or written: the first step recorded
+  // (or none) leaves the text the caller has.
+  bool startedClean = false;
   // Lines are entered whole up to the line string's limit: a command whose
   // change is reflowed afterwards makes no split of its own.
   bool looseLoad = false;

@@ -109,6 +109,7 @@ void BeginRun(EditorRun& run) {
   st.cachedLine = 1;
   st.cachedLineStart = 1;
   run.changesStored = st.modified;
+  run.startedClean = !st.modified;
   run.line.clear();
   run.committedLine.clear();
   // The caller may have changed the text between runs (breaking its long
@@ -147,6 +148,8 @@ void PrepareCommand(EditorRun& run) {
   TrimRight(run.line);
   st.modified = run.changesStored || run.line != run.committedLine;
   RecordUndoStep(run);
+  // Undone back to the text the caller has: nothing to keep.
+  if (AtCleanText(st)) st.modified = false;
   if (run.settings.statusHook) {
     uint16_t stored = st.textLength;
     st.textLength = static_cast<uint16_t>(st.textLength + run.line.size() - run.committedLine.size());
@@ -157,6 +160,8 @@ void PrepareCommand(EditorRun& run) {
 
 void EndRun(EditorRun& run) {
   StoreLine(run, true);
+  TextChange change;
+  if (AtCleanText(run.st) && !PendingChange(run, change)) run.st.modified = false;
   DrawArea(run);
   Screen& screen = run.kit.screen;
   screen.GotoXY(run.savedCursorCol, run.savedCursorRow);

@@ -50,6 +50,8 @@ void DropOldest(UndoHistory& u) {
   u.steps.pop_front();
   if (u.done > 0) --u.done;
   u.dropped = true;
+  if (u.cleanAt == 0) u.cleanKnown = false;
+  else --u.cleanAt;
 }
 
 // Two changes one after the other, the second touching or overlapping what
@@ -136,7 +138,11 @@ void ResetUndo(EditorState& st) {
   u.place = CurrentPlace(st);
   u.groupOpen = false;
   u.dropped = false;
+  u.cleanAt = 0;
+  u.cleanKnown = true;
 }
+
+bool AtCleanText(const EditorState& st) { return st.undo.cleanKnown && st.undo.cleanAt == st.undo.done; }
 
 void NoteBufferChange(EditorState& st, int pos, int removed, int inserted) {
   (void)inserted;
@@ -208,7 +214,10 @@ void RecordUndoStep(EditorRun& run) {
   TextChange c;
   const EditPlace now = CurrentPlace(st);
   const uint8_t group = GroupOf(run.lastCommand);
+  const bool markClean = run.startedClean;
+  run.startedClean = false;
   if (!PendingChange(run, c)) {
+    if (markClean) u.cleanAt = u.done, u.cleanKnown = true;
     PendingLineOnly(run);
     // A command that changed nothing (a cursor move) ends a typing group.
     if (run.lastCommand != EditCommand::None) u.groupOpen = false;
@@ -227,12 +236,15 @@ void RecordUndoStep(EditorRun& run) {
   u.place = now;
 
   // What was undone can no longer be redone.
+  if (u.cleanKnown && u.cleanAt > u.done) u.cleanKnown = false;
   while (u.steps.size() > u.done) {
     u.bytes -= u.steps.back().removed.size() + u.steps.back().inserted.size();
     u.steps.pop_back();
   }
   bool merged = false;
-  if (group != 0 && u.groupOpen && !u.steps.empty() && u.steps.back().group == group) {
+  // The text the caller has stays a state of its own, never merged away.
+  const bool cleanHere = u.cleanKnown && u.cleanAt == u.done;
+  if (group != 0 && u.groupOpen && !cleanHere && !u.steps.empty() && u.steps.back().group == group) {
     UndoStep& last = u.steps.back();
     const size_t was = last.removed.size() + last.inserted.size();
     merged = MergeInto(last, step);
@@ -243,6 +255,11 @@ void RecordUndoStep(EditorRun& run) {
     u.steps.push_back(std::move(step));
     u.done = u.steps.size();
   }
+  // A run that began on the caller's text, changed since by the caller (a
+  // save breaks long lines before it writes): the caller has the text after
+  // this step. Only the text as loaded comes before its first step (a line
+  // split on entering it).
+  if (markClean && !(u.steps.size() == 1 && !u.dropped)) u.cleanAt = u.done, u.cleanKnown = true;
   u.groupOpen = group != 0;
   while (u.steps.size() > 1 && (u.bytes > kUndoMaxBytes || u.steps.size() > kUndoMaxSteps)) DropOldest(u);
 }

@@ -42,6 +42,8 @@ EditPlace CurrentPlace(const EditorState& st);
 // The commands: take back the last step / do the step taken back again.
 void UndoCommand(EditorRun& run, uint8_t);
 void RedoCommand(EditorRun& run, uint8_t);
+// True when the steps done leave the text as loaded or last written.
+bool AtCleanText(const EditorState& st);
 // Steps that can be undone / redone.
 size_t UndoSteps(const EditorState& st);
 size_t RedoSteps(const EditorState& st);

@@ -209,6 +209,14 @@ TEST_F(EditMessageTest, QuittingAndSaving) {
       {"Ctrl-Break after a change asks", {a, key::CtrlBreak, KeyOfChar('y')}, true, true, "a\x1A"},
       {"F2 twice keeps the last", {a, key::F2, b, key::F2, key::Esc}, true, false, "ab\x1A"},
       {"Enter makes two lines", {a, key::Enter, b, key::CtrlF2}, true, false, "a\r\nb\x1A"},
+      // Undo back to the text as loaded or saved: nothing to keep.
+      {"typing undone: no question", {a, b, key::Enter, a, CtrlKey('U'), CtrlKey('U'), CtrlKey('U'), key::Esc}, false, false,
+       nullptr},
+      {"undone back to the save: no question", {a, key::F2, b, key::Enter, CtrlKey('U'), CtrlKey('U'), key::Esc}, true,
+       false, "a\x1A"},
+      {"undone past the save: asked", {a, key::F2, CtrlKey('U'), key::Esc, KeyOfChar('y')}, true, true, "\x1A"},
+      {"redone after the undo: asked", {a, CtrlKey('U'), KeyOfChar(0x1E), key::Esc, KeyOfChar('n')}, false, true,
+       nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
