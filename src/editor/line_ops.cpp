@@ -215,6 +215,7 @@ void InsertBreak(EditorRun& run, int n, int k) {
     return;
   }
   PutBreak(run, p, b);
+  NoteLinesMoved(run, n + 1, 1);
 }
 
 bool SplitLongLine(EditorRun& run, int n, int limit) {
@@ -293,6 +294,9 @@ void SetTopLine(EditorRun& run, int n) {
   if (n > st.lineCount) n = st.lineCount;
   if (n < 1) n = 1;
   StoreLine(run, true);
+  const int d = n - st.topLine;
+  if (!run.redrawAll && d != 0 && (d < 0 ? -d : d) <= run.h())
+    run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, -d, 0);
   st.topLineStart = static_cast<uint16_t>(LineStart(run, n));
   st.topLine = static_cast<int16_t>(n);
   run.redrawAll = true;
@@ -306,6 +310,7 @@ void DeleteLineAt(EditorRun& run, int n) {
   Shift(st, start, -(len + 2));
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 void JoinWithBlank(EditorRun& run, int n) {
@@ -316,6 +321,7 @@ void JoinWithBlank(EditorRun& run, int n) {
   Shift(st, start - 1, -1);
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 void JoinWithPrevious(EditorRun& run, int n) {
@@ -325,6 +331,7 @@ void JoinWithPrevious(EditorRun& run, int n) {
   Shift(st, start - 2, -2);
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 int CursorPosition(EditorRun& run) {
@@ -418,6 +425,21 @@ int IndentOf(const std::string& s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return i == s.size() ? 0 : static_cast<int>(i);
+}
+
+void NoteLinesMoved(EditorRun& run, int n, int by) {
+  const EditorState& st = run.st;
+  const int from = st.top + n - st.topLine;  // where line n stood
+  const int top = by > 0 ? from : from + by;
+  if (run.redrawAll || top < st.top || top >= st.bottom) return;
+  run.kit.screen.NoteMove(st.left, top, st.right, st.bottom, by, 0);
+}
+
+void NoteLineShifted(EditorRun& run, int col, int by) {
+  const EditorState& st = run.st;
+  const int x = st.left + col - 1 - st.columnOffset, row = st.top + st.currentLine - st.topLine;
+  if (run.redrawAll || x < st.left || x >= st.right) return;
+  run.kit.screen.NoteShift(row, x, st.right, by);
 }
 
 void DrawRow(EditorRun& run, int row) {

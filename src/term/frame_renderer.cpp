@@ -779,30 +779,35 @@ void FrameRenderer::ResetRegion(std::string* out) {
 
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
+  moved_.fill(false);
+  diffFresh_ = false;
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
     DrawRows(screen, out);
-    SendCursor(screen, out);
-    return;
+  } else if (UseMoves(screen, out)) {
+    DrawRows(screen, out);
+  } else {
+    FindMoves(screen, out);
   }
+  SendCursor(screen, out);
+  drawnGeneration_ = screen.generation;
+}
+
+// Without hints: the rows that moved are looked for by their contents.
+void FrameRenderer::FindMoves(const Screen& screen, std::string* out) {
   int k = 0, a = 0, b = 0;
-  diffFresh_ = false;
   if (!ScrollRows(screen, out) && FindMovedBand(screen, &k, &a, &b)) {
     // Measured: the move is taken only where the frame comes out shorter.
-    struct State {
-      std::array<Shown, kScreenWidth * kScreenHeight> shown;
-      Modes modes;
-      std::array<int, kScreenHeight> diff;
-    };
-    const State before{shown_, m_, diff_};
+    const Kept before = Keep();
+    const auto beforeDiff = diff_;
     std::string plain;
     ShiftBands(screen, &plain);
     DrawRows(screen, &plain);
-    const State plainState{shown_, m_, diff_};
-    shown_ = before.shown;
-    m_ = before.modes;
-    diff_ = before.diff;
+    const Kept plainState = Keep();
+    const auto plainDiff = diff_;
+    PutBack(before);
+    diff_ = beforeDiff;
     std::string moved;
     ApplyScroll(screen, k, a, b, &moved);
     ShiftBands(screen, &moved);
@@ -810,16 +815,90 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
     if (moved.size() < plain.size()) {
       *out += moved;
     } else {
-      shown_ = plainState.shown;
-      m_ = plainState.modes;
-      diff_ = plainState.diff;
+      PutBack(plainState);
+      diff_ = plainDiff;
       *out += plain;
     }
   } else {
     ShiftBands(screen, out);
     DrawRows(screen, out);
   }
-  SendCursor(screen, out);
+}
+
+bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
+  // Moves lost since the last frame: the ones kept would be done out of order.
+  if (screen.movesLostAt() > drawnGeneration_) return false;
+  bool any = false;
+  for (int i = 0; i < screen.moveCount(); ++i) {
+    const ScreenMove& move = screen.moves()[i];
+    if (move.generation <= drawnGeneration_) continue;
+    any = true;
+    for (int r = move.top - 1; r < move.bottom; ++r) moved_[r] = true;
+    if (move.rows != 0) ScrollMove(screen, move, out);
+    else ShiftMove(screen, move, out);
+  }
+  return any;
+}
+
+// Rows of a band moved up or down: the terminal scrolls them in a region
+// when drawing the rows afterwards costs less than drawing them as they
+// are. (A region spans whole rows: what stands beside the band moves with
+// it, and the rows the scroll brings in come blank, frame and all. A band
+// scrolled by nearly its height is cheaper drawn: the trial says so.)
+void FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, std::string* out) {
+  const int top = move.top - 1, bottom = move.bottom - 1, n = move.rows > 0 ? move.rows : -move.rows;
+  if (!CanScroll() || n > bottom - top) return;
+  // The new rows a..b show what the terminal shows k rows further down.
+  const int k = move.rows < 0 ? n : -n;
+  const int a = move.rows < 0 ? top : top + n, b = move.rows < 0 ? bottom - n : bottom;
+  if ((k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) return;
+  const Kept before = Keep();
+  std::string plain, scrolled;
+  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &plain);
+  PutBack(before);
+  ApplyScroll(screen, k, a, b, &scrolled);
+  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &scrolled);
+  PutBack(before);
+  if (scrolled.size() < plain.size()) ApplyScroll(screen, k, a, b, out);
+}
+
+// Characters inserted or deleted (or a window's text scrolled sideways):
+// the terminal shifts each row's text, deleting first and inserting after,
+// so that what stands right of the moved text (frame, shadow, background)
+// is pulled in and pushed back rather than pushed off the row's end.
+// Deleting goes down the band, inserting back up it: short moves between.
+void FrameRenderer::ShiftMove(const Screen& screen, const ScreenMove& move, std::string* out) {
+  const int top = move.top - 1, bottom = move.bottom - 1, left = move.left - 1, right = move.right - 1;
+  const int n = move.cols > 0 ? move.cols : -move.cols;
+  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || n > right - left) return;
+  const bool toEdge = right == kScreenWidth - 1;
+  // Text moving right: deleted before the text's end, inserted where it
+  // moves from; moving left: deleted where it moves to, inserted before its end.
+  const int deleteAt = move.cols > 0 ? right + 1 - n : left, insertAt = move.cols > 0 ? left : right + 1 - n;
+  const bool deletes = move.cols < 0 || !toEdge, inserts = move.cols > 0 || !toEdge;
+  auto apply = [&](std::string* o) {
+    if (deletes)
+      for (int r = top; r <= bottom; ++r) Shift(screen, r, false, deleteAt, n, o);
+    if (inserts)
+      for (int r = bottom; r >= top; --r) Shift(screen, r, true, insertAt, n, o);
+  };
+  const Kept before = Keep();
+  std::string plain, shifted;
+  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &plain);
+  PutBack(before);
+  apply(&shifted);
+  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &shifted);
+  PutBack(before);
+  if (shifted.size() < plain.size()) apply(out);
+}
+
+// Inserts or deletes n characters at a column of a row on the terminal.
+void FrameRenderer::Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out) {
+  // Terminals insert and delete characters only inside the scroll region.
+  if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(out);
+  MoveTo(row, at, screen, out);
+  *out += (insert ? t_.ich : t_.dch)(n);
+  ShiftShown(row, insert, at, n);
 }
 
 bool FrameRenderer::RowChanged(const Screen&, int row) const {
@@ -1003,7 +1082,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   }
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < 6) {
+  if (!canShift || changed < 6 || moved_[row]) {
     RenderRow(row, screen, out);
     return;
   }

@@ -150,6 +150,30 @@ class FrameRenderer {
   };
   Modes m_;
   void ResetRegion(std::string* out);
+  // What the terminal shows and its modes, as one value: a way of drawing
+  // is tried on the renderer itself and taken back by putting this back.
+  struct Kept {
+    std::array<Shown, kScreenWidth * kScreenHeight> shown;
+    Modes modes;
+  };
+  Kept Keep() const { return Kept{shown_, m_}; }
+  void PutBack(const Kept& k) {
+    shown_ = k.shown;
+    m_ = k.modes;
+  }
+  // The moves the screen recorded since the last frame (hints): each made
+  // by the terminal where that leaves less to send. False when there were
+  // none to use.
+  bool UseMoves(const Screen& screen, std::string* out);
+  void ScrollMove(const Screen& screen, const ScreenMove& move, std::string* out);
+  void ShiftMove(const Screen& screen, const ScreenMove& move, std::string* out);
+  void Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out);
+  void FindMoves(const Screen& screen, std::string* out);
+  bool CanScroll() const { return t_.csr && cols_ == kScreenWidth && rows_ >= kScreenHeight; }
+  // The screen's generation at the last frame: its moves up to there are done.
+  uint64_t drawnGeneration_ = 0;
+  // Rows a move covers this frame: no search for how their text moved.
+  std::array<bool, kScreenHeight> moved_{};
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
 };

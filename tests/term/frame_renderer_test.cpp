@@ -293,7 +293,8 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);
   out.clear();
   r.Frame(s, &out);
-  EXPECT_NE(out.find("\x1b[3;21r"), std::string::npos) << out;
+  // The region of the band the screen says scrolled.
+  EXPECT_NE(out.find("\x1b[3;20r"), std::string::npos) << out;
   // The region stays set: the next scroll of the same band needs none.
   EXPECT_EQ(out.find("\x1b[1;25r"), std::string::npos) << out;
   EXPECT_LT(out.size(), 60u) << out;
