@@ -215,7 +215,8 @@ void InsertBreak(EditorRun& run, int n, int k) {
     return;
   }
   PutBreak(run, p, b);
-  NoteLinesMoved(run, n + 1, 1);
+  // Split at its start, the whole line moves down; else what follows it.
+  NoteLinesMoved(run, k <= 1 ? n : n + 1, 1);
 }
 
 bool SplitLongLine(EditorRun& run, int n, int limit) {

@@ -229,6 +229,44 @@ TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
   }
 }
 
+// Hints are only hints: random moves recorded between the edits, right or
+// (mostly) wrong, never leave the terminal showing anything but the screen.
+TEST(FrameRendererTest, WrongHintsStillLeaveTheTerminalShowingTheScreen) {
+  const Config configs[] = {{true, true, true, 16}, {false, true, false, 8}, {true, true, true, 0}};
+  for (const unsigned seed : {7u, 99u})
+    for (const Config& cfg : configs) {
+      SCOPED_TRACE(seed);
+      std::mt19937 rng(seed);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      FrameRenderer r(Xterm(cfg.bce, cfg.editing, cfg.colours), MakeGlyphs(cfg.utf8, "qqxxllkkmmjjaa00"),
+                      kScreenHeight, kScreenWidth);
+      Emulator vt(cfg.utf8);
+      Screen s;
+      s.Clear(0x1E);
+      for (int frame = 0; frame < 300; ++frame) {
+        for (int e = pick(1, 4); e > 0; --e) {
+          RandomEdit(&s, &rng);
+          // A move that did not happen, or not like that; now and then more
+          // of them than the screen keeps.
+          for (int h = pick(0, frame % 17 == 0 ? 40 : 2); h > 0; --h) {
+            const int top = pick(1, kScreenHeight), left = pick(1, kScreenWidth);
+            const int bottom = pick(top, kScreenHeight), right = pick(left, kScreenWidth);
+            if (pick(0, 1)) s.NoteMove(left, top, right, bottom, pick(-30, 30), 0);
+            else s.NoteMove(left, top, right, bottom, 0, pick(-90, 90));
+          }
+        }
+        std::string out;
+        r.Frame(s, &out);
+        vt.Feed(out);
+        ASSERT_EQ(vt.Differs(s, cfg.colours, cfg.utf8), "")
+            << "frame " << frame << " bytes " << ::testing::PrintToString(out);
+        std::string again;
+        r.Frame(s, &again);
+        ASSERT_EQ(again, "") << "frame " << frame;
+      }
+    }
+}
+
 TEST(FrameRendererTest, ColourChangeIsOneMergedSgrAndAFrameEndsWithoutReset) {
   FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
   Screen s;
@@ -533,6 +571,61 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
     EXPECT_EQ(out.find("\x1b[8;2"), 0u) << ::testing::PrintToString(out);  // a region from row 8, down one
     EXPECT_LT(out.size(), without.size() * c.most) << ::testing::PrintToString(out) << without.size();
   }
+}
+
+// The screen's hints: a line scrolled in the window is scrolled by the
+// terminal; a page is not (the rows would come back without their frame):
+// its text columns are written, the frame and shadow stay. On a terminal
+// without bce and ech too.
+TEST_F(EditorScreenTest, AHintedScrollOfALineScrollsAndOfAPageRewritesTheTextOnly) {
+  for (const bool plainTerminal : {false, true}) {
+    SCOPED_TRACE(plainTerminal);
+    SetUp();
+    // The same background beside every row: scrolling whole rows looks right.
+    for (int row = 6; row <= 22; ++row) {
+      s_.Fill(1, row, 3, row, ' ', 0x07);
+      s_.Fill(80, row, 80, row, ' ', 0x07);
+    }
+    TermStrings t = Xterm(!plainTerminal, true, 16), noRegion = t;
+    if (plainTerminal) t.ech = noRegion.ech = nullptr;
+    noRegion.csr = nullptr;
+    FrameRenderer r(t, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    FrameRenderer drawn(noRegion, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    Emulator vt(true), vtDrawn(true);
+    for (int i = 0; i < 17; ++i) SetLine(6 + i, Words(i));
+    s_.GotoXY(6, 22);
+    Present(&r, &vt);
+    Present(&drawn, &vtDrawn);
+    // One line up: the text scrolls.
+    s_.Scroll(5, 6, 76, 22, 1, kText);
+    SetLine(22, Words(17));
+    std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
+    EXPECT_NE(out.find("\x1b[6;22r"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), without.size() / 2) << ::testing::PrintToString(out);
+    // A page: 16 of the 17 rows.
+    s_.NoteMove(5, 6, 76, 22, -16, 0);
+    for (int i = 0; i < 17; ++i) SetLine(6 + i, Words(17 + i));  // the last line now first
+    out = Present(&r, &vt);
+    without = Present(&drawn, &vtDrawn);
+    EXPECT_EQ(out.find("\xe2\x94\x82"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find("\x1b[6;22r"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), without.size() + without.size() / 50) << ::testing::PrintToString(out);
+  }
+}
+
+// A character typed inside a line, as the screen's hint says: inserted by
+// the terminal (the rest of the line is not sent again).
+TEST_F(EditorScreenTest, AHintedInsertIsMadeByTheTerminal) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  s_.GotoXY(8, 9);
+  Present(&r);
+  const std::string line = Words(3);
+  s_.NoteShift(9, 8, 75, 1);
+  SetLine(9, line.substr(0, 2) + "q" + line.substr(2));
+  s_.GotoXY(9, 9);
+  const std::string out = Present(&r);
+  EXPECT_NE(out.find("\x1b[1@"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_LT(out.size(), 30u) << ::testing::PrintToString(out);
 }
 
 // A hint line whose new text ends as the old one did: the start is written,
