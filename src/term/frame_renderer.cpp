@@ -36,6 +36,62 @@ bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 // The new screen's cell, 0-based (the renderer stays inside the screen).
 inline const Cell& CellAt(const Screen& s, int row, int col) { return s.cells()[row * kScreenWidth + col]; }
 
+// Every tuning number of the renderer, in one place. Most are bounds on how
+// hard a way of drawing is looked for: a trial that rarely wins costs more
+// time than the bytes it might save are worth. The choice between ways that
+// are tried is never a guess: each is drawn and the shortest kept.
+struct CostModel {
+  // Moves: at most this many cells written again as a move along a row
+  // (cheaper than ESC [ n C only for a few), and at most this many cuf1
+  // after a carriage return.
+  int overwriteCells = 8;
+  int repeatedCuf1 = 4;
+  // A scroll found by comparing rows pays for its region, its move and its
+  // index sequences: about this many bytes besides one per line.
+  int scrollBytes = 30;
+  // The colour to scroll in is tried for the exposed rows only when they are
+  // this few, among at most this many blank colours of theirs.
+  int penTrialRows = 3;
+  int penTrialColours = 2;
+  // A run of blanks inside a row is erased (ECH) rather than written when it
+  // changes more cells than this.
+  int eraseRun = 10;
+  // A row shifts its characters only when this many cells change; a shift
+  // is tried when it lines up this many cells, and searched up to this far
+  // where the row's start is written as it is and its end moved along.
+  int shiftChanged = 6;
+  int shiftAligned = 4;
+  int shiftSearch = 24;
+  int shiftProbe = 6;        // of the last changed cells, checked first
+  int shiftGain = 8;         // cells a further shift must save
+  // Bands of rows shifting sideways together (text scrolled in a window):
+  // at least this many rows starting their change at one column, shifted at
+  // most this far, each row's shift mending at least 4/5 of its change
+  // (alignedOf / alignedPer) over at least this many cells, the band at
+  // least this many rows high, leaving at most a third of its cells wrong.
+  int bandRows = 3;
+  int bandShift = 16;
+  int alignedOf = 5, alignedPer = 4;
+  int bandCells = 4;
+  int bandHeight = 3;
+  int bandWrongShare = 3;
+  int bands = 4;             // bands shifted in one frame
+  // Wrong cells at a row's edge apart from its change (the background beside
+  // a window): at most this many, with at least this gap.
+  int edgeRun = 4, edgeGap = 2;
+  // Rows moved up or down and sideways at once: rows differing in this many
+  // cells where they stand are looked for elsewhere by runs of this many
+  // cells, probed every probeStep columns from column probeFrom, each run
+  // holding this many characters, moved at most moveSideways columns.
+  int movedDiff = 8;
+  int probeRun = 8, probeFrom = 8, probeStep = 16, probeLetters = 3;
+  int moveSideways = 16;
+  // A change far below the cursor is tried from a saved cursor from the last
+  // this many changed rows.
+  int savedRows = 2;
+};
+constexpr CostModel kCost;
+
 }  // namespace
 
 std::string WithDefaultParameter(const std::string& s) {
@@ -216,7 +272,7 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
   // Writing the cells [from, col) again, when they show what the screen holds
   // and in the pen and character set in use.
   auto overwrite = [&](int from, std::string* s) {
-    if (col - from > 8 || row >= kScreenHeight || col > kScreenWidth) return false;
+    if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
     for (int c = from; c < col; ++c) {
       const Shown& sh = shown_[row * kScreenWidth + c];
       if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
@@ -237,7 +293,7 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
       if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
       if (t_.cuf) best.Consider(t_.cuf(n));
       std::string s;
-      if (n <= 8 && overwrite(m_.curCol, &s)) best.Consider(s);
+      if (n <= kCost.overwriteCells && overwrite(m_.curCol, &s)) best.Consider(s);
     } else {
       if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
       if (t_.cub) best.Consider(t_.cub(-n));
@@ -247,9 +303,9 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
   if (!t_.cr.empty()) {
     if (col == 0) best.Consider(t_.cr);
     if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
-    if (!t_.cuf1.empty() && col <= 4) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
+    if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
     std::string s = t_.cr;
-    if (col <= 8 && overwrite(0, &s)) best.Consider(s);
+    if (col <= kCost.overwriteCells && overwrite(0, &s)) best.Consider(s);
   }
   return best.Take();
 }
@@ -403,7 +459,7 @@ bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
         const int from = k > 0 ? b + 1 : a - m, to = k > 0 ? b + m : a - 1;
         int lost = 0;
         for (int r = from; r <= to; ++r) lost += diff_[r] == 0 ? kScreenWidth : 0;
-        const int gain = saved - lost - 30 - m;
+        const int gain = saved - lost - kCost.scrollBytes - m;
         if (gain > bestGain) bestGain = gain, bestK = k, bestA = a, bestB = b;
         a = -1;
       }
@@ -459,18 +515,18 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
   // (Measured for the few rows a line-by-line scroll exposes: a page's
   // worth would cost more time than its bytes are worth.)
   std::vector<int> pens;
-  if (t_.bce && exposedTo - exposedFrom < 3)
+  if (t_.bce && exposedTo - exposedFrom < kCost.penTrialRows)
     for (int r = exposedFrom; r <= exposedTo; ++r)
       for (int c = 0; c < kScreenWidth; ++c) {
         const Cell& cell = CellAt(screen, r, c);
         const Pen p = PenOf(cell.attr);
         if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
-            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 2)
+            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() &&
+            pens.size() < static_cast<size_t>(kCost.penTrialColours))
           pens.push_back(cell.attr);
       }
   if (!pens.empty()) {
-    const auto shown = shown_;
-    const Modes modes = m_;
+    const Kept before = Keep();
     size_t bestSize = 0;
     int bestPen = -1;
     pens.insert(pens.begin(), -1);
@@ -483,8 +539,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
       scroll(&trial);
       for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
-      shown_ = shown;
-      m_ = modes;
+      PutBack(before);
     }
     if (bestPen >= 0) {
       SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
@@ -544,7 +599,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       int c = from, run = 0, gap = 0;
       while (c >= 0 && c < kScreenWidth && wrong[c]) c += step, ++run;
       while (c >= 0 && c < kScreenWidth && !wrong[c]) c += step, ++gap;
-      return run <= 4 && gap >= 2 && c >= 0 && c < kScreenWidth ? c : -1;
+      return run <= kCost.edgeRun && gap >= kCost.edgeGap && c >= 0 && c < kScreenWidth ? c : -1;
     };
     if (first[r] >= 0) {
       if (const int c = first[r] == 0 ? apart(0, 1) : -1; c >= 0) first[r] = c;
@@ -555,7 +610,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   if (firsts.empty()) return false;
   const auto common = std::max_element(firsts.begin(), firsts.end(),
                                        [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (common->second < 3) return false;
+  if (common->second < kCost.bandRows) return false;
   const int f = common->first;
   auto aligned = [&](int r, bool left, int n) {
     int same = 0;
@@ -565,19 +620,10 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     }
     return same;
   };
-  struct State {
-    std::array<Shown, kScreenWidth * kScreenHeight> shown;
-    Modes modes;
-  };
-  auto save = [&] { return State{shown_, m_}; };
-  auto restore = [&](const State& st) {
-    shown_ = st.shown;
-    m_ = st.modes;
-  };
   for (bool left : {true, false}) {
     // The shift that lines up the most cells of the rows changing from f.
     int bestN = 0, bestScore = 0;
-    for (int n = 1; n <= 16 && f + n < kScreenWidth; ++n) {
+    for (int n = 1; n <= kCost.bandShift && f + n < kScreenWidth; ++n) {
       // Only rows whose first changed cell the shift lines up can gain.
       int rows = 0;
       for (int r = 0; r < kScreenHeight; ++r) {
@@ -586,7 +632,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
         const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
         if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
       }
-      if (rows < 3) continue;
+      if (rows < kCost.bandRows) continue;
       int score = 0;
       for (int r = 0; r < kScreenHeight; ++r)
         if (first[r] == f) score += aligned(r, left, n);
@@ -598,14 +644,15 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
     int a = -1, b = -1;
     for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
       const bool fits = r < kScreenHeight && first[r] >= f && first[r] <= f + n &&
-                        5 * aligned(r, left, n) >= 4 * (tail[r] - first[r]) && tail[r] - first[r] >= 4;
+                        kCost.alignedOf * aligned(r, left, n) >= kCost.alignedPer * (tail[r] - first[r]) &&
+                        tail[r] - first[r] >= kCost.bandCells;
       if (fits && start < 0) start = r;
       if (!fits && start >= 0) {
         if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
         start = -1;
       }
     }
-    if (a < 0 || b - a < 2) continue;
+    if (a < 0 || b - a + 1 < kCost.bandHeight) continue;
     // Where the shifted text ends (u), so that every row of the band ends as
     // shown. Characters are deleted going down the band and inserted going
     // back up: for text moving left, deleted at f and inserted at u; for text
@@ -632,7 +679,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
         for (int c = 0; c < kScreenWidth; ++c)
           if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
       }
-      if (3 * wrongAfter > wrongBefore) continue;
+      if (kCost.bandWrongShare * wrongAfter > wrongBefore) continue;
     }
     auto apply = [&](bool setPen, std::string* o) {
       // The blanks the insertion brings in, in the colour they want.
@@ -659,10 +706,10 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       }
       return true;
     };
-    const State before = save();
+    const Kept before = Keep();
     std::string plain;
     for (int r = a; r <= b; ++r) DrawRow(r, screen, &plain);
-    restore(before);
+    PutBack(before);
     size_t bestSize = plain.size();
     int bestWay = -1;
     for (int way = 0; way < 2; ++way) {
@@ -671,7 +718,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
         for (int r = a; r <= b; ++r) DrawRow(r, screen, &trial);
         if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
       }
-      restore(before);
+      PutBack(before);
     }
     if (bestWay < 0) continue;
     // Only the shifts now: the rows are drawn with the others.
@@ -684,7 +731,7 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
 
 // A line opened or joined splits a window's rows into bands: each shifted.
 void FrameRenderer::ShiftBands(const Screen& screen, std::string* out) {
-  for (int i = 0; i < 4 && ShiftBand(screen, out); ++i) {
+  for (int i = 0; i < kCost.bands && ShiftBand(screen, out); ++i) {
   }
 }
 
@@ -697,9 +744,9 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
   // Rows worth moving differ in many cells where they stand (diff_ is fresh:
   // nothing was scrolled yet).
   int movable = 0;
-  for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= 8 ? 1 : 0;
+  for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= kCost.movedDiff ? 1 : 0;
   if (movable < 2) return false;
-  constexpr int kRun = 8;
+  constexpr int kRun = kCost.probeRun;
   // Runs are compared by a rolling hash, so that every run the terminal
   // shows costs one step.
   constexpr uint64_t kBase = 0x100000001b3ull;
@@ -715,7 +762,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
   std::vector<Probe> probes;
   for (int r = 0; r < kScreenHeight; ++r) {
     if (!RowChanged(screen, r)) continue;
-    for (int from = 8; from + kRun <= kScreenWidth; from += 16) {
+    for (int from = kCost.probeFrom; from + kRun <= kScreenWidth; from += kCost.probeStep) {
       // Only a run that says something: a few characters, not all alike.
       int letters = 0;
       bool alike = true;
@@ -726,7 +773,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
         alike = alike && x == CellAt(screen, r, from);
         h = h * kBase + value(x);
       }
-      if (letters >= 3 && !alike) probes.push_back({h, r, from});
+      if (letters >= kCost.probeLetters && !alike) probes.push_back({h, r, from});
     }
   }
   if (probes.empty()) return false;
@@ -749,7 +796,7 @@ bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) 
       auto it = std::lower_bound(probes.begin(), probes.end(), Probe{h, 0, 0});
       for (; it != probes.end() && it->hash == h; ++it) {
         const int dk = r - it->row, dn = c + 1 - kRun - it->col;
-        if (dk == 0 || dn < -16 || dn > 16) continue;
+        if (dk == 0 || dn < -kCost.moveSideways || dn > kCost.moveSideways) continue;
         auto& rows = votes[{dk, dn}];
         if (std::find(rows.begin(), rows.end(), it->row) == rows.end()) rows.push_back(it->row);
       }
@@ -945,7 +992,8 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   std::vector<int> below;
   for (int row = pr + 1; row < rows; ++row)
     if (RowChanged(screen, row)) below.push_back(row);
-  if (below.size() > 2) below.erase(below.begin(), below.end() - 2);
+  const size_t tried = static_cast<size_t>(kCost.savedRows);
+  if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
   std::string plain, best;
   bool saving = false;
   int bestFrom = 0;
@@ -1043,7 +1091,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
         ++end;
       blankRunChecked = end;
       const int changedRun = changedFrom[col] - changedFrom[end];
-      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
+      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > kCost.eraseRun) {
         MoveTo(row, col, screen, out);
         SetPen(p, out);
         m_.penAttr = want.attr;
@@ -1082,7 +1130,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   }
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < 6 || moved_[row]) {
+  if (!canShift || changed < kCost.shiftChanged || moved_[row]) {
     RenderRow(row, screen, out);
     return;
   }
@@ -1179,7 +1227,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       if (insert) tryShift(true, n, kBefore, at);
     };
     const int firstN = bestN;
-    if (bestScore >= 4)
+    if (bestScore >= kCost.shiftAligned)
       for (int n : {1, bestN}) {
         tryAll(n, first);
         if (bestN == 1) break;
@@ -1187,7 +1235,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     // Where the first changed cell lines up with no shift: a shift further
     // on, the row's start drawn as it is and its end, moved, lining up (a
     // hint line whose new text ends as the old one did).
-    if (bestScore >= 4 || !textChanged) continue;
+    if (bestScore >= kCost.shiftAligned || !textChanged) continue;
     int bestGain = 0, bestAt = 0;
     bestN = 0;
     int last = kScreenWidth - 1;  // the last changed cell
@@ -1196,11 +1244,11 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       const int from = insert ? c - n : c + n;  // the shown cell that lands on c
       return from >= 0 && from < kScreenWidth && shownRow[from].known && shownRow[from].cell == CellAt(screen, row, c);
     };
-    for (int n = 1; n <= 24; ++n) {
+    for (int n = 1; n <= kCost.shiftSearch; ++n) {
       // Cheaply first: the shift must put most of the last changed cells right.
       int right = 0;
-      for (int c = last; c > last - 6 && c > first; --c) right += landsRight(c, n) ? 1 : 0;
-      if (right < 4) continue;
+      for (int c = last; c > last - kCost.shiftProbe && c > first; --c) right += landsRight(c, n) ? 1 : 0;
+      if (right < kCost.shiftAligned) continue;
       // wrongAfter[c]: cells from c on still wrong once shifted at c.
       int wrongAfter = 0, bestHere = 0, atHere = -1;
       for (int c = last; c > first; --c) {
@@ -1213,9 +1261,10 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
       }
       if (bestHere > bestGain) bestGain = bestHere, bestN = n, bestAt = atHere;
     }
-    const bool tried = bestAt == first && (bestN == 1 || (bestScore >= 4 && bestN == firstN));
+    const bool tried = bestAt == first && (bestN == 1 || (bestScore >= kCost.shiftAligned && bestN == firstN));
     // (Worth a trial only where the drawing it leaves beats drawing the row.)
-    if (bestN > 0 && bestGain >= 8 && !tried && static_cast<size_t>(changed - bestGain) + 8 < best.size()) {
+    if (bestN > 0 && bestGain >= kCost.shiftGain && !tried &&
+        static_cast<size_t>(changed - bestGain + kCost.shiftGain) < best.size()) {
       tryShift(insert != 0, bestN, kNone, bestAt);
       tryShift(insert != 0, bestN, kAfter, bestAt);
     }
