@@ -1134,143 +1134,138 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
     RenderRow(row, screen, out);
     return;
   }
-  struct Snapshot {
-    std::array<Shown, kScreenWidth> cells;
-    Modes modes;
-  };
-  auto take = [&] {
-    Snapshot sn{{}, m_};
-    std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
-    return sn;
-  };
-  auto put = [&](const Snapshot& sn) {
-    std::copy(sn.cells.begin(), sn.cells.end(), shown_.begin() + row * kScreenWidth);
-    m_ = sn.modes;
-  };
-  const Snapshot before = take();
-  std::string best;
-  RenderRow(row, screen, &best);
-  Snapshot bestState = take();
-  // The shifts worth drawing: by one, and the one that lines up the most
-  // cells of what is shown with the new row.
-  const Shown* shownRow = before.cells.data();  // as the terminal shows it now
-  auto score = [&](bool insert, int n) {
-    int same = 0;
-    for (int c = first; c + n < kScreenWidth; ++c) {
-      const Shown& from = shownRow[insert ? c : c + n];
-      if (from.known && from.cell == CellAt(screen, row, insert ? c + n : c)) ++same;
-    }
-    return same;
-  };
+  RowTrial trial{row, first, changed, kScreenWidth, KeepRow(row), {}, {}};
+  RenderRow(row, screen, &trial.best);
+  trial.bestState = KeepRow(row);
   // From where on the row ends as it is shown (frame, shadow): a shift can
   // be undone there by the opposite one, instead of that part being drawn.
-  int tailFrom = kScreenWidth;
-  while (tailFrom > first) {
-    const Shown& sh = shownRow[tailFrom - 1];
-    if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
-    --tailFrom;
+  const Shown* shownRow = trial.before.cells.data();
+  while (trial.tailFrom > first) {
+    const Shown& sh = shownRow[trial.tailFrom - 1];
+    if (!sh.known || sh.cell != CellAt(screen, row, trial.tailFrom - 1)) break;
+    --trial.tailFrom;
   }
-  // The opposite shift goes where the moved text ends: for a deletion after
-  // it; for an insertion before it, so that what the row shows at its far
-  // end is pushed out and pulled back rather than lost, or after it (the
-  // row's last cells then come back blank, which may be what they show).
-  enum Undo { kNone, kBefore, kAfter };
-  // at: where the characters are inserted or deleted (the cells before it
-  // are drawn as they are).
-  auto tryShift = [&](bool insert, int n, Undo undo, int at) {
-    const bool undoAtTail = undo != kNone;
-    const int undoAt = insert && undo == kAfter ? tailFrom : tailFrom - n;
-    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= at + (insert && undo == kBefore ? 0 : n) ||
-                       !t_.ich || !t_.dch))
-      return;
-    // A terminal inserts or deletes no further than the row's end: a shift
-    // reaching past it would not do what is counted here.
-    if (at + n > kScreenWidth || (undoAtTail && undoAt + n > kScreenWidth)) return;
-    put(before);
-    std::string trial;
-    auto shift = [&](bool ins, int col) {
-      // Terminals insert and delete characters only inside the scroll region.
-      if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(&trial);
-      MoveTo(row, col, screen, &trial);
-      trial += (ins ? t_.ich : t_.dch)(n);
-      ShiftShown(row, ins, col, n);
-    };
-    if (insert && undo == kBefore) shift(false, undoAt);
-    shift(insert, at);
-    if (undo == kAfter) shift(!insert, undoAt);
-    if (trial.size() >= best.size()) return;
-    RenderRow(row, screen, &trial);
-    if (trial.size() < best.size()) {
-      best = trial;
-      bestState = take();
-    }
-  };
   // Text moves sideways; a change of colours alone does not.
   int charsChanged = 0;
   for (int c = first; c < kScreenWidth; ++c)
     charsChanged += shownRow[c].known && shownRow[c].cell.ch != CellAt(screen, row, c).ch ? 1 : 0;
   const bool textChanged = 2 * charsChanged >= changed;
-  for (int insert = 0; insert < 2; ++insert) {
-    const auto& op = insert ? t_.ich : t_.dch;
-    if (!op) continue;
-    int bestN = 1, bestScore = -1;
-    for (int n = 1; first + n < kScreenWidth; ++n) {
-      // Only a shift that lines up the first changed cell can pay.
-      const Shown& from = shownRow[insert ? first : first + n];
-      if (!from.known || from.cell != CellAt(screen, row, insert ? first + n : first)) continue;
-      const int sc = score(insert != 0, n);
-      if (sc > bestScore) bestScore = sc, bestN = n;
-    }
-    auto tryAll = [&](int n, int at) {
-      tryShift(insert != 0, n, kNone, at);
-      tryShift(insert != 0, n, kAfter, at);
-      if (insert) tryShift(true, n, kBefore, at);
-    };
-    const int firstN = bestN;
-    if (bestScore >= kCost.shiftAligned)
-      for (int n : {1, bestN}) {
-        tryAll(n, first);
-        if (bestN == 1) break;
-      }
+  for (const bool insert : {false, true}) {
+    if (!(insert ? t_.ich : t_.dch)) continue;
+    int bestN = 0;
+    const int bestScore = TryShiftsAtFirst(&trial, screen, insert, &bestN);
     // Where the first changed cell lines up with no shift: a shift further
     // on, the row's start drawn as it is and its end, moved, lining up (a
     // hint line whose new text ends as the old one did).
-    if (bestScore >= kCost.shiftAligned || !textChanged) continue;
-    int bestGain = 0, bestAt = 0;
-    bestN = 0;
-    int last = kScreenWidth - 1;  // the last changed cell
-    while (last > first && shownRow[last].known && shownRow[last].cell == CellAt(screen, row, last)) --last;
-    auto landsRight = [&](int c, int n) {
-      const int from = insert ? c - n : c + n;  // the shown cell that lands on c
-      return from >= 0 && from < kScreenWidth && shownRow[from].known && shownRow[from].cell == CellAt(screen, row, c);
-    };
-    for (int n = 1; n <= kCost.shiftSearch; ++n) {
-      // Cheaply first: the shift must put most of the last changed cells right.
-      int right = 0;
-      for (int c = last; c > last - kCost.shiftProbe && c > first; --c) right += landsRight(c, n) ? 1 : 0;
-      if (right < kCost.shiftAligned) continue;
-      // wrongAfter[c]: cells from c on still wrong once shifted at c.
-      int wrongAfter = 0, bestHere = 0, atHere = -1;
-      for (int c = last; c > first; --c) {
-        wrongAfter += landsRight(c, n) ? 0 : 1;
-        // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
-        const int p = insert ? c - n : c;
-        if (p <= first) continue;
-        const int gain = changed - (c - first) - wrongAfter;
-        if (gain > bestHere) bestHere = gain, atHere = p;
-      }
-      if (bestHere > bestGain) bestGain = bestHere, bestN = n, bestAt = atHere;
-    }
-    const bool tried = bestAt == first && (bestN == 1 || (bestScore >= kCost.shiftAligned && bestN == firstN));
-    // (Worth a trial only where the drawing it leaves beats drawing the row.)
-    if (bestN > 0 && bestGain >= kCost.shiftGain && !tried &&
-        static_cast<size_t>(changed - bestGain + kCost.shiftGain) < best.size()) {
-      tryShift(insert != 0, bestN, kNone, bestAt);
-      tryShift(insert != 0, bestN, kAfter, bestAt);
+    if (bestScore < kCost.shiftAligned && textChanged) TryShiftFurtherOn(&trial, screen, insert);
+  }
+  PutBackRow(row, trial.bestState);
+  *out += trial.best;
+}
+
+FrameRenderer::RowCells FrameRenderer::KeepRow(int row) const {
+  RowCells k{{}, m_};
+  std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, k.cells.begin());
+  return k;
+}
+
+void FrameRenderer::PutBackRow(int row, const RowCells& k) {
+  std::copy(k.cells.begin(), k.cells.end(), shown_.begin() + row * kScreenWidth);
+  m_ = k.modes;
+}
+
+// Cells of the row that a shift by n at the first changed cell puts right.
+int FrameRenderer::AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const {
+  int same = 0;
+  for (int c = t.first; c + n < kScreenWidth; ++c) {
+    const Shown& from = t.before.cells[insert ? c : c + n];
+    if (from.known && from.cell == CellAt(screen, t.row, insert ? c + n : c)) ++same;
+  }
+  return same;
+}
+
+// The shifts at the first changed cell worth drawing: by one, and the one
+// that lines up the most cells. Returns that best score (and its n).
+int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN) {
+  int bestScore = -1;
+  *bestN = 1;
+  for (int n = 1; t->first + n < kScreenWidth; ++n) {
+    // Only a shift that lines up the first changed cell can pay.
+    const Shown& from = t->before.cells[insert ? t->first : t->first + n];
+    if (!from.known || from.cell != CellAt(screen, t->row, insert ? t->first + n : t->first)) continue;
+    const int sc = AlignedCells(*t, screen, insert, n);
+    if (sc > bestScore) bestScore = sc, *bestN = n;
+  }
+  if (bestScore < kCost.shiftAligned) return bestScore;
+  for (int n : {1, *bestN}) {
+    TryRowShift(t, screen, insert, n, Undo::kNone, t->first);
+    TryRowShift(t, screen, insert, n, Undo::kAfter, t->first);
+    if (insert) TryRowShift(t, screen, true, n, Undo::kBefore, t->first);
+    if (*bestN == 1) break;
+  }
+  return bestScore;
+}
+
+// A shift further along the row, its start drawn as it is: the one whose
+// moved end puts the most changed cells right.
+void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert) {
+  const Shown* shownRow = t->before.cells.data();
+  int last = kScreenWidth - 1;  // the last changed cell
+  while (last > t->first && shownRow[last].known && shownRow[last].cell == CellAt(screen, t->row, last)) --last;
+  auto landsRight = [&](int c, int n) {
+    const int from = insert ? c - n : c + n;  // the shown cell that lands on c
+    return from >= 0 && from < kScreenWidth && shownRow[from].known &&
+           shownRow[from].cell == CellAt(screen, t->row, c);
+  };
+  int bestGain = 0, bestAt = 0, bestN = 0;
+  for (int n = 1; n <= kCost.shiftSearch; ++n) {
+    // Cheaply first: the shift must put most of the last changed cells right.
+    int right = 0;
+    for (int c = last; c > last - kCost.shiftProbe && c > t->first; --c) right += landsRight(c, n) ? 1 : 0;
+    if (right < kCost.shiftAligned) continue;
+    // Cells from c on still wrong once shifted at c.
+    int wrongAfter = 0;
+    for (int c = last; c > t->first; --c) {
+      wrongAfter += landsRight(c, n) ? 0 : 1;
+      // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
+      const int p = insert ? c - n : c;
+      const int gain = t->changed - (c - t->first) - wrongAfter;
+      if (p > t->first && gain > bestGain) bestGain = gain, bestN = n, bestAt = p;
     }
   }
-  put(bestState);
-  *out += best;
+  // (Worth a trial only where the drawing it leaves beats drawing the row.)
+  if (bestN == 0 || bestGain < kCost.shiftGain ||
+      static_cast<size_t>(t->changed - bestGain + kCost.shiftGain) >= t->best.size())
+    return;
+  TryRowShift(t, screen, insert, bestN, Undo::kNone, bestAt);
+  TryRowShift(t, screen, insert, bestN, Undo::kAfter, bestAt);
+}
+
+// Characters inserted (or deleted) n at `at`, the opposite shift where the
+// moved text ends: for a deletion after it; for an insertion before it, so
+// that what the row shows at its far end is pushed out and pulled back
+// rather than lost, or after it (the row's last cells then come back blank,
+// which may be what they show). Then the row drawn; kept when shortest.
+void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at) {
+  const bool undoAtTail = undo != Undo::kNone;
+  const int undoAt = insert && undo == Undo::kAfter ? t->tailFrom : t->tailFrom - n;
+  if (undoAtTail && (t->tailFrom >= kScreenWidth || !t_.ich || !t_.dch ||
+                     undoAt <= at + (insert && undo == Undo::kBefore ? 0 : n)))
+    return;
+  // A terminal inserts or deletes no further than the row's end: a shift
+  // reaching past it would not do what is counted here.
+  if (at + n > kScreenWidth || (undoAtTail && undoAt + n > kScreenWidth)) return;
+  PutBackRow(t->row, t->before);
+  std::string trial;
+  if (insert && undo == Undo::kBefore) Shift(screen, t->row, false, undoAt, n, &trial);
+  Shift(screen, t->row, insert, at, n, &trial);
+  if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
+  if (trial.size() >= t->best.size()) return;
+  RenderRow(t->row, screen, &trial);
+  if (trial.size() < t->best.size()) {
+    t->best = std::move(trial);
+    t->bestState = KeepRow(t->row);
+  }
 }
 
 void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {

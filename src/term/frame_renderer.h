@@ -174,6 +174,26 @@ class FrameRenderer {
   uint64_t drawnGeneration_ = 0;
   // Rows a move covers this frame: no search for how their text moved.
   std::array<bool, kScreenHeight> moved_{};
+  // Trying a row's ways of shifting: what it shows before, the best drawing
+  // so far and what that left.
+  struct RowCells {
+    std::array<Shown, kScreenWidth> cells;
+    Modes modes;
+  };
+  struct RowTrial {
+    int row, first, changed;
+    int tailFrom;  // from here on the row ends as it is shown
+    RowCells before;
+    std::string best;
+    RowCells bestState;
+  };
+  enum class Undo { kNone, kBefore, kAfter };
+  RowCells KeepRow(int row) const;
+  void PutBackRow(int row, const RowCells& k);
+  int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
+  int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
+  void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
+  void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
 };
