@@ -577,21 +577,61 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
 // moves there and back.
 bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
   if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  std::array<int, kScreenHeight> first{}, tail{};
+  const ChangedSpans spans = FindChangedSpans(screen);
+  // The column most changed rows start changing at.
   std::map<int, int> firsts;
+  for (int r = 0; r < kScreenHeight; ++r)
+    if (spans.first[r] >= 0) ++firsts[spans.first[r]];
+  if (firsts.empty()) return false;
+  const auto common = std::max_element(firsts.begin(), firsts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (common->second < kCost.bandRows) return false;
+  const int f = common->first;
+  for (bool left : {true, false}) {
+    BandShift band;
+    if (!FindBandShift(screen, spans, f, left, &band)) continue;
+    const Kept before = Keep();
+    std::string plain;
+    for (int r = band.a; r <= band.b; ++r) DrawRow(r, screen, &plain);
+    PutBack(before);
+    size_t bestSize = plain.size();
+    int bestWay = -1;
+    for (int way = 0; way < 2; ++way) {
+      std::string trial;
+      if (ApplyBandShift(screen, band, way == 1, &trial)) {
+        for (int r = band.a; r <= band.b; ++r) DrawRow(r, screen, &trial);
+        if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
+      }
+      PutBack(before);
+    }
+    if (bestWay < 0) continue;
+    // Only the shifts now: the rows are drawn with the others.
+    ApplyBandShift(screen, band, bestWay == 1, out);
+    RecountDiff(screen, band.a, band.b);
+    return true;
+  }
+  return false;
+}
+
+// Per row: its first changed cell (-1: none) and where its change ends.
+FrameRenderer::ChangedSpans FrameRenderer::FindChangedSpans(const Screen& screen) const {
+  ChangedSpans spans;
   for (int r = 0; r < kScreenHeight; ++r) {
-    first[r] = -1;
-    tail[r] = kScreenWidth;
+    int& first = spans.first[r];
+    int& tail = spans.tail[r];
+    first = -1;
+    tail = kScreenWidth;
     if (diffFresh_ && diff_[r] == 0) continue;
     std::array<bool, kScreenWidth> wrong;
     for (int c = 0; c < kScreenWidth; ++c) {
       const Shown& s = shown_[r * kScreenWidth + c];
       wrong[c] = !s.known || s.cell != CellAt(screen, r, c);
       if (wrong[c]) {
-        if (first[r] < 0) first[r] = c;
-        tail[r] = c + 1;
+        if (first < 0) first = c;
+        tail = c + 1;
       }
     }
+    if (first < 0) continue;
     // A few wrong cells at the screen's edge, apart from the rest (the
     // background beside a window whose rows moved up or down), are drawn as
     // they are: the text's shift lies between them.
@@ -601,132 +641,115 @@ bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
       while (c >= 0 && c < kScreenWidth && !wrong[c]) c += step, ++gap;
       return run <= kCost.edgeRun && gap >= kCost.edgeGap && c >= 0 && c < kScreenWidth ? c : -1;
     };
-    if (first[r] >= 0) {
-      if (const int c = first[r] == 0 ? apart(0, 1) : -1; c >= 0) first[r] = c;
-      if (const int c = tail[r] == kScreenWidth ? apart(kScreenWidth - 1, -1) : -1; c > first[r]) tail[r] = c + 1;
-      ++firsts[first[r]];
+    if (const int c = first == 0 ? apart(0, 1) : -1; c >= 0) first = c;
+    if (const int c = tail == kScreenWidth ? apart(kScreenWidth - 1, -1) : -1; c > first) tail = c + 1;
+  }
+  return spans;
+}
+
+// Cells of row r from column f on that text moved n columns (left or
+// right) puts right.
+int FrameRenderer::BandAligned(const Screen& screen, int r, int f, bool left, int n) const {
+  int same = 0;
+  for (int c = f; c + n < kScreenWidth; ++c) {
+    const Shown& from = shown_[r * kScreenWidth + (left ? c + n : c)];
+    if (from.known && from.cell == CellAt(screen, r, left ? c : c + n)) ++same;
+  }
+  return same;
+}
+
+// The shift that lines up the most cells of the rows changing from f (0:
+// none lines up enough rows).
+int FrameRenderer::BestBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left) const {
+  int bestN = 0, bestScore = 0;
+  for (int n = 1; n <= kCost.bandShift && f + n < kScreenWidth; ++n) {
+    // Only rows whose first changed cell the shift lines up can gain.
+    int rows = 0;
+    for (int r = 0; r < kScreenHeight; ++r) {
+      if (spans.first[r] != f) continue;
+      // (A blank lines up with too many shifts to tell.)
+      const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
+      if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
+    }
+    if (rows < kCost.bandRows) continue;
+    int score = 0;
+    for (int r = 0; r < kScreenHeight; ++r)
+      if (spans.first[r] == f) score += BandAligned(screen, r, f, left, n);
+    if (score > bestScore) bestScore = score, bestN = n;
+  }
+  return bestN;
+}
+
+// The band the best shift from f mends and where its characters are deleted
+// and inserted; false when no band is worth a trial.
+bool FrameRenderer::FindBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left,
+                                  BandShift* band) const {
+  const int n = BestBandShift(screen, spans, f, left);
+  if (n == 0) return false;
+  // The longest run of rows the shift mostly mends.
+  int a = -1, b = -1;
+  for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
+    const int span = r < kScreenHeight ? spans.tail[r] - spans.first[r] : 0;
+    const bool fits = r < kScreenHeight && spans.first[r] >= f && spans.first[r] <= f + n &&
+                      kCost.alignedOf * BandAligned(screen, r, f, left, n) >= kCost.alignedPer * span &&
+                      span >= kCost.bandCells;
+    if (fits && start < 0) start = r;
+    if (!fits && start >= 0) {
+      if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
+      start = -1;
     }
   }
-  if (firsts.empty()) return false;
-  const auto common = std::max_element(firsts.begin(), firsts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (common->second < kCost.bandRows) return false;
-  const int f = common->first;
-  auto aligned = [&](int r, bool left, int n) {
-    int same = 0;
-    for (int c = f; c + n < kScreenWidth; ++c) {
-      const Shown& from = shown_[r * kScreenWidth + (left ? c + n : c)];
-      if (from.known && from.cell == CellAt(screen, r, left ? c : c + n)) ++same;
-    }
-    return same;
-  };
-  for (bool left : {true, false}) {
-    // The shift that lines up the most cells of the rows changing from f.
-    int bestN = 0, bestScore = 0;
-    for (int n = 1; n <= kCost.bandShift && f + n < kScreenWidth; ++n) {
-      // Only rows whose first changed cell the shift lines up can gain.
-      int rows = 0;
-      for (int r = 0; r < kScreenHeight; ++r) {
-        if (first[r] != f) continue;
-        // (A blank lines up with too many shifts to tell.)
-        const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
-        if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
-      }
-      if (rows < kCost.bandRows) continue;
-      int score = 0;
-      for (int r = 0; r < kScreenHeight; ++r)
-        if (first[r] == f) score += aligned(r, left, n);
-      if (score > bestScore) bestScore = score, bestN = n;
-    }
-    if (bestN == 0) continue;
-    const int n = bestN;
-    // The longest run of rows the shift mostly mends.
-    int a = -1, b = -1;
-    for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
-      const bool fits = r < kScreenHeight && first[r] >= f && first[r] <= f + n &&
-                        kCost.alignedOf * aligned(r, left, n) >= kCost.alignedPer * (tail[r] - first[r]) &&
-                        tail[r] - first[r] >= kCost.bandCells;
-      if (fits && start < 0) start = r;
-      if (!fits && start >= 0) {
-        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
-        start = -1;
-      }
-    }
-    if (a < 0 || b - a + 1 < kCost.bandHeight) continue;
-    // Where the shifted text ends (u), so that every row of the band ends as
-    // shown. Characters are deleted going down the band and inserted going
-    // back up: for text moving left, deleted at f and inserted at u; for text
-    // moving right, deleted before u and inserted at f. Deleting first keeps
-    // what the rows show at their far end (frame, shadow): it is pulled in
-    // and pushed back rather than pushed off the edge.
-    int u = f + n + 1;
-    for (int r = a; r <= b; ++r) u = std::max(u, left ? tail[r] - n : tail[r]);
-    if (left ? u + n >= kScreenWidth : u >= kScreenWidth) continue;
-    const int deleteAt = left ? f : u - n, insertAt = left ? u : f;
-    {
-      // Cheaply first: the shifts must leave few of the band's wrong cells
-      // wrong (new blanks counted wrong) before the drawing is measured.
-      int wrongBefore = 0, wrongAfter = 0;
-      for (int r = a; r <= b; ++r) {
-        std::array<Shown, kScreenWidth> row;
-        std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
-        for (int c = 0; c < kScreenWidth; ++c)
-          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongBefore;
-        for (int c = deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
-        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
-        for (int c = kScreenWidth - 1; c >= insertAt + n; --c) row[c] = row[c - n];
-        for (int c = insertAt; c < insertAt + n; ++c) row[c] = Shown{};
-        for (int c = 0; c < kScreenWidth; ++c)
-          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
-      }
-      if (kCost.bandWrongShare * wrongAfter > wrongBefore) continue;
-    }
-    auto apply = [&](bool setPen, std::string* o) {
-      // The blanks the insertion brings in, in the colour they want.
-      const Cell& want = CellAt(screen, b, insertAt);
-      if (setPen) {
-        const Pen p = PenOf(want.attr);
-        if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
-          return false;
-      }
-      if (m_.regionSet && (a < m_.regionTop || b > m_.regionBottom)) ResetRegion(o);
-      for (int r = a; r <= b; ++r) {
-        MoveTo(r, deleteAt, screen, o);
-        *o += t_.dch(n);
-        ShiftShown(r, false, deleteAt, n);
-      }
-      if (setPen) {
-        SetPen(PenOf(want.attr), o);
-        m_.penAttr = want.attr;
-      }
-      for (int r = b; r >= a; --r) {
-        MoveTo(r, insertAt, screen, o);
-        *o += t_.ich(n);
-        ShiftShown(r, true, insertAt, n);
-      }
-      return true;
-    };
-    const Kept before = Keep();
-    std::string plain;
-    for (int r = a; r <= b; ++r) DrawRow(r, screen, &plain);
-    PutBack(before);
-    size_t bestSize = plain.size();
-    int bestWay = -1;
-    for (int way = 0; way < 2; ++way) {
-      std::string trial;
-      if (apply(way == 1, &trial)) {
-        for (int r = a; r <= b; ++r) DrawRow(r, screen, &trial);
-        if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
-      }
-      PutBack(before);
-    }
-    if (bestWay < 0) continue;
-    // Only the shifts now: the rows are drawn with the others.
-    apply(bestWay == 1, out);
-    RecountDiff(screen, a, b);
-    return true;
+  if (a < 0 || b - a + 1 < kCost.bandHeight) return false;
+  // Where the shifted text ends (u), so that every row of the band ends as
+  // shown. Characters are deleted going down the band and inserted going
+  // back up: for text moving left, deleted at f and inserted at u; for text
+  // moving right, deleted before u and inserted at f. Deleting first keeps
+  // what the rows show at their far end (frame, shadow): it is pulled in
+  // and pushed back rather than pushed off the edge.
+  int u = f + n + 1;
+  for (int r = a; r <= b; ++r) u = std::max(u, left ? spans.tail[r] - n : spans.tail[r]);
+  if (left ? u + n >= kScreenWidth : u >= kScreenWidth) return false;
+  *band = BandShift{a, b, n, left ? f : u - n, left ? u : f};
+  return BandShiftMends(screen, *band);
+}
+
+// Cheaply first: the shifts must leave few of the band's wrong cells wrong
+// (new blanks counted wrong) before the drawing is measured.
+bool FrameRenderer::BandShiftMends(const Screen& screen, const BandShift& band) const {
+  const int n = band.n;
+  int wrongBefore = 0, wrongAfter = 0;
+  for (int r = band.a; r <= band.b; ++r) {
+    std::array<Shown, kScreenWidth> row;
+    std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
+    for (int c = 0; c < kScreenWidth; ++c)
+      if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongBefore;
+    for (int c = band.deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
+    for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
+    for (int c = kScreenWidth - 1; c >= band.insertAt + n; --c) row[c] = row[c - n];
+    for (int c = band.insertAt; c < band.insertAt + n; ++c) row[c] = Shown{};
+    for (int c = 0; c < kScreenWidth; ++c)
+      if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
   }
-  return false;
+  return kCost.bandWrongShare * wrongAfter <= wrongBefore;
+}
+
+// The band's shifts, down deleting and back up inserting; with setPen the
+// blanks the insertion brings in come in the colour they want (false when
+// they cannot).
+bool FrameRenderer::ApplyBandShift(const Screen& screen, const BandShift& band, bool setPen, std::string* out) {
+  const Cell& want = CellAt(screen, band.b, band.insertAt);
+  if (setPen) {
+    const Pen p = PenOf(want.attr);
+    if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
+      return false;
+  }
+  for (int r = band.a; r <= band.b; ++r) Shift(screen, r, false, band.deleteAt, band.n, out);
+  if (setPen) {
+    SetPen(PenOf(want.attr), out);
+    m_.penAttr = want.attr;
+  }
+  for (int r = band.b; r >= band.a; --r) Shift(screen, r, true, band.insertAt, band.n, out);
+  return true;
 }
 
 // A line opened or joined splits a window's rows into bands: each shifted.

@@ -188,6 +188,19 @@ class FrameRenderer {
     RowCells bestState;
   };
   enum class Undo { kNone, kBefore, kAfter };
+  // Text of a band of rows shifted sideways together (ShiftBand).
+  struct ChangedSpans {
+    std::array<int, kScreenHeight> first, tail;
+  };
+  struct BandShift {
+    int a = 0, b = 0, n = 0, deleteAt = 0, insertAt = 0;
+  };
+  ChangedSpans FindChangedSpans(const Screen& screen) const;
+  int BandAligned(const Screen& screen, int r, int f, bool left, int n) const;
+  int BestBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left) const;
+  bool FindBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left, BandShift* band) const;
+  bool BandShiftMends(const Screen& screen, const BandShift& band) const;
+  bool ApplyBandShift(const Screen& screen, const BandShift& band, bool setPen, std::string* out);
   RowCells KeepRow(int row) const;
   void PutBackRow(int row, const RowCells& k);
   int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
