@@ -89,6 +89,9 @@ struct CostModel {
   // A change far below the cursor is tried from a saved cursor from the last
   // this many changed rows.
   int savedRows = 2;
+  // The screen's moves are tried each way in a frame with at most this
+  // many of them (each trial makes the ones after it too); more go plain.
+  int movesTried = 8;
 };
 constexpr CostModel kCost;
 
@@ -196,41 +199,36 @@ void FrameRenderer::SetPen(const Pen& p, std::string* out) {
     return static_cast<uint32_t>((x.fg + 1) | (x.bg + 1) << 5 | x.bold << 10 | x.blink << 11 | x.reverse << 12);
   };
   const uint32_t key = pack(p) | (m_.penKnown ? pack(m_.pen) : 0x1FFFu) << 13 | m_.acsKnown << 26 | m_.acs << 27;
-  if (auto it = penChanges_.find(key); it != penChanges_.end()) {
-    *out += it->second.first;
-    if (it->second.second) m_.acs = false, m_.acsKnown = true;
-    m_.pen = p;
-    m_.penKnown = true;
-    return;
-  }
-  const size_t start = out->size();
-  bool setsPlainCharset = false;
+  auto it = penChanges_.find(key);
+  if (it == penChanges_.end()) it = penChanges_.emplace(key, PenChange(p)).first;
+  *out += it->second.first;
+  if (it->second.second) m_.acs = false, m_.acsKnown = true;
+  m_.pen = p;
+  m_.penKnown = true;
+}
+
+// The SGR from the pen in use to p, and whether it selects the plain
+// character set on the way (sgr0 often does).
+std::pair<std::string, bool> FrameRenderer::PenChange(const Pen& p) const {
   std::string s;
+  bool setsPlainCharset = false;
   const bool reset = !m_.penKnown || (m_.pen.bold && !p.bold) || (m_.pen.blink && !p.blink) ||
                      (m_.pen.reverse && !p.reverse);
   if (reset) {
     std::string sgr0 = t_.sgr0;
-    // sgr0 often also selects the plain character set: needless when that
-    // is the one in use.
+    // Selecting the plain set is needless when that is the one in use.
     const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
     if (m_.acsKnown && !m_.acs && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
       sgr0.erase(0, t_.rmacs.size());
     s += sgr0;
-    if (resetsAcs) {
-      m_.acs = false;
-      m_.acsKnown = true;
-      setsPlainCharset = true;
-    }
+    setsPlainCharset = resetsAcs;
   }
   if (p.bold && (reset || !m_.pen.bold)) s += t_.bold;
   if (p.blink && (reset || !m_.pen.blink)) s += t_.blink;
   if (p.reverse && (reset || !m_.pen.reverse)) s += t_.reverse;
   if (p.fg >= 0 && (reset || p.fg != m_.pen.fg)) s += t_.setaf(p.fg);
   if (p.bg >= 0 && (reset || p.bg != m_.pen.bg)) s += t_.setab(p.bg);
-  *out += MergeSgr(s);
-  penChanges_[key] = {out->substr(start), setsPlainCharset};
-  m_.pen = p;
-  m_.penKnown = true;
+  return {MergeSgr(s), setsPlainCharset};
 }
 
 void FrameRenderer::SetAcs(bool on, std::string* out) {
@@ -269,22 +267,6 @@ struct Cheapest {
 // The cheapest way along the row to col from the cursor's column (the row
 // already reached): relative, absolute, or writing over the cells between.
 std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
-  // Writing the cells [from, col) again, when they show what the screen holds
-  // and in the pen and character set in use.
-  auto overwrite = [&](int from, std::string* s) {
-    if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
-    for (int c = from; c < col; ++c) {
-      const Shown& sh = shown_[row * kScreenWidth + c];
-      if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
-      if (!m_.penKnown || !(PenOf(sh.cell.attr) == m_.pen)) return false;
-      // (In a character set not known, as after some restores, nothing is
-      // written: the terminal might show other characters.)
-      const Glyph& g = glyphs_[sh.cell.ch];
-      if (!m_.acsKnown || g.acs != m_.acs) return false;
-      *s += g.bytes;
-    }
-    return true;
-  };
   Cheapest best;
   if (m_.curCol >= 0) {
     if (col == m_.curCol) return "";
@@ -293,21 +275,37 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
       if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
       if (t_.cuf) best.Consider(t_.cuf(n));
       std::string s;
-      if (n <= kCost.overwriteCells && overwrite(m_.curCol, &s)) best.Consider(s);
+      if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(s);
     } else {
       if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
       if (t_.cub) best.Consider(t_.cub(-n));
     }
   }
   if (t_.hpa) best.Consider(t_.hpa(col));
-  if (!t_.cr.empty()) {
-    if (col == 0) best.Consider(t_.cr);
-    if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
-    if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
-    std::string s = t_.cr;
-    if (col <= kCost.overwriteCells && overwrite(0, &s)) best.Consider(s);
-  }
+  if (t_.cr.empty()) return best.Take();
+  if (col == 0) best.Consider(t_.cr);
+  if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
+  if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
+  std::string s = t_.cr;
+  if (Overwrite(row, 0, col, screen, &s)) best.Consider(s);
   return best.Take();
+}
+
+// Writing the cells [from, col) of a row again as a move: only a few, and
+// only where they show what the screen holds in the pen and character set
+// in use. (In a character set not known, as after some restores, nothing is
+// written: the terminal might show other characters.)
+bool FrameRenderer::Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const {
+  if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
+  if (!m_.penKnown || !m_.acsKnown) return false;
+  for (int c = from; c < col; ++c) {
+    const Shown& sh = shown_[row * kScreenWidth + c];
+    if (!sh.known || sh.cell != CellAt(screen, row, c) || !(PenOf(sh.cell.attr) == m_.pen)) return false;
+    const Glyph& g = glyphs_[sh.cell.ch];
+    if (g.acs != m_.acs) return false;
+    *s += g.bytes;
+  }
+  return true;
 }
 
 std::string FrameRenderer::Vertical(int row) const {
@@ -380,94 +378,6 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
   SetPen(Pen(), out);
   *out += t_.clear;
   m_.curRow = m_.curCol = 0;
-}
-
-// Cells of the new screen's row that differ from what the terminal shows in
-// oldRow (an unknown cell always differs).
-int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
-  int n = 0;
-  for (int c = 0; c < kScreenWidth; ++c) {
-    const Shown& s = shown_[oldRow * kScreenWidth + c];
-    if (!s.known || s.cell != CellAt(screen, newRow, c)) ++n;
-  }
-  return n;
-}
-
-// Where a band of whole rows moved up or down (text scrolled in a window as
-// wide as the terminal, frame included), the terminal scrolls them in a
-// scroll region instead of having them written again.
-namespace {
-
-// A row of cells as raw bytes, word by word.
-uint64_t HashBytes(const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint64_t h = 1469598103934665603ull;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
-}  // namespace
-
-void FrameRenderer::HashRows(const Screen& screen) {
-  for (int r = 0; r < kScreenHeight; ++r) {
-    const Shown* shown = &shown_[r * kScreenWidth];
-    const Shown* want = &want_[r * kScreenWidth];
-    constexpr size_t kRowBytes = kScreenWidth * sizeof(Shown);
-    // A row with an unknown cell hashes unlike any row of the new screen
-    // (whose cells are all known); a match is checked cell by cell anyway.
-    shownHash_[r] = HashBytes(shown, kRowBytes) | 1;
-    const bool same = std::memcmp(shown, want, kRowBytes) == 0;
-    diff_[r] = same ? 0 : RowDiff(screen, r, r);
-    // Only a changed row is looked for elsewhere.
-    newHash_[r] = same ? shownHash_[r] : (HashBytes(want, kRowBytes) | 1);
-  }
-  diffFresh_ = true;
-}
-
-bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
-  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  HashRows(screen);
-  // A scroll needs a changed row that the terminal shows elsewhere.
-  bool any = false;
-  for (int r = 0; r < kScreenHeight && !any; ++r) any = diff_[r] > 0;
-  if (!any) return false;
-  int bestGain = 0, bestK = 0, bestA = 0, bestB = 0;
-  for (int k = -(kScreenHeight - 2); k <= kScreenHeight - 2; ++k) {
-    if (k == 0 || (k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) continue;
-    const int m = k > 0 ? k : -k;
-    int a = -1, saved = 0;
-    for (int i = 0; i <= kScreenHeight; ++i) {
-      const bool inRange = i < kScreenHeight && i + k >= 0 && i + k < kScreenHeight;
-      const int here = inRange ? diff_[i] : 0;
-      const bool moved = inRange && here > 0 && newHash_[i] == shownHash_[i + k] && RowDiff(screen, i, i + k) == 0;
-      if (moved) {
-        if (a < 0) a = i, saved = 0;
-        saved += here;
-        continue;
-      }
-      if (a >= 0) {
-        const int b = i - 1;
-        // The rows the scroll exposes are blank afterwards: those that
-        // needed no drawing now do.
-        const int from = k > 0 ? b + 1 : a - m, to = k > 0 ? b + m : a - 1;
-        int lost = 0;
-        for (int r = from; r <= to; ++r) lost += diff_[r] == 0 ? kScreenWidth : 0;
-        const int gain = saved - lost - kCost.scrollBytes - m;
-        if (gain > bestGain) bestGain = gain, bestK = k, bestA = a, bestB = b;
-        a = -1;
-      }
-    }
-  }
-  if (bestK == 0) return false;
-  ApplyScroll(screen, bestK, bestA, bestB, out);
-  return true;
 }
 
 // Scrolls the rows so that the new screen's rows a..b show what the terminal
@@ -547,12 +457,6 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
     }
   }
   scroll(out);
-  RecountDiff(screen, top, bottom);
-}
-
-void FrameRenderer::RecountDiff(const Screen& screen, int from, int to) {
-  if (!diffFresh_) return;
-  for (int r = from; r <= to; ++r) diff_[r] = RowDiff(screen, r, r);
 }
 
 // What inserting (or deleting) n characters at a column does to a row the
@@ -570,276 +474,6 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
   }
 }
 
-// Where the text of a band of rows moved sideways by the same amount (a
-// window's horizontal scroll), the characters are deleted (or inserted) at
-// one column going down the band and the frame put back by the opposite
-// shift at another going up: two short sequences a row instead of a row's
-// moves there and back.
-bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
-  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  const ChangedSpans spans = FindChangedSpans(screen);
-  // The column most changed rows start changing at.
-  std::map<int, int> firsts;
-  for (int r = 0; r < kScreenHeight; ++r)
-    if (spans.first[r] >= 0) ++firsts[spans.first[r]];
-  if (firsts.empty()) return false;
-  const auto common = std::max_element(firsts.begin(), firsts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (common->second < kCost.bandRows) return false;
-  const int f = common->first;
-  for (bool left : {true, false}) {
-    BandShift band;
-    if (!FindBandShift(screen, spans, f, left, &band)) continue;
-    const Kept before = Keep();
-    std::string plain;
-    for (int r = band.a; r <= band.b; ++r) DrawRow(r, screen, &plain);
-    PutBack(before);
-    size_t bestSize = plain.size();
-    int bestWay = -1;
-    for (int way = 0; way < 2; ++way) {
-      std::string trial;
-      if (ApplyBandShift(screen, band, way == 1, &trial)) {
-        for (int r = band.a; r <= band.b; ++r) DrawRow(r, screen, &trial);
-        if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
-      }
-      PutBack(before);
-    }
-    if (bestWay < 0) continue;
-    // Only the shifts now: the rows are drawn with the others.
-    ApplyBandShift(screen, band, bestWay == 1, out);
-    RecountDiff(screen, band.a, band.b);
-    return true;
-  }
-  return false;
-}
-
-// Per row: its first changed cell (-1: none) and where its change ends.
-FrameRenderer::ChangedSpans FrameRenderer::FindChangedSpans(const Screen& screen) const {
-  ChangedSpans spans;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    int& first = spans.first[r];
-    int& tail = spans.tail[r];
-    first = -1;
-    tail = kScreenWidth;
-    if (diffFresh_ && diff_[r] == 0) continue;
-    std::array<bool, kScreenWidth> wrong;
-    for (int c = 0; c < kScreenWidth; ++c) {
-      const Shown& s = shown_[r * kScreenWidth + c];
-      wrong[c] = !s.known || s.cell != CellAt(screen, r, c);
-      if (wrong[c]) {
-        if (first < 0) first = c;
-        tail = c + 1;
-      }
-    }
-    if (first < 0) continue;
-    // A few wrong cells at the screen's edge, apart from the rest (the
-    // background beside a window whose rows moved up or down), are drawn as
-    // they are: the text's shift lies between them.
-    auto apart = [&](int from, int step) {
-      int c = from, run = 0, gap = 0;
-      while (c >= 0 && c < kScreenWidth && wrong[c]) c += step, ++run;
-      while (c >= 0 && c < kScreenWidth && !wrong[c]) c += step, ++gap;
-      return run <= kCost.edgeRun && gap >= kCost.edgeGap && c >= 0 && c < kScreenWidth ? c : -1;
-    };
-    if (const int c = first == 0 ? apart(0, 1) : -1; c >= 0) first = c;
-    if (const int c = tail == kScreenWidth ? apart(kScreenWidth - 1, -1) : -1; c > first) tail = c + 1;
-  }
-  return spans;
-}
-
-// Cells of row r from column f on that text moved n columns (left or
-// right) puts right.
-int FrameRenderer::BandAligned(const Screen& screen, int r, int f, bool left, int n) const {
-  int same = 0;
-  for (int c = f; c + n < kScreenWidth; ++c) {
-    const Shown& from = shown_[r * kScreenWidth + (left ? c + n : c)];
-    if (from.known && from.cell == CellAt(screen, r, left ? c : c + n)) ++same;
-  }
-  return same;
-}
-
-// The shift that lines up the most cells of the rows changing from f (0:
-// none lines up enough rows).
-int FrameRenderer::BestBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left) const {
-  int bestN = 0, bestScore = 0;
-  for (int n = 1; n <= kCost.bandShift && f + n < kScreenWidth; ++n) {
-    // Only rows whose first changed cell the shift lines up can gain.
-    int rows = 0;
-    for (int r = 0; r < kScreenHeight; ++r) {
-      if (spans.first[r] != f) continue;
-      // (A blank lines up with too many shifts to tell.)
-      const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
-      if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
-    }
-    if (rows < kCost.bandRows) continue;
-    int score = 0;
-    for (int r = 0; r < kScreenHeight; ++r)
-      if (spans.first[r] == f) score += BandAligned(screen, r, f, left, n);
-    if (score > bestScore) bestScore = score, bestN = n;
-  }
-  return bestN;
-}
-
-// The band the best shift from f mends and where its characters are deleted
-// and inserted; false when no band is worth a trial.
-bool FrameRenderer::FindBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left,
-                                  BandShift* band) const {
-  const int n = BestBandShift(screen, spans, f, left);
-  if (n == 0) return false;
-  // The longest run of rows the shift mostly mends.
-  int a = -1, b = -1;
-  for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
-    const int span = r < kScreenHeight ? spans.tail[r] - spans.first[r] : 0;
-    const bool fits = r < kScreenHeight && spans.first[r] >= f && spans.first[r] <= f + n &&
-                      kCost.alignedOf * BandAligned(screen, r, f, left, n) >= kCost.alignedPer * span &&
-                      span >= kCost.bandCells;
-    if (fits && start < 0) start = r;
-    if (!fits && start >= 0) {
-      if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
-      start = -1;
-    }
-  }
-  if (a < 0 || b - a + 1 < kCost.bandHeight) return false;
-  // Where the shifted text ends (u), so that every row of the band ends as
-  // shown. Characters are deleted going down the band and inserted going
-  // back up: for text moving left, deleted at f and inserted at u; for text
-  // moving right, deleted before u and inserted at f. Deleting first keeps
-  // what the rows show at their far end (frame, shadow): it is pulled in
-  // and pushed back rather than pushed off the edge.
-  int u = f + n + 1;
-  for (int r = a; r <= b; ++r) u = std::max(u, left ? spans.tail[r] - n : spans.tail[r]);
-  if (left ? u + n >= kScreenWidth : u >= kScreenWidth) return false;
-  *band = BandShift{a, b, n, left ? f : u - n, left ? u : f};
-  return BandShiftMends(screen, *band);
-}
-
-// Cheaply first: the shifts must leave few of the band's wrong cells wrong
-// (new blanks counted wrong) before the drawing is measured.
-bool FrameRenderer::BandShiftMends(const Screen& screen, const BandShift& band) const {
-  const int n = band.n;
-  int wrongBefore = 0, wrongAfter = 0;
-  for (int r = band.a; r <= band.b; ++r) {
-    std::array<Shown, kScreenWidth> row;
-    std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
-    for (int c = 0; c < kScreenWidth; ++c)
-      if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongBefore;
-    for (int c = band.deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
-    for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
-    for (int c = kScreenWidth - 1; c >= band.insertAt + n; --c) row[c] = row[c - n];
-    for (int c = band.insertAt; c < band.insertAt + n; ++c) row[c] = Shown{};
-    for (int c = 0; c < kScreenWidth; ++c)
-      if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
-  }
-  return kCost.bandWrongShare * wrongAfter <= wrongBefore;
-}
-
-// The band's shifts, down deleting and back up inserting; with setPen the
-// blanks the insertion brings in come in the colour they want (false when
-// they cannot).
-bool FrameRenderer::ApplyBandShift(const Screen& screen, const BandShift& band, bool setPen, std::string* out) {
-  const Cell& want = CellAt(screen, band.b, band.insertAt);
-  if (setPen) {
-    const Pen p = PenOf(want.attr);
-    if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
-      return false;
-  }
-  for (int r = band.a; r <= band.b; ++r) Shift(screen, r, false, band.deleteAt, band.n, out);
-  if (setPen) {
-    SetPen(PenOf(want.attr), out);
-    m_.penAttr = want.attr;
-  }
-  for (int r = band.b; r >= band.a; --r) Shift(screen, r, true, band.insertAt, band.n, out);
-  return true;
-}
-
-// A line opened or joined splits a window's rows into bands: each shifted.
-void FrameRenderer::ShiftBands(const Screen& screen, std::string* out) {
-  for (int i = 0; i < kCost.bands && ShiftBand(screen, out); ++i) {
-  }
-}
-
-// Rows whose text moved up or down and sideways at once (a line opened or
-// joined in a window scrolled sideways, or a window over a background that
-// differs from row to row): found by short runs of characters of the new
-// rows seen elsewhere on the terminal, the most common move winning.
-bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) const {
-  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  // Rows worth moving differ in many cells where they stand (diff_ is fresh:
-  // nothing was scrolled yet).
-  int movable = 0;
-  for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= kCost.movedDiff ? 1 : 0;
-  if (movable < 2) return false;
-  constexpr int kRun = kCost.probeRun;
-  // Runs are compared by a rolling hash, so that every run the terminal
-  // shows costs one step.
-  constexpr uint64_t kBase = 0x100000001b3ull;
-  uint64_t top = 1;  // kBase to the power kRun - 1
-  for (int i = 1; i < kRun; ++i) top *= kBase;
-  auto value = [](const Cell& x) { return static_cast<uint64_t>(x.ch | (x.attr << 8)) + 1; };
-  // The probes: a few runs of each changed row of the new screen.
-  struct Probe {
-    uint64_t hash;
-    int row, col;
-    bool operator<(const Probe& o) const { return hash < o.hash; }
-  };
-  std::vector<Probe> probes;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    if (!RowChanged(screen, r)) continue;
-    for (int from = kCost.probeFrom; from + kRun <= kScreenWidth; from += kCost.probeStep) {
-      // Only a run that says something: a few characters, not all alike.
-      int letters = 0;
-      bool alike = true;
-      uint64_t h = 0;
-      for (int c = from; c < from + kRun; ++c) {
-        const Cell x = CellAt(screen, r, c);
-        letters += IsBlank(x.ch) ? 0 : 1;
-        alike = alike && x == CellAt(screen, r, from);
-        h = h * kBase + value(x);
-      }
-      if (letters >= kCost.probeLetters && !alike) probes.push_back({h, r, from});
-    }
-  }
-  if (probes.empty()) return false;
-  std::sort(probes.begin(), probes.end());
-  // Most runs the terminal shows match no probe: a bit per hash bucket says
-  // so without a search.
-  std::array<uint64_t, 16> buckets{};
-  for (const Probe& p : probes) buckets[(p.hash >> 4) & 15] |= uint64_t{1} << (p.hash >> 58);
-  // Votes for (k, n): the rows that some run of theirs puts there.
-  std::map<std::pair<int, int>, std::vector<int>> votes;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    const Shown* row = &shown_[r * kScreenWidth];
-    uint64_t h = 0;
-    int knownRun = 0;
-    for (int c = 0; c < kScreenWidth; ++c) {
-      if (c >= kRun && row[c - kRun].known) h -= value(row[c - kRun].cell) * top;
-      knownRun = row[c].known ? knownRun + 1 : 0;
-      h = h * kBase + (row[c].known ? value(row[c].cell) : 0);
-      if (knownRun < kRun || !(buckets[(h >> 4) & 15] >> (h >> 58) & 1)) continue;
-      auto it = std::lower_bound(probes.begin(), probes.end(), Probe{h, 0, 0});
-      for (; it != probes.end() && it->hash == h; ++it) {
-        const int dk = r - it->row, dn = c + 1 - kRun - it->col;
-        if (dk == 0 || dn < -kCost.moveSideways || dn > kCost.moveSideways) continue;
-        auto& rows = votes[{dk, dn}];
-        if (std::find(rows.begin(), rows.end(), it->row) == rows.end()) rows.push_back(it->row);
-      }
-    }
-  }
-  for (auto& [move, rows] : votes) std::sort(rows.begin(), rows.end());
-  // The longest run of consecutive rows agreeing on one move.
-  int bestLen = 0;
-  for (const auto& [move, rows] : votes) {
-    for (size_t i = 0; i < rows.size();) {
-      size_t j = i;
-      while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-      const int len = rows[j] - rows[i] + 1;
-      if (len > bestLen) bestLen = len, *k = move.first, *a = rows[i], *b = rows[j];
-      i = j + 1;
-    }
-  }
-  return bestLen >= 2;
-}
-
 void FrameRenderer::ResetRegion(std::string* out) {
   if (!m_.regionSet) return;
   *out += t_.csr(0, rows_ - 1);
@@ -850,86 +484,86 @@ void FrameRenderer::ResetRegion(std::string* out) {
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
   moved_.fill(false);
-  diffFresh_ = false;
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
-    DrawRows(screen, out);
-  } else if (UseMoves(screen, out)) {
-    DrawRows(screen, out);
   } else {
-    FindMoves(screen, out);
+    UseMoves(screen, out);
   }
+  DrawRows(screen, out);
   SendCursor(screen, out);
   drawnGeneration_ = screen.generation;
-}
-
-// Without hints: the rows that moved are looked for by their contents.
-void FrameRenderer::FindMoves(const Screen& screen, std::string* out) {
-  int k = 0, a = 0, b = 0;
-  if (!ScrollRows(screen, out) && FindMovedBand(screen, &k, &a, &b)) {
-    // Measured: the move is taken only where the frame comes out shorter.
-    const Kept before = Keep();
-    const auto beforeDiff = diff_;
-    std::string plain;
-    ShiftBands(screen, &plain);
-    DrawRows(screen, &plain);
-    const Kept plainState = Keep();
-    const auto plainDiff = diff_;
-    PutBack(before);
-    diff_ = beforeDiff;
-    std::string moved;
-    ApplyScroll(screen, k, a, b, &moved);
-    ShiftBands(screen, &moved);
-    DrawRows(screen, &moved);
-    if (moved.size() < plain.size()) {
-      *out += moved;
-    } else {
-      PutBack(plainState);
-      diff_ = plainDiff;
-      *out += plain;
-    }
-  } else {
-    ShiftBands(screen, out);
-    DrawRows(screen, out);
-  }
 }
 
 bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
   // Moves lost since the last frame: the ones kept would be done out of order.
   if (screen.movesLostAt() > drawnGeneration_) return false;
-  bool any = false;
-  for (int i = 0; i < screen.moveCount(); ++i) {
-    const ScreenMove& move = screen.moves()[i];
-    if (move.generation <= drawnGeneration_) continue;
-    any = true;
+  std::vector<ScreenMove> moves;
+  for (int i = 0; i < screen.moveCount(); ++i)
+    if (screen.moves()[i].generation > drawnGeneration_) moves.push_back(screen.moves()[i]);
+  if (moves.empty() || moves.size() > static_cast<size_t>(kCost.movesTried)) return false;
+  for (const ScreenMove& move : moves)
     for (int r = move.top - 1; r < move.bottom; ++r) moved_[r] = true;
-    if (move.rows != 0) ScrollMove(screen, move, out);
-    else ShiftMove(screen, move, out);
+  // Each move in turn, the ones after it made as told: the way that leaves
+  // the fewest bytes for the moves and the rows they cover (a move may only
+  // pay together with the next, as a line opened in text scrolled sideways).
+  std::vector<Way> ways(moves.size(), Way::kWhole);
+  for (size_t i = 0; i < moves.size(); ++i) {
+    size_t bestSize = SIZE_MAX;
+    Way best = Way::kSkip;
+    for (const Way way : {Way::kSkip, Way::kWhole, Way::kFitted}) {
+      ways[i] = way;
+      const Kept before = Keep();
+      std::string trial;
+      if (MakeMove(screen, moves[i], way, &trial)) {
+        for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], ways[j], &trial);
+        for (int r = 0; r < kScreenHeight; ++r)
+          if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
+        if (trial.size() < bestSize) bestSize = trial.size(), best = way;
+      }
+      PutBack(before);
+    }
+    ways[i] = best;
+    MakeMove(screen, moves[i], best, out);
   }
-  return any;
+  return true;
 }
 
-// Rows of a band moved up or down: the terminal scrolls them in a region
-// when drawing the rows afterwards costs less than drawing them as they
-// are. (A region spans whole rows: what stands beside the band moves with
-// it, and the rows the scroll brings in come blank, frame and all. A band
-// scrolled by nearly its height is cheaper drawn: the trial says so.)
-void FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, std::string* out) {
-  const int top = move.top - 1, bottom = move.bottom - 1, n = move.rows > 0 ? move.rows : -move.rows;
-  if (!CanScroll() || n > bottom - top) return;
+bool FrameRenderer::CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row) {
+  for (size_t j = from; j < moves.size(); ++j)
+    if (row >= moves[j].top - 1 && row < moves[j].bottom) return true;
+  return false;
+}
+
+// One move made by the terminal the given way; false when the terminal
+// cannot make it so (nothing is sent then).
+bool FrameRenderer::MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
+  if (way == Way::kSkip) return true;
+  return move.rows != 0 ? ScrollMove(screen, move, way, out) : ShiftMove(screen, move, way, out);
+}
+
+// Rows of a band moved up or down, scrolled in a region. (A region spans
+// whole rows: what stands beside the band moves with it, and the rows the
+// scroll brings in come blank, frame and all: a band scrolled by nearly its
+// height is cheaper drawn, which the trials find.) The pen is chosen by the
+// scroll itself.
+bool FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
+  int top = move.top - 1, bottom = move.bottom - 1;
+  const int n = move.rows > 0 ? move.rows : -move.rows;
+  if (!CanScroll() || n > bottom - top) return false;
+  // Fitted: rows at the end the text moves toward that already show what
+  // they should (blank lines below a text's end) stay out of the region.
+  if (way == Way::kFitted && move.rows > 0)
+    while (bottom - top > n && !RowChanged(screen, bottom)) --bottom;
+  if (way == Way::kFitted && move.rows < 0)
+    while (bottom - top > n && !RowChanged(screen, top)) ++top;
+  if (way == Way::kFitted && top == move.top - 1 && bottom == move.bottom - 1) return false;
   // The new rows a..b show what the terminal shows k rows further down.
   const int k = move.rows < 0 ? n : -n;
   const int a = move.rows < 0 ? top : top + n, b = move.rows < 0 ? bottom - n : bottom;
-  if ((k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) return;
-  const Kept before = Keep();
-  std::string plain, scrolled;
-  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &plain);
-  PutBack(before);
-  ApplyScroll(screen, k, a, b, &scrolled);
-  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &scrolled);
-  PutBack(before);
-  if (scrolled.size() < plain.size()) ApplyScroll(screen, k, a, b, out);
+  if ((k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) return false;
+  ApplyScroll(screen, k, a, b, out);
+  return true;
 }
 
 // Characters inserted or deleted (or a window's text scrolled sideways):
@@ -937,29 +571,33 @@ void FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, std
 // so that what stands right of the moved text (frame, shadow, background)
 // is pulled in and pushed back rather than pushed off the row's end.
 // Deleting goes down the band, inserting back up it: short moves between.
-void FrameRenderer::ShiftMove(const Screen& screen, const ScreenMove& move, std::string* out) {
+// Fitted: the blanks the insertion brings in come in the colour the screen
+// wants there (on a terminal that erases in colour).
+bool FrameRenderer::ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
   const int top = move.top - 1, bottom = move.bottom - 1, left = move.left - 1, right = move.right - 1;
   const int n = move.cols > 0 ? move.cols : -move.cols;
-  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || n > right - left) return;
+  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || n > right - left) return false;
   const bool toEdge = right == kScreenWidth - 1;
   // Text moving right: deleted before the text's end, inserted where it
   // moves from; moving left: deleted where it moves to, inserted before its end.
   const int deleteAt = move.cols > 0 ? right + 1 - n : left, insertAt = move.cols > 0 ? left : right + 1 - n;
   const bool deletes = move.cols < 0 || !toEdge, inserts = move.cols > 0 || !toEdge;
-  auto apply = [&](std::string* o) {
-    if (deletes)
-      for (int r = top; r <= bottom; ++r) Shift(screen, r, false, deleteAt, n, o);
-    if (inserts)
-      for (int r = bottom; r >= top; --r) Shift(screen, r, true, insertAt, n, o);
-  };
-  const Kept before = Keep();
-  std::string plain, shifted;
-  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &plain);
-  PutBack(before);
-  apply(&shifted);
-  for (int r = top; r <= bottom; ++r) DrawRow(r, screen, &shifted);
-  PutBack(before);
-  if (shifted.size() < plain.size()) apply(out);
+  const Cell& blank = CellAt(screen, bottom, insertAt);
+  if (way == Way::kFitted) {
+    const Pen p = PenOf(blank.attr);
+    if (!inserts || !t_.bce || !IsBlank(blank.ch) || p.bold || p.blink || p.reverse ||
+        (m_.penKnown && m_.penAttr == blank.attr))
+      return false;
+  }
+  if (deletes)
+    for (int r = top; r <= bottom; ++r) Shift(screen, r, false, deleteAt, n, out);
+  if (way == Way::kFitted) {
+    SetPen(PenOf(blank.attr), out);
+    m_.penAttr = blank.attr;
+  }
+  if (inserts)
+    for (int r = bottom; r >= top; --r) Shift(screen, r, true, insertAt, n, out);
+  return true;
 }
 
 // Inserts or deletes n characters at a column of a row on the terminal.

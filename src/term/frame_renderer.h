@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "term/screen.h"
 
@@ -97,33 +98,23 @@ class FrameRenderer {
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
+  std::pair<std::string, bool> PenChange(const Pen& p) const;
   // SGR strings by (pen from, pen to, character set state).
   std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
   void SetAcs(bool on, std::string* out);
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
   std::string Horizontal(int row, int col, const Screen& screen) const;
+  bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
   std::string Vertical(int row) const;
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
-  bool ScrollRows(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
-  bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
-  bool ShiftBand(const Screen& screen, std::string* out);
-  void ShiftBands(const Screen& screen, std::string* out);
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void DrawRows(const Screen& screen, std::string* out);
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out);
-  int RowDiff(const Screen& screen, int newRow, int oldRow) const;
-  // Per row: a hash of the new screen's cells and of what the terminal
-  // shows (0: a cell unknown), and the cells that differ in place.
-  std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
-  std::array<int, kScreenHeight> diff_{};
-  bool diffFresh_ = false;  // diff_ counted this frame and kept up since
-  void RecountDiff(const Screen& screen, int from, int to);
-  void HashRows(const Screen& screen);
   static std::string MergeSgr(const std::string& s);
 
   TermStrings t_;
@@ -165,10 +156,15 @@ class FrameRenderer {
   // by the terminal where that leaves less to send. False when there were
   // none to use.
   bool UseMoves(const Screen& screen, std::string* out);
-  void ScrollMove(const Screen& screen, const ScreenMove& move, std::string* out);
-  void ShiftMove(const Screen& screen, const ScreenMove& move, std::string* out);
+  // The ways of making a move: not at all, by the terminal as told, or
+  // fitted to the screen (a scroll's region left without the rows already
+  // right; a shift's new blanks in the colour they want).
+  enum class Way { kSkip, kWhole, kFitted };
+  bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
+  bool ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  bool ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   void Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out);
-  void FindMoves(const Screen& screen, std::string* out);
   bool CanScroll() const { return t_.csr && cols_ == kScreenWidth && rows_ >= kScreenHeight; }
   // The screen's generation at the last frame: its moves up to there are done.
   uint64_t drawnGeneration_ = 0;
@@ -188,19 +184,6 @@ class FrameRenderer {
     RowCells bestState;
   };
   enum class Undo { kNone, kBefore, kAfter };
-  // Text of a band of rows shifted sideways together (ShiftBand).
-  struct ChangedSpans {
-    std::array<int, kScreenHeight> first, tail;
-  };
-  struct BandShift {
-    int a = 0, b = 0, n = 0, deleteAt = 0, insertAt = 0;
-  };
-  ChangedSpans FindChangedSpans(const Screen& screen) const;
-  int BandAligned(const Screen& screen, int r, int f, bool left, int n) const;
-  int BestBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left) const;
-  bool FindBandShift(const Screen& screen, const ChangedSpans& spans, int f, bool left, BandShift* band) const;
-  bool BandShiftMends(const Screen& screen, const BandShift& band) const;
-  bool ApplyBandShift(const Screen& screen, const BandShift& band, bool setPen, std::string* out);
   RowCells KeepRow(int row) const;
   void PutBackRow(int row, const RowCells& k);
   int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;

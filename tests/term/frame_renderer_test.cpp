@@ -422,7 +422,8 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
   std::string out;
   r.Frame(s, &out);
   vt.Feed(out);
-  for (int off : {1, 0}) {  // left by one, then back
+  for (int off : {1, 0}) {  // left by one, then back, as the screen says
+    s.NoteMove(6, 7, 75, 22, 0, off ? -1 : 1);
     draw(off);
     out.clear();
     r.Frame(s, &out);
@@ -430,9 +431,10 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
     EXPECT_EQ(vt.Differs(s, 16, true), "") << off;
     // Either way deleted going down and inserted going back up (by reverse
     // index: a byte less than ESC [ A), so that the frame at the far end is
-    // pulled in and pushed back, never pushed off the edge.
+    // pulled in and pushed back, never pushed off the edge: deleted where
+    // the text moves to, or at the end of the columns it moves in.
     const std::string down = "\x1b[1P\n\x1b[1P", up = "\x1b[1@\x1bM\x1b[1@";
-    EXPECT_EQ(out.find(off ? "\x1b[7;6H\x1b[1P" : "\x1b[7;71H\x1b[1P"), 0u) << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find(off ? "\x1b[7;6H\x1b[1P" : "\x1b[7;75H\x1b[1P"), 0u) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(down), std::string::npos) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
     // Per row little more than the two shifts (the text shifted back in is drawn).
@@ -565,6 +567,10 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
     s_.GotoXY(6, 8);
     Present(&r, &vt);
     Present(&drawn, &vtDrawn);
+    // As the editor tells it: the rows from 8 on moved down, then the text
+    // scrolled back to its start.
+    s_.NoteMove(5, 8, 76, 22, 1, 0);
+    if (shift) s_.NoteMove(6, 6, 75, 22, 0, shift);
     for (int i = 0; i < 15; ++i) SetLine(6 + i + (i >= 2), Words(i));
     SetLine(8, "");
     const std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
