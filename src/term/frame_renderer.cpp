@@ -385,56 +385,12 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
 void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out) {
   const int m = k > 0 ? k : -k;
   const int top = k > 0 ? a : a - m, bottom = k > 0 ? b + m : b;
-  auto times = [](const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-  };
-  if (!m_.regionSet || m_.regionTop != top || m_.regionBottom != bottom) {
-    *out += t_.csr(top, bottom);
-    m_.curRow = m_.curCol = -1;  // setting the region homes the cursor
-    m_.regionSet = true;
-    m_.regionTop = top;
-    m_.regionBottom = bottom;
-  }
-  // The rows the scroll exposes are erased in the pen's background (bce).
+  SetRegion(top, bottom, out);
+  // Which pen to scroll in (bce: the exposed rows come in its background):
+  // the one in use or one of the exposed rows' blank colours, whichever
+  // leaves those rows cheapest to draw.
   const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
-  auto scroll = [&](std::string* o) {
-    const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
-    const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
-    if (k > 0) {
-      MoveTo(bottom, 0, screen, o);
-      std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
-      if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
-      *o += by;
-      for (int i = top; i <= bottom - m; ++i)
-        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
-    } else {
-      MoveTo(top, 0, screen, o);
-      std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
-      if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
-      *o += by;
-      for (int i = bottom; i >= top + m; --i)
-        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
-    }
-    for (int i = exposedFrom; i <= exposedTo; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
-  };
-  // Which pen to scroll in: the one in use or one of the exposed rows'
-  // blank colours, whichever leaves those rows cheapest to draw.
-  // (Measured for the few rows a line-by-line scroll exposes: a page's
-  // worth would cost more time than its bytes are worth.)
-  std::vector<int> pens;
-  if (t_.bce && exposedTo - exposedFrom < kCost.penTrialRows)
-    for (int r = exposedFrom; r <= exposedTo; ++r)
-      for (int c = 0; c < kScreenWidth; ++c) {
-        const Cell& cell = CellAt(screen, r, c);
-        const Pen p = PenOf(cell.attr);
-        if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
-            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() &&
-            pens.size() < static_cast<size_t>(kCost.penTrialColours))
-          pens.push_back(cell.attr);
-      }
+  std::vector<int> pens = ExposedPens(screen, exposedFrom, exposedTo);
   if (!pens.empty()) {
     const Kept before = Keep();
     size_t bestSize = 0;
@@ -446,7 +402,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
         SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
         m_.penAttr = attr;
       }
-      scroll(&trial);
+      ScrollRegion(screen, k, &trial);
       for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       PutBack(before);
@@ -456,7 +412,61 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
       m_.penAttr = bestPen;
     }
   }
-  scroll(out);
+  ScrollRegion(screen, k, out);
+}
+
+void FrameRenderer::SetRegion(int top, int bottom, std::string* out) {
+  if (m_.regionSet && m_.regionTop == top && m_.regionBottom == bottom) return;
+  *out += t_.csr(top, bottom);
+  m_.curRow = m_.curCol = -1;  // setting the region homes the cursor
+  m_.regionSet = true;
+  m_.regionTop = top;
+  m_.regionBottom = bottom;
+}
+
+// The blank colours of the rows a scroll exposes worth scrolling in:
+// measured for the few rows a line-by-line scroll exposes only (a page's
+// worth would cost more time than its bytes are worth).
+std::vector<int> FrameRenderer::ExposedPens(const Screen& screen, int from, int to) const {
+  std::vector<int> pens;
+  if (!t_.bce || to - from >= kCost.penTrialRows) return pens;
+  for (int r = from; r <= to; ++r)
+    for (int c = 0; c < kScreenWidth && pens.size() < static_cast<size_t>(kCost.penTrialColours); ++c) {
+      const Cell& cell = CellAt(screen, r, c);
+      const Pen p = PenOf(cell.attr);
+      if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
+          std::find(pens.begin(), pens.end(), cell.attr) == pens.end())
+        pens.push_back(cell.attr);
+    }
+  return pens;
+}
+
+// Scrolls the region set by k lines (up for k > 0), in the pen in use; the
+// rows it exposes come blank in the pen's background where the terminal
+// erases in colour, else unknown.
+void FrameRenderer::ScrollRegion(const Screen& screen, int k, std::string* out) {
+  const int m = k > 0 ? k : -k, top = m_.regionTop, bottom = m_.regionBottom;
+  const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+  const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
+  auto times = [m](const std::string& s) {
+    std::string r;
+    for (int i = 0; i < m; ++i) r += s;
+    return r;
+  };
+  const std::string& one = k > 0 ? t_.ind : t_.ri;
+  const auto& many = k > 0 ? t_.indn : t_.rin;
+  std::string by = one.empty() ? many(m) : times(one);
+  if (many && many(m).size() < by.size()) by = many(m);
+  MoveTo(k > 0 ? bottom : top, 0, screen, out);
+  *out += by;
+  auto row = [&](int r) { return shown_.begin() + r * kScreenWidth; };
+  if (k > 0) {
+    std::copy(row(top + m), row(bottom + 1), row(top));
+    std::fill(row(bottom - m + 1), row(bottom + 1), exposed);
+  } else {
+    std::copy_backward(row(top), row(bottom - m + 1), row(bottom + 1));
+    std::fill(row(top), row(top + m), exposed);
+  }
 }
 
 // What inserting (or deleting) n characters at a column does to a row the

@@ -109,6 +109,9 @@ class FrameRenderer {
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
+  void SetRegion(int top, int bottom, std::string* out);
+  std::vector<int> ExposedPens(const Screen& screen, int from, int to) const;
+  void ScrollRegion(const Screen& screen, int k, std::string* out);
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void DrawRows(const Screen& screen, std::string* out);
