@@ -641,99 +641,97 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   }
   int pr = 0, pc = 0;
   CursorCell(screen, &pr, &pc);
-  // The pen this frame's first change wanted: the next key most likely
-  // changes the same cells, so a way of drawing that leaves the terminal in
-  // another pen pays for it again then.
-  int firstAttr = -1;
-  for (int row = 0; row < rows && firstAttr < 0; ++row)
-    if (RowChanged(screen, row))
-      for (int i = row * kScreenWidth; firstAttr < 0; ++i)
-        if (shown_[i] != want_[i]) firstAttr = want_[i].cell.attr;
-  auto penCost = [&](const Modes& from) {
-    if (firstAttr < 0) return size_t{0};
-    const Modes keep = m_;
-    m_ = from;
-    std::string s;
-    SetPen(PenOf(static_cast<TextAttr>(firstAttr)), &s);
-    m_ = keep;
-    return s.size();
-  };
-  // Tried from the last two changed rows below the cursor: the rows
-  // before them go the plain way either way.
+  const int firstAttr = FirstChangedAttr(screen, rows);
+  // Tried from the last changed rows below the cursor: the rows before them
+  // go the plain way either way.
   std::vector<int> below;
   for (int row = pr + 1; row < rows; ++row)
     if (RowChanged(screen, row)) below.push_back(row);
   const size_t tried = static_cast<size_t>(kCost.savedRows);
   if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
-  std::string plain, best;
-  bool saving = false;
-  int bestFrom = 0;
-  std::vector<Shown> bestRows;  // what the best trial left in its rows
-  Modes bestModes;
+  std::string plain;
+  SavedTrial best;
   for (int row = 0; row < rows; ++row) {
     if (std::find(below.begin(), below.end(), row) != below.end()) {
-      // A trial changes only the rows it draws.
-      const auto from = shown_.begin() + row * kScreenWidth, to = shown_.begin() + rows * kScreenWidth;
-      const std::vector<Shown> here(from, to);
-      const Modes hereModes = m_;
-      std::string trial = plain;
-      MoveTo(pr, pc, screen, &trial);
-      trial += t_.sc;
-      const Modes saved = m_;
-      for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial);
-      trial += t_.rc;
-      m_.curRow = saved.curRow;
-      m_.curCol = saved.curCol;
-      m_.pen = saved.pen;
-      m_.penKnown = saved.penKnown;
-      m_.penAttr = saved.penAttr;
-      // Terminals differ on whether the character set comes back: when it
-      // changed in between, it is not known.
-      if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
-      if (!saving || trial.size() < best.size()) {
-        best = std::move(trial);
-        bestRows.assign(from, to);
-        bestFrom = row;
-        bestModes = m_;
-        saving = true;
-      }
-      std::copy(here.begin(), here.end(), from);
-      m_ = hereModes;
+      SavedTrial trial = TrySavedCursor(screen, row, rows, plain);
+      if (best.from < 0 || trial.bytes.size() < best.bytes.size()) best = std::move(trial);
     }
     DrawRow(row, screen, &plain);
   }
-  if (saving) {
-    // The plain way still has to bring the cursor back.
+  if (best.from >= 0) {
+    // The plain way still has to bring the cursor back. The pen each way
+    // leaves counts too: the next key most likely changes the same cells
+    // as this frame's first change, in its pen.
     const Modes after = m_;
     std::string back;
     MoveTo(pr, pc, screen, &back);
     m_ = after;
-    if (best.size() + penCost(bestModes) < plain.size() + back.size() + penCost(after)) {
-      std::copy(bestRows.begin(), bestRows.end(), shown_.begin() + bestFrom * kScreenWidth);
-      m_ = bestModes;
-      *out += best;
+    if (best.bytes.size() + PenCost(best.modes, firstAttr) < plain.size() + back.size() + PenCost(after, firstAttr)) {
+      std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);
+      m_ = best.modes;
+      *out += best.bytes;
       return;
     }
   }
   *out += plain;
 }
 
+// The rows from `row` on drawn from the cursor's place inside a saved
+// cursor, after what the plain way sent so far; the renderer as it was.
+FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, int row, int rows,
+                                                        const std::string& plain) {
+  int pr = 0, pc = 0;
+  CursorCell(screen, &pr, &pc);
+  // A trial changes only the rows it draws.
+  const auto from = shown_.begin() + row * kScreenWidth, to = shown_.begin() + rows * kScreenWidth;
+  const std::vector<Shown> here(from, to);
+  const Modes hereModes = m_;
+  SavedTrial trial;
+  trial.from = row;
+  trial.bytes = plain;
+  MoveTo(pr, pc, screen, &trial.bytes);
+  trial.bytes += t_.sc;
+  const Modes saved = m_;
+  for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial.bytes);
+  trial.bytes += t_.rc;
+  m_.curRow = saved.curRow;
+  m_.curCol = saved.curCol;
+  m_.pen = saved.pen;
+  m_.penKnown = saved.penKnown;
+  m_.penAttr = saved.penAttr;
+  // Terminals differ on whether the character set comes back: when it
+  // changed in between, it is not known.
+  if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
+  trial.rows.assign(from, to);
+  trial.modes = m_;
+  std::copy(here.begin(), here.end(), from);
+  m_ = hereModes;
+  return trial;
+}
+
+// The attribute this frame's first changed cell wants (-1: none changed).
+int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
+  for (int row = 0; row < rows; ++row)
+    if (RowChanged(screen, row))
+      for (int i = row * kScreenWidth;; ++i)
+        if (shown_[i] != want_[i]) return want_[i].cell.attr;
+  return -1;
+}
+
+// What setting the pen for attr costs from the given modes.
+size_t FrameRenderer::PenCost(const Modes& from, int attr) {
+  if (attr < 0) return 0;
+  const Modes keep = m_;
+  m_ = from;
+  std::string s;
+  SetPen(PenOf(static_cast<TextAttr>(attr)), &s);
+  m_ = keep;
+  return s.size();
+}
+
 void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
-  const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
   // Where the row's trailing run of blanks in one plain pen begins.
-  int tail = kScreenWidth;
-  if (canErase) {
-    const Cell last = screen.At(kScreenWidth, row + 1);
-    const Pen p = PenOf(last.attr);
-    if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
-      tail = kScreenWidth - 1;
-      while (tail > 0) {
-        const Cell c = screen.At(tail, row + 1);
-        if (!IsBlank(c.ch) || c.attr != last.attr) break;
-        --tail;
-      }
-    }
-  }
+  const int tail = BlankTail(screen, row);
   // Cells still to change from each column on (only cells left of the
   // column being drawn change while the row is drawn).
   std::array<int, kScreenWidth + 1> changedFrom{};
@@ -744,46 +742,68 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
   int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
     const Cell want = CellAt(screen, row, col);
-    Shown& sh = shown_[row * kScreenWidth + col];
+    const Shown& sh = shown_[row * kScreenWidth + col];
     if (sh.known && sh.cell == want) continue;
     if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
-      MoveTo(row, col, screen, out);
-      SetPen(PenOf(want.attr), out);
-      m_.penAttr = want.attr;
-      *out += t_.el;
-      for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      Erase(screen, row, col, kScreenWidth, out);
       break;
     }
     if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
       // A run of blanks of one plain pen inside the row: erased in one go.
-      const Pen p = PenOf(want.attr);
       int end = col;
       while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == want.attr)
         ++end;
       blankRunChecked = end;
-      const int changedRun = changedFrom[col] - changedFrom[end];
-      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > kCost.eraseRun) {
-        MoveTo(row, col, screen, out);
-        SetPen(p, out);
-        m_.penAttr = want.attr;
-        *out += t_.ech(end - col);
-        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      const Pen p = PenOf(want.attr);
+      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth &&
+          changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
+        Erase(screen, row, col, end, out);
         col = end - 1;
         continue;
       }
     }
     if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
-    MoveTo(row, col, screen, out);
-    SetPen(PenOf(want.attr), out);
-    m_.penAttr = want.attr;
-    const Glyph& g = glyphs_[want.ch];
-    SetAcs(g.acs, out);
-    *out += g.bytes;
-    sh = {want, true};
-    // At the terminal's last column the cursor waits to wrap: where it
-    // is then differs between terminals.
-    m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
+    PutCell(screen, row, col, out);
   }
+}
+
+// Where the row ends in blanks of one plain pen that erasing to the end of
+// the line can draw (the row's width: nowhere).
+int FrameRenderer::BlankTail(const Screen& screen, int row) const {
+  if (!t_.bce || t_.el.empty() || cols_ != kScreenWidth) return kScreenWidth;
+  const Cell last = CellAt(screen, row, kScreenWidth - 1);
+  const Pen p = PenOf(last.attr);
+  if (!IsBlank(last.ch) || p.bold || p.blink || p.reverse) return kScreenWidth;
+  int tail = kScreenWidth - 1;
+  while (tail > 0 && IsBlank(CellAt(screen, row, tail - 1).ch) && CellAt(screen, row, tail - 1).attr == last.attr)
+    --tail;
+  return tail;
+}
+
+// Erases the cells [col, end) of a row (to the line's end: EL, else ECH)
+// in their blank colour.
+void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::string* out) {
+  const Cell want = CellAt(screen, row, col);
+  MoveTo(row, col, screen, out);
+  SetPen(PenOf(want.attr), out);
+  m_.penAttr = want.attr;
+  *out += end == kScreenWidth ? t_.el : t_.ech(end - col);
+  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+}
+
+// Writes one cell of the screen.
+void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
+  const Cell want = CellAt(screen, row, col);
+  MoveTo(row, col, screen, out);
+  SetPen(PenOf(want.attr), out);
+  m_.penAttr = want.attr;
+  const Glyph& g = glyphs_[want.ch];
+  SetAcs(g.acs, out);
+  *out += g.bytes;
+  shown_[row * kScreenWidth + col] = {want, true};
+  // At the terminal's last column the cursor waits to wrap: where it
+  // is then differs between terminals.
+  m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
 }
 
 // A row whose text moved sideways (a character typed or deleted inside a

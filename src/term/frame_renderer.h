@@ -118,6 +118,10 @@ class FrameRenderer {
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out);
+  int BlankTail(const Screen& screen, int row) const;
+  void Erase(const Screen& screen, int row, int col, int end, std::string* out);
+  void PutCell(const Screen& screen, int row, int col, std::string* out);
+  int FirstChangedAttr(const Screen& screen, int rows) const;
   static std::string MergeSgr(const std::string& s);
 
   TermStrings t_;
@@ -187,6 +191,16 @@ class FrameRenderer {
     RowCells bestState;
   };
   enum class Undo { kNone, kBefore, kAfter };
+  // Rows drawn from a saved cursor (DrawRows): from which row, the bytes,
+  // what they left in those rows and the modes after the restore.
+  struct SavedTrial {
+    int from = -1;
+    std::string bytes;
+    std::vector<Shown> rows;
+    Modes modes;
+  };
+  SavedTrial TrySavedCursor(const Screen& screen, int row, int rows, const std::string& plain);
+  size_t PenCost(const Modes& from, int attr);
   RowCells KeepRow(int row) const;
   void PutBackRow(int row, const RowCells& k);
   int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
