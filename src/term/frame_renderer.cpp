@@ -267,20 +267,10 @@ struct Cheapest {
 // The cheapest way along the row to col from the cursor's column (the row
 // already reached): relative, absolute, or writing over the cells between.
 std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
+  if (col == m_.curCol) return "";
   Cheapest best;
-  if (m_.curCol >= 0) {
-    if (col == m_.curCol) return "";
-    const int n = col - m_.curCol;
-    if (n > 0) {
-      if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
-      if (t_.cuf) best.Consider(t_.cuf(n));
-      std::string s;
-      if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(s);
-    } else {
-      if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
-      if (t_.cub) best.Consider(t_.cub(-n));
-    }
-  }
+  if (m_.curCol >= 0)
+    if (const std::string r = Relative(row, col, screen); !r.empty()) best.Consider(r);
   if (t_.hpa) best.Consider(t_.hpa(col));
   if (t_.cr.empty()) return best.Take();
   if (col == 0) best.Consider(t_.cr);
@@ -288,6 +278,22 @@ std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) co
   if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
   std::string s = t_.cr;
   if (Overwrite(row, 0, col, screen, &s)) best.Consider(s);
+  return best.Take();
+}
+
+// The cheapest move along the row from the cursor's column (another one).
+std::string FrameRenderer::Relative(int row, int col, const Screen& screen) const {
+  const int n = col - m_.curCol;
+  Cheapest best;
+  if (n < 0) {
+    if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
+    if (t_.cub) best.Consider(t_.cub(-n));
+    return best.Take();
+  }
+  if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
+  if (t_.cuf) best.Consider(t_.cuf(n));
+  std::string s;
+  if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(s);
   return best.Take();
 }
 
@@ -519,24 +525,29 @@ bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
   // pay together with the next, as a line opened in text scrolled sideways).
   std::vector<Way> ways(moves.size(), Way::kWhole);
   for (size_t i = 0; i < moves.size(); ++i) {
-    size_t bestSize = SIZE_MAX;
-    Way best = Way::kSkip;
-    for (const Way way : {Way::kSkip, Way::kWhole, Way::kFitted}) {
-      ways[i] = way;
-      const Kept before = Keep();
-      std::string trial;
-      if (MakeMove(screen, moves[i], way, &trial)) {
-        for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], ways[j], &trial);
-        for (int r = 0; r < kScreenHeight; ++r)
-          if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
-        if (trial.size() < bestSize) bestSize = trial.size(), best = way;
-      }
-      PutBack(before);
-    }
-    ways[i] = best;
-    MakeMove(screen, moves[i], best, out);
+    ways[i] = BestWay(screen, moves, &ways, i);
+    MakeMove(screen, moves[i], ways[i], out);
   }
   return true;
+}
+
+FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vector<ScreenMove>& moves,
+                                          std::vector<Way>* ways, size_t i) {
+  size_t bestSize = SIZE_MAX;
+  Way best = Way::kSkip;
+  for (const Way way : {Way::kSkip, Way::kWhole, Way::kFitted}) {
+    (*ways)[i] = way;
+    const Kept before = Keep();
+    std::string trial;
+    if (MakeMove(screen, moves[i], way, &trial)) {
+      for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
+      for (int r = 0; r < kScreenHeight; ++r)
+        if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
+      if (trial.size() < bestSize) bestSize = trial.size(), best = way;
+    }
+    PutBack(before);
+  }
+  return best;
 }
 
 bool FrameRenderer::CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row) {
@@ -599,14 +610,20 @@ bool FrameRenderer::ShiftMove(const Screen& screen, const ScreenMove& move, Way 
         (m_.penKnown && m_.penAttr == blank.attr))
       return false;
   }
+  // Rows that already show what they should (blank lines past the text's
+  // end) are left alone.
+  std::array<bool, kScreenHeight> changes{};
+  for (int r = top; r <= bottom; ++r) changes[r] = RowChanged(screen, r);
   if (deletes)
-    for (int r = top; r <= bottom; ++r) Shift(screen, r, false, deleteAt, n, out);
+    for (int r = top; r <= bottom; ++r)
+      if (changes[r]) Shift(screen, r, false, deleteAt, n, out);
   if (way == Way::kFitted) {
     SetPen(PenOf(blank.attr), out);
     m_.penAttr = blank.attr;
   }
   if (inserts)
-    for (int r = bottom; r >= top; --r) Shift(screen, r, true, insertAt, n, out);
+    for (int r = bottom; r >= top; --r)
+      if (changes[r]) Shift(screen, r, true, insertAt, n, out);
   return true;
 }
 
@@ -750,13 +767,9 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     }
     if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
       // A run of blanks of one plain pen inside the row: erased in one go.
-      int end = col;
-      while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == want.attr)
-        ++end;
+      const int end = BlankRunEnd(screen, row, col);
       blankRunChecked = end;
-      const Pen p = PenOf(want.attr);
-      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth &&
-          changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
+      if (end < kScreenWidth && PlainPen(want.attr) && changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
         Erase(screen, row, col, end, out);
         col = end - 1;
         continue;
@@ -765,6 +778,19 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
     PutCell(screen, row, col, out);
   }
+}
+
+// Where the run of blanks in one colour from col ends.
+int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {
+  const TextAttr attr = CellAt(screen, row, col).attr;
+  int end = col;
+  while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == attr) ++end;
+  return end;
+}
+
+bool FrameRenderer::PlainPen(TextAttr attr) const {
+  const Pen p = PenOf(attr);
+  return !p.bold && !p.blink && !p.reverse;
 }
 
 // Where the row ends in blanks of one plain pen that erasing to the end of
@@ -811,14 +837,8 @@ void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string*
 // first: each way is drawn into a scratch string and the shortest kept.
 void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   if (!RowChanged(screen, row)) return;
-  int first = -1, changed = 0;
-  for (int c = 0; c < kScreenWidth; ++c) {
-    const Shown& s = shown_[row * kScreenWidth + c];
-    if (!s.known || s.cell != CellAt(screen, row, c)) {
-      if (first < 0) first = c;
-      ++changed;
-    }
-  }
+  int first = -1;
+  const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
   if (!canShift || changed < kCost.shiftChanged || moved_[row]) {
@@ -831,11 +851,8 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   // From where on the row ends as it is shown (frame, shadow): a shift can
   // be undone there by the opposite one, instead of that part being drawn.
   const Shown* shownRow = trial.before.cells.data();
-  while (trial.tailFrom > first) {
-    const Shown& sh = shownRow[trial.tailFrom - 1];
-    if (!sh.known || sh.cell != CellAt(screen, row, trial.tailFrom - 1)) break;
+  while (trial.tailFrom > first && SameCell(shownRow[trial.tailFrom - 1], CellAt(screen, row, trial.tailFrom - 1)))
     --trial.tailFrom;
-  }
   // Text moves sideways; a change of colours alone does not.
   int charsChanged = 0;
   for (int c = first; c < kScreenWidth; ++c)
@@ -852,6 +869,18 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   }
   PutBackRow(row, trial.bestState);
   *out += trial.best;
+}
+
+// The cells of a row the terminal does not show as the screen has them,
+// and the first of them.
+int FrameRenderer::ChangedCells(const Screen& screen, int row, int* first) const {
+  int changed = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    if (SameCell(shown_[row * kScreenWidth + c], CellAt(screen, row, c))) continue;
+    if (*first < 0) *first = c;
+    ++changed;
+  }
+  return changed;
 }
 
 FrameRenderer::RowCells FrameRenderer::KeepRow(int row) const {
@@ -902,27 +931,12 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
 void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert) {
   const Shown* shownRow = t->before.cells.data();
   int last = kScreenWidth - 1;  // the last changed cell
-  while (last > t->first && shownRow[last].known && shownRow[last].cell == CellAt(screen, t->row, last)) --last;
-  auto landsRight = [&](int c, int n) {
-    const int from = insert ? c - n : c + n;  // the shown cell that lands on c
-    return from >= 0 && from < kScreenWidth && shownRow[from].known &&
-           shownRow[from].cell == CellAt(screen, t->row, c);
-  };
+  while (last > t->first && SameCell(shownRow[last], CellAt(screen, t->row, last))) --last;
   int bestGain = 0, bestAt = 0, bestN = 0;
   for (int n = 1; n <= kCost.shiftSearch; ++n) {
-    // Cheaply first: the shift must put most of the last changed cells right.
-    int right = 0;
-    for (int c = last; c > last - kCost.shiftProbe && c > t->first; --c) right += landsRight(c, n) ? 1 : 0;
-    if (right < kCost.shiftAligned) continue;
-    // Cells from c on still wrong once shifted at c.
-    int wrongAfter = 0;
-    for (int c = last; c > t->first; --c) {
-      wrongAfter += landsRight(c, n) ? 0 : 1;
-      // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
-      const int p = insert ? c - n : c;
-      const int gain = t->changed - (c - t->first) - wrongAfter;
-      if (p > t->first && gain > bestGain) bestGain = gain, bestN = n, bestAt = p;
-    }
+    int at = 0;
+    const int gain = FurtherShiftGain(*t, screen, insert, n, last, &at);
+    if (gain > bestGain) bestGain = gain, bestN = n, bestAt = at;
   }
   // (Worth a trial only where the drawing it leaves beats drawing the row.)
   if (bestN == 0 || bestGain < kCost.shiftGain ||
@@ -930,6 +944,30 @@ void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool in
     return;
   TryRowShift(t, screen, insert, bestN, Undo::kNone, bestAt);
   TryRowShift(t, screen, insert, bestN, Undo::kAfter, bestAt);
+}
+
+// The cells a shift by n saves where it is best made (at), 0 when it does
+// not put most of the last changed cells right.
+int FrameRenderer::FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last,
+                                    int* at) const {
+  auto landsRight = [&](int c) {
+    const int from = insert ? c - n : c + n;  // the shown cell that lands on c
+    return from >= 0 && from < kScreenWidth && SameCell(t.before.cells[from], CellAt(screen, t.row, c));
+  };
+  // Cheaply first: the shift must put most of the last changed cells right.
+  int right = 0;
+  for (int c = last; c > last - kCost.shiftProbe && c > t.first; --c) right += landsRight(c) ? 1 : 0;
+  if (right < kCost.shiftAligned) return 0;
+  // Cells from c on still wrong once shifted at c.
+  int wrongAfter = 0, best = 0;
+  for (int c = last; c > t.first; --c) {
+    wrongAfter += landsRight(c) ? 0 : 1;
+    // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
+    const int p = insert ? c - n : c;
+    const int gain = t.changed - (c - t.first) - wrongAfter;
+    if (p > t.first && gain > best) best = gain, *at = p;
+  }
+  return best;
 }
 
 // Characters inserted (or deleted) n at `at`, the opposite shift where the

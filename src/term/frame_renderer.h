@@ -105,6 +105,7 @@ class FrameRenderer {
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
   std::string Horizontal(int row, int col, const Screen& screen) const;
   bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
+  std::string Relative(int row, int col, const Screen& screen) const;
   std::string Vertical(int row) const;
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
@@ -119,6 +120,9 @@ class FrameRenderer {
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out);
   int BlankTail(const Screen& screen, int row) const;
+  int BlankRunEnd(const Screen& screen, int row, int col) const;
+  // Erasing paints blanks in this attribute's pen (no bold, blink, reverse).
+  bool PlainPen(TextAttr attr) const;
   void Erase(const Screen& screen, int row, int col, int end, std::string* out);
   void PutCell(const Screen& screen, int row, int col, std::string* out);
   int FirstChangedAttr(const Screen& screen, int rows) const;
@@ -168,6 +172,7 @@ class FrameRenderer {
   // right; a shift's new blanks in the colour they want).
   enum class Way { kSkip, kWhole, kFitted };
   bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  Way BestWay(const Screen& screen, const std::vector<ScreenMove>& moves, std::vector<Way>* ways, size_t i);
   static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
   bool ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   bool ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
@@ -202,10 +207,14 @@ class FrameRenderer {
   SavedTrial TrySavedCursor(const Screen& screen, int row, int rows, const std::string& plain);
   size_t PenCost(const Modes& from, int attr);
   RowCells KeepRow(int row) const;
+  int ChangedCells(const Screen& screen, int row, int* first) const;
   void PutBackRow(int row, const RowCells& k);
   int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
   int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
+  int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
+  // A cell the terminal shows is known and the screen's.
+  static bool SameCell(const Shown& shown, const Cell& want) { return shown.known && shown.cell == want; }
   void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
