@@ -216,10 +216,11 @@ std::pair<std::string, bool> FrameRenderer::PenChange(const Pen& p) const {
                      (m_.pen.reverse && !p.reverse);
   if (reset) {
     std::string sgr0 = t_.sgr0;
-    // Selecting the plain set is needless when that is the one in use.
-    const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
-    if (m_.acsKnown && !m_.acs && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
-      sgr0.erase(0, t_.rmacs.size());
+    // Selecting the plain set is needless when that is the one in use (and
+    // left out, the reset merges with the colours after it).
+    const size_t at = t_.rmacs.empty() ? std::string::npos : sgr0.find(t_.rmacs);
+    const bool resetsAcs = at != std::string::npos;
+    if (m_.acsKnown && !m_.acs && resetsAcs) sgr0.erase(at, t_.rmacs.size());
     s += sgr0;
     setsPlainCharset = resetsAcs;
   }
