@@ -13,13 +13,16 @@
 // where the terminal erases in colour; no scrolling, no inserting. A renderer
 // may go below it; a frame far above it spends bytes the layout does not need.
 //
-//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--detail]
+//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail]
 //
+// --term: one terminal type only; --case: only the kinds of key whose name
+// holds TEXT.
 // --baseline: another build of the program (e.g. before a change), measured
 // in the same runs. nano and jstar are taken from /usr/bin when installed.
 // TERMBENCH_TERM=1 ends each program with SIGTERM instead of SIGKILL, so that
-// a profiler wrapping it (--gazetron a script running callgrind) writes its
-// data: instruction counts compare builds without the noise of a shared machine.
+// a profiler wrapping it writes its data: instruction counts compare programs
+// without the noise of a shared machine. TERMBENCH_WRAP="valgrind
+// --tool=callgrind" (words split at blanks) runs every program under it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -155,7 +158,16 @@ class Session {
       std::vector<char*> envp, args;
       for (auto& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
-      std::vector<std::string> a = argv;
+      std::vector<std::string> a;
+      if (const char* wrap = std::getenv("TERMBENCH_WRAP"))
+        for (const char* p = wrap; *p;) {
+          while (*p == ' ') ++p;
+          const char* e = p;
+          while (*e && *e != ' ') ++e;
+          if (e > p) a.emplace_back(p, e);
+          p = e;
+        }
+      a.insert(a.end(), argv.begin(), argv.end());
       for (auto& s : a) args.push_back(s.data());
       args.push_back(nullptr);
       ::execve(args[0], args.data(), envp.data());
@@ -432,16 +444,19 @@ int main(int argc, char** argv) {
   std::vector<Program> programs = {{"gazetron", GAZETRON_BINARY}};
   std::vector<std::string> terms = {"xterm-256color", "screen", "linux"};
   int runs = 1;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--gazetron" && i + 1 < argc) programs[0].binary = argv[++i];
     else if (a == "--baseline" && i + 1 < argc) programs.push_back({"baseline", argv[++i]});
     else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
     else if (a == "--term" && i + 1 < argc) terms = {argv[++i]};
+    else if (a == "--case" && i + 1 < argc) only = argv[++i];
     else if (a == "--detail") g_detail = true;
     else {
       std::fprintf(stderr,
-                   "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--detail]\n");
+                   "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
+                   "[--detail]\n");
       return 64;
     }
   }
@@ -450,7 +465,9 @@ int main(int argc, char** argv) {
     if (::access(path.c_str(), X_OK) == 0) programs.push_back({other, path, false});
     else std::fprintf(stderr, "%s is not installed (sh scripts/ensure-deps.sh bench)\n", other);
   }
-  const auto cases = Cases();
+  std::vector<Case> cases;
+  for (Case& c : Cases())
+    if (std::string(c.name).find(only) != std::string::npos) cases.push_back(std::move(c));
   // [term][case][program]: one at a time, and in bursts.
   std::map<std::string, std::vector<std::vector<Counters>>> one, burst;
   for (const auto& term : terms) {

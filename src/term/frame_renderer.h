@@ -4,6 +4,18 @@
 // ends in blanks of one colour, and no reset at the end of a frame. Knows the
 // terminal only through its control strings (TermStrings), so it needs no
 // terminal library and tests run it against an emulator.
+//
+// One frame, in the order frame_renderer.cpp has it:
+//  1. the moves the screen recorded since the last frame (a band scrolled,
+//     characters inserted or deleted: ScreenMove) are made by the terminal
+//     where that leaves less to send: each is tried on the renderer's own
+//     model of the terminal (a value: Keep, PutBack), skipped, made as told
+//     or fitted, and the cheapest way kept;
+//  2. the rows are drawn cell by cell where they differ, a row whose text
+//     shifted sideways trying the terminal's insert and delete first, a
+//     change far below the cursor trying a saved cursor;
+//  3. the cursor is placed and shaped.
+// Every tuning number is a field of one cost model (kCost), with its why.
 #pragma once
 #include <array>
 #include <functional>
