@@ -392,7 +392,10 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
 void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out) {
   const int m = k > 0 ? k : -k;
   const int top = k > 0 ? a : a - m, bottom = k > 0 ? b + m : b;
-  SetRegion(top, bottom, out);
+  // Inside the region already set, down to its bottom, lines are inserted
+  // or deleted (no region to set); else the band gets a region of its own.
+  const bool byLines = ByLines(k, top, bottom);
+  if (!byLines) SetRegion(top, bottom, out);
   // Which pen to scroll in (bce: the exposed rows come in its background):
   // the one in use or one of the exposed rows' blank colours, whichever
   // leaves those rows cheapest to draw.
@@ -409,7 +412,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
         SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
         m_.penAttr = attr;
       }
-      ScrollRegion(screen, k, &trial);
+      ScrollRegion(screen, k, top, bottom, byLines, &trial);
       for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       PutBack(before);
@@ -419,7 +422,16 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
       m_.penAttr = bestPen;
     }
   }
-  ScrollRegion(screen, k, out);
+  ScrollRegion(screen, k, top, bottom, byLines, out);
+}
+
+// Rows top..bottom scroll by inserting or deleting lines at top: the band
+// ends at the bottom of the region set (or of the terminal, none set) and
+// starts inside it.
+bool FrameRenderer::ByLines(int k, int top, int bottom) const {
+  if (!(k > 0 ? t_.dl : t_.il)) return false;
+  if (!m_.regionSet) return bottom == rows_ - 1;
+  return bottom == m_.regionBottom && top >= m_.regionTop;
 }
 
 void FrameRenderer::SetRegion(int top, int bottom, std::string* out) {
@@ -448,11 +460,13 @@ std::vector<int> FrameRenderer::ExposedPens(const Screen& screen, int from, int 
   return pens;
 }
 
-// Scrolls the region set by k lines (up for k > 0), in the pen in use; the
-// rows it exposes come blank in the pen's background where the terminal
-// erases in colour, else unknown.
-void FrameRenderer::ScrollRegion(const Screen& screen, int k, std::string* out) {
-  const int m = k > 0 ? k : -k, top = m_.regionTop, bottom = m_.regionBottom;
+// Scrolls rows top..bottom by k lines (up for k > 0) in the pen in use: in
+// the region set (index at its bottom, reverse index at its top), or by
+// deleting or inserting lines at top. The rows it exposes come blank in
+// the pen's background where the terminal erases in colour, else unknown.
+void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines,
+                                 std::string* out) {
+  const int m = k > 0 ? k : -k;
   const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
   const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
   auto times = [m](const std::string& s) {
@@ -460,12 +474,18 @@ void FrameRenderer::ScrollRegion(const Screen& screen, int k, std::string* out) 
     for (int i = 0; i < m; ++i) r += s;
     return r;
   };
-  const std::string& one = k > 0 ? t_.ind : t_.ri;
-  const auto& many = k > 0 ? t_.indn : t_.rin;
-  std::string by = one.empty() ? many(m) : times(one);
-  if (many && many(m).size() < by.size()) by = many(m);
-  MoveTo(k > 0 ? bottom : top, 0, screen, out);
-  *out += by;
+  if (byLines) {
+    MoveTo(top, 0, screen, out);
+    *out += (k > 0 ? t_.dl : t_.il)(m);
+    m_.curCol = -1;  // terminals differ on where the cursor is left in the row
+  } else {
+    const std::string& one = k > 0 ? t_.ind : t_.ri;
+    const auto& many = k > 0 ? t_.indn : t_.rin;
+    std::string by = one.empty() ? many(m) : times(one);
+    if (many && many(m).size() < by.size()) by = many(m);
+    MoveTo(k > 0 ? bottom : top, 0, screen, out);
+    *out += by;
+  }
   auto row = [&](int r) { return shown_.begin() + r * kScreenWidth; };
   if (k > 0) {
     std::copy(row(top + m), row(bottom + 1), row(top));

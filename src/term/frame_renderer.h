@@ -53,6 +53,9 @@ struct TermStrings {
   // Inserting and deleting n characters at the cursor, the rest of the line
   // moving right or left.
   std::function<std::string(int n)> ich, dch;
+  // Inserting and deleting n lines at the cursor's row, the rows below it
+  // down to the scroll region's bottom moving down or up.
+  std::function<std::string(int n)> il, dl;
   std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
   // Saving and restoring the cursor. Used only as the VT100's ESC 7 / ESC 8,
   // which save and restore the pen and the character set with the position.
@@ -124,7 +127,8 @@ class FrameRenderer {
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
   void SetRegion(int top, int bottom, std::string* out);
   std::vector<int> ExposedPens(const Screen& screen, int from, int to) const;
-  void ScrollRegion(const Screen& screen, int k, std::string* out);
+  void ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines, std::string* out);
+  bool ByLines(int k, int top, int bottom) const;
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void DrawRows(const Screen& screen, std::string* out);

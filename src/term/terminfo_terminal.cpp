@@ -159,6 +159,8 @@ TermStrings ReadTermStrings() {
   t.rin = Param1("rin");
   t.ich = Param1("ich");
   t.dch = Param1("dch");
+  t.il = Param1("il");
+  t.dl = Param1("dl");
   // Inserting or deleting one character often has a shorter form of its own
   // (ESC [ @, ESC [ P).
   auto shortForOne = [](std::function<std::string(int)>* many, const char* name) {
@@ -171,6 +173,8 @@ TermStrings ReadTermStrings() {
   };
   shortForOne(&t.ich, "ich1");
   shortForOne(&t.dch, "dch1");
+  shortForOne(&t.il, "il1");
+  shortForOne(&t.dl, "dl1");
   t.sc = Cap("sc");
   t.rc = Cap("rc");
   t.ech = Param1("ech");

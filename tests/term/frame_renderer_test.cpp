@@ -56,6 +56,8 @@ TermStrings Xterm(bool bce, bool editing, int colours) {
     t.rin = [](int n) { return Csi(n, 'T'); };
     t.ich = [](int n) { return Csi(n, '@'); };
     t.dch = [](int n) { return Csi(n, 'P'); };
+    t.il = [](int n) { return Csi(n, 'L'); };
+    t.dl = [](int n) { return Csi(n, 'M'); };
     t.ech = [](int n) { return Csi(n, 'X'); };
     t.sc = "\x1b" "7";
     t.rc = "\x1b" "8";
