@@ -8,7 +8,7 @@
 // in one write, as a fast typist over ssh or a held-down key on a slow line
 // sends them). Beside the bytes stands a floor: what drawing the changed
 // cells of each key's screen needs at least, the screen read back through
-// libvterm: per run of changed cells one cursor move, each cell's bytes, one
+// libvterm: per run of changed cells the shortest cursor move, each cell's bytes, one
 // colour change where the colour changes, a row's blank end as one erase
 // where the terminal erases in colour; no scrolling, no inserting. A renderer
 // may go below it; a frame far above it spends bytes the layout does not need.
@@ -32,6 +32,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -98,9 +99,26 @@ struct Snapshot {
 
 int Utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The fewest bytes any of the usual moves takes from one cell to another
+// (0-based; fromRow -1: the cursor's place unknown): ESC [ r ; c H, or a
+// move down (LF for one) or up, then along the row (CR to its start, BS
+// back one, ESC [ n C / D / G).
+int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
+  if (fromRow == toRow && fromCol == toCol) return 0;
+  const int absolute = 4 + Digits(toRow + 1) + Digits(toCol + 1);
+  if (fromRow < 0) return absolute;
+  const int dr = toRow - fromRow, dc = toCol - fromCol;
+  const int vertical = dr == 0 ? 0 : dr == 1 ? 1 : 2 + (dr == -1 ? 1 : 1 + Digits(dr < 0 ? -dr : dr));
+  int along = dc == 0 ? 0 : toCol == 0 || dc == -1 ? 1 : 3 + (dc == 1 || dc == -1 ? 0 : Digits(dc < 0 ? -dc : dc));
+  along = std::min(along, dc == 0 ? 0 : 3 + (toCol == 0 ? 0 : Digits(toCol + 1)));
+  return std::min(absolute, vertical + along);
+}
+
 // The floor of one change of screen (see the top of the file).
 long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
-  constexpr int kMove = 3, kPen = 5, kErase = 3, kGap = 3;
+  constexpr int kPen = 5, kErase = 3, kGap = 3;
   long long bytes = 0;
   uint32_t pen = ~0u;
   int atRow = from.row, atCol = from.col;
@@ -113,13 +131,13 @@ long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
     const bool erasable = bce || (b[79].look & 0xFFFF) == 0;  // without bce only the default colours
     for (int c = 0; c < 80; ++c) {
       if (!(a[c] != b[c])) continue;
+      bytes += MoveCost(atRow, atCol, r, c);
       if (c >= tail && erasable) {
-        bytes += (atRow == r && atCol == c ? 0 : kMove) + (b[c].look != pen ? kPen : 0) + kErase;
+        bytes += (b[c].look != pen ? kPen : 0) + kErase;
         pen = b[c].look;
-        atRow = -1;
+        atRow = r, atCol = c;
         break;
       }
-      if (atRow != r || atCol != c) bytes += kMove;
       // The run goes on over small gaps of unchanged cells.
       int end = c;
       for (int gap = 0, d = c; d < 80 && gap <= kGap; ++d) {
@@ -131,12 +149,11 @@ long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
         bytes += Utf8Length(b[d].ch);
       }
       atRow = r;
-      atCol = end + 1;
+      atCol = std::min(end + 1, 79);
       c = end;
     }
   }
-  if (atRow != to.row || atCol != to.col) bytes += kMove;
-  return bytes;
+  return bytes + MoveCost(atRow, atCol, to.row, to.col);
 }
 
 class Session {
