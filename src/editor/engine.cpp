@@ -126,11 +126,11 @@ void PrepareCommand(EditorRun& run) {
   const int offset = st.columnOffset;
   if (st.cursorColumn > st.columnOffset + width) {
     st.columnOffset = static_cast<uint8_t>(st.cursorColumn - width);
-    if (!run.redrawAll) run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, 0, offset - st.columnOffset);
+    NoteAreaScrolled(run, offset);
     DrawArea(run);
   } else if (st.cursorColumn < st.columnOffset + 1) {
     st.columnOffset = static_cast<uint8_t>(st.cursorColumn - 1);
-    if (!run.redrawAll) run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, 0, offset - st.columnOffset);
+    NoteAreaScrolled(run, offset);
     DrawArea(run);
   } else if (run.redrawAll) {
     DrawArea(run);

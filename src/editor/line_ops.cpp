@@ -443,6 +443,12 @@ void NoteLineShifted(EditorRun& run, int col, int by) {
   run.kit.screen.NoteShift(row, x, st.right, by);
 }
 
+void NoteAreaScrolled(EditorRun& run, int offset) {
+  const EditorState& st = run.st;
+  if (run.redrawAll || offset == st.columnOffset) return;
+  run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, 0, offset - st.columnOffset);
+}
+
 void DrawRow(EditorRun& run, int row) {
   EditorState& st = run.st;
   Screen& screen = run.kit.screen;

@@ -75,6 +75,8 @@ void TrimRight(std::string& s);
 // col on moved by `by` columns (a character typed or deleted).
 void NoteLinesMoved(EditorRun& run, int n, int by);
 void NoteLineShifted(EditorRun& run, int col, int by);
+// The area's text scrolled sideways: it was shown from column offset + 1.
+void NoteAreaScrolled(EditorRun& run, int offset);
 void DrawRow(EditorRun& run, int row);
 void DrawArea(EditorRun& run);
 void PlaceCursor(EditorRun& run);
