@@ -425,11 +425,13 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
   ScrollRegion(screen, k, top, bottom, byLines, out);
 }
 
-// Rows top..bottom scroll by inserting or deleting lines at top: the band
-// ends at the bottom of the region set (or of the terminal, none set) and
-// starts inside it.
+// Rows top..bottom scroll by inserting or deleting lines at top where the
+// band is not the region set but ends at its bottom (or at the terminal's,
+// none set) and starts inside it.
 bool FrameRenderer::ByLines(int k, int top, int bottom) const {
   if (!(k > 0 ? t_.dl : t_.il)) return false;
+  // The band's own region set already: an index is shorter.
+  if (m_.regionSet && m_.regionTop == top && m_.regionBottom == bottom) return false;
   if (!m_.regionSet) return bottom == rows_ - 1;
   return bottom == m_.regionBottom && top >= m_.regionTop;
 }
