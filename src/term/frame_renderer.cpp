@@ -539,7 +539,8 @@ bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
   if (screen.movesLostAt() > drawnGeneration_) return false;
   std::vector<ScreenMove> moves;
   for (int i = 0; i < screen.moveCount(); ++i)
-    if (screen.moves()[i].generation > drawnGeneration_) moves.push_back(screen.moves()[i]);
+    if (screen.moves()[i].generation > drawnGeneration_ && !Merged(&moves, screen.moves()[i]))
+      moves.push_back(screen.moves()[i]);
   if (moves.empty() || moves.size() > static_cast<size_t>(kCost.movesTried)) return false;
   for (const ScreenMove& move : moves)
     for (int r = move.top - 1; r < move.bottom; ++r) moved_[r] = true;
@@ -571,6 +572,29 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
     PutBack(before);
   }
   return best;
+}
+
+// Keys taken in a burst move the same things again: characters typed one
+// after another, deleted one after another, a band scrolled line by line.
+// Such a move joins the one before it (one shift or scroll of the sum).
+bool FrameRenderer::Merged(std::vector<ScreenMove>* moves, const ScreenMove& m) {
+  if (moves->empty()) return false;
+  ScreenMove& last = moves->back();
+  if (last.right != m.right || last.bottom != m.bottom) return false;
+  if (m.rows != 0) {
+    if (last.cols != 0 || last.left != m.left || last.top != m.top || (last.rows > 0) != (m.rows > 0)) return false;
+    last.rows += m.rows;
+    return true;
+  }
+  if (last.rows != 0 || last.top != m.top || m.top != m.bottom || (last.cols > 0) != (m.cols > 0)) return false;
+  // Typed on: the next insertion where the last one's text ends; deleted on:
+  // at the same column (Delete) or just before it (Backspace).
+  const bool typedOn = m.cols > 0 && m.left == last.left + last.cols;
+  const bool deletedOn = m.cols < 0 && (m.left == last.left || m.left == last.left + m.cols);
+  if (!typedOn && !deletedOn) return false;
+  last.left = std::min(last.left, m.left);
+  last.cols += m.cols;
+  return true;
 }
 
 bool FrameRenderer::CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row) {

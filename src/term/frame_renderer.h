@@ -190,6 +190,7 @@ class FrameRenderer {
   bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   Way BestWay(const Screen& screen, const std::vector<ScreenMove>& moves, std::vector<Way>* ways, size_t i);
   static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
+  static bool Merged(std::vector<ScreenMove>* moves, const ScreenMove& m);
   bool ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   bool ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   void Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out);

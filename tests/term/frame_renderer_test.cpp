@@ -634,6 +634,20 @@ TEST_F(EditorScreenTest, AHintedInsertIsMadeByTheTerminal) {
   const std::string out = Present(&r);
   EXPECT_NE(out.find("\x1b[1@"), std::string::npos) << ::testing::PrintToString(out);
   EXPECT_LT(out.size(), 30u) << ::testing::PrintToString(out);
+  // Three more typed before a frame (keys taken in a burst): one insertion
+  // of three, then two deleted by Backspace: one deletion of two.
+  for (int col = 9; col < 12; ++col) s_.NoteShift(9, col, 75, 1);
+  SetLine(9, line.substr(0, 2) + "qxyz" + line.substr(2));
+  s_.GotoXY(12, 9);
+  const std::string three = Present(&r);
+  EXPECT_NE(three.find("\x1b[3@"), std::string::npos) << ::testing::PrintToString(three);
+  EXPECT_LT(three.size(), 32u) << ::testing::PrintToString(three);
+  s_.NoteShift(9, 11, 75, -1);
+  s_.NoteShift(9, 10, 75, -1);
+  SetLine(9, line.substr(0, 2) + "qx" + line.substr(2));
+  s_.GotoXY(10, 9);
+  const std::string two = Present(&r);
+  EXPECT_NE(two.find("\x1b[2P"), std::string::npos) << ::testing::PrintToString(two);
 }
 
 // A hint line whose new text ends as the old one did: the start is written,
