@@ -91,7 +91,7 @@ struct CostModel {
   int savedRows = 2;
   // The screen's moves are tried each way in a frame with at most this
   // many of them (each trial makes the ones after it too); more go plain.
-  int movesTried = 8;
+  int movesTried = 16;
 };
 constexpr CostModel kCost;
 

@@ -73,7 +73,7 @@ class Screen {
   // The latest moves, oldest first; movesLostAt is the generation of the
   // newest move no longer kept (a renderer that has not drawn since then
   // cannot trust the rest).
-  static constexpr int kKeptMoves = 32;
+  static constexpr int kKeptMoves = 128;  // a burst of keys drawn at once (the backend takes at most 50) fits
   const ScreenMove* moves() const { return moves_.data(); }
   int moveCount() const { return moveCount_; }
   uint64_t movesLostAt() const { return movesLostAt_; }
