@@ -250,7 +250,7 @@ TEST(FrameRendererTest, WrongHintsStillLeaveTheTerminalShowingTheScreen) {
           RandomEdit(&s, &rng);
           // A move that did not happen, or not like that; now and then more
           // of them than the screen keeps.
-          for (int h = pick(0, frame % 17 == 0 ? 40 : 2); h > 0; --h) {
+          for (int h = frame % 17 == 0 ? Screen::kKeptMoves + 1 : pick(0, 2); h > 0; --h) {
             const int top = pick(1, kScreenHeight), left = pick(1, kScreenWidth);
             const int bottom = pick(top, kScreenHeight), right = pick(left, kScreenWidth);
             if (pick(0, 1)) s.NoteMove(left, top, right, bottom, pick(-30, 30), 0);
