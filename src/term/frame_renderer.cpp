@@ -133,7 +133,8 @@ GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
 }
 
 FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
-    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols) {}
+    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols),
+      shortestCup_(t_.cup(0, 0).size()) {}
 
 void FrameRenderer::Resize(int termRows, int termCols) {
   rows_ = termRows;
@@ -341,15 +342,26 @@ std::string FrameRenderer::Vertical(int row) const {
 
 void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
   if (row == m_.curRow && col == m_.curCol) return;
-  std::string best = t_.cup(row, col);
-  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < best.size()) best = t_.home;
+  std::string best;
   if (m_.curRow >= 0) {
     const std::string v = Vertical(row);
     const bool vOk = row == m_.curRow || !v.empty();
     const std::string h = Horizontal(row, col, screen);
     const bool hOk = col == m_.curCol || !h.empty();
-    if (vOk && hOk && v.size() + h.size() < best.size()) best = v + h;
+    if (vOk && hOk) best = v + h;
+    // Shorter than any absolute move: no need to build one.
+    const bool home = row == 0 && col == 0 && !t_.home.empty();
+    if (vOk && hOk && best.size() < shortestCup_ && (!home || best.size() < t_.home.size())) {
+      *out += best;
+      m_.curRow = row;
+      m_.curCol = col;
+      return;
+    }
+    if (!vOk || !hOk) best.clear();
   }
+  std::string absolute = t_.cup(row, col);
+  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < absolute.size()) absolute = t_.home;
+  if (best.empty() || absolute.size() <= best.size()) best = std::move(absolute);
   *out += best;
   m_.curRow = row;
   m_.curCol = col;
@@ -559,13 +571,15 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
                                           std::vector<Way>* ways, size_t i) {
   size_t bestSize = SIZE_MAX;
   Way best = Way::kSkip;
-  for (const Way way : {Way::kSkip, Way::kWhole, Way::kFitted}) {
+  // The move made first: it mostly wins, and a trial stops drawing once it
+  // has cost as much as the best one.
+  for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip}) {
     (*ways)[i] = way;
     const Kept before = Keep();
     std::string trial;
     if (MakeMove(screen, moves[i], way, &trial)) {
       for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
-      for (int r = 0; r < kScreenHeight; ++r)
+      for (int r = 0; r < kScreenHeight && trial.size() < bestSize; ++r)
         if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
       if (trial.size() < bestSize) bestSize = trial.size(), best = way;
     }

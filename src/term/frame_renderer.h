@@ -147,6 +147,7 @@ class FrameRenderer {
   TermStrings t_;
   GlyphTable glyphs_;
   int rows_, cols_;
+  size_t shortestCup_;  // the absolute move to the top left, the shortest there is
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   // This frame's screen in the same form, for comparing rows as bytes.
