@@ -474,6 +474,18 @@ struct TerminfoTerminal::Impl {
     return false;
   }
 
+  // Waits for input, a signal or the parser's timeout (a lone Esc), and
+  // reads what came.
+  void Wait() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+    const int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, parser.TimeoutMs(NowMs()));
+    if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
+    if (rc <= 0) return;
+    if (fds[1].revents & POLLIN) DrainSignalPipe();
+    if (fds[0].revents & POLLIN) ReadInput();
+    else if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
+  }
+
   void DrainSignalPipe() {
     char b[64];
     while (g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], b, sizeof b) > 0) {
@@ -587,13 +599,7 @@ KeyWord TerminfoTerminal::ReadKey() {
     if (m.TakeWaitingInput()) continue;
     // No key waiting: the screen goes out before the wait.
     if (m.undrawn) m.DrawOffered();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-    const int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, m.parser.TimeoutMs(NowMs()));
-    if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
-    if (rc <= 0) continue;
-    if (fds[1].revents & POLLIN) m.DrainSignalPipe();
-    if (fds[0].revents & POLLIN) m.ReadInput();
-    else if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
+    m.Wait();
   }
 }
 
