@@ -10,8 +10,9 @@
 // cells of each key's screen needs at least, the screen read back through
 // libvterm: per run of changed cells the shortest cursor move, each cell's bytes, one
 // colour change where the colour changes, a row's blank end as one erase
-// where the terminal erases in colour; no scrolling, no inserting. A renderer
-// may go below it; a frame far above it spends bytes the layout does not need.
+// where the terminal erases in colour; one scroll of a band of rows by up to
+// three where the rows show that (8 bytes), no inserting. A renderer may go
+// below it; a frame far above it spends bytes the layout does not need.
 //
 //   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail]
 //
@@ -154,6 +155,45 @@ long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
     }
   }
   return bytes + MoveCost(atRow, atCol, to.row, to.col);
+}
+
+// The floor with one scroll allowed: where a band of whole rows of the new
+// screen is what the old one showed k rows away, the band scrolled (a
+// region and an index: at least 8 bytes) and the rest drawn; the plain floor
+// where that is not less.
+long long ScrollFloor(const Snapshot& from, const Snapshot& to, bool bce) {
+  constexpr int kScroll = 8;
+  auto sameRow = [](const Snapshot& a, int ra, const Snapshot& b, int rb) {
+    for (int c = 0; c < 80; ++c)
+      if (a.cells[ra * 80 + c] != b.cells[rb * 80 + c]) return false;
+    return true;
+  };
+  long long best = Floor(from, to, bce);
+  for (int k = -3; k <= 3; ++k) {
+    if (k == 0) continue;
+    // The longest band of changed rows r whose new contents the old row r + k held.
+    int a = -1, b = -1;
+    for (int r = 0, start = -1; r <= 25; ++r) {
+      const bool moved = r < 25 && r + k >= 0 && r + k < 25 && !sameRow(from, r, to, r) && sameRow(from, r + k, to, r);
+      if (moved && start < 0) start = r;
+      if (!moved && start >= 0) {
+        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
+        start = -1;
+      }
+    }
+    if (a < 0) continue;
+    // The old screen scrolled: the band shows what stood k rows away, the
+    // rows scrolled in are unknown (drawn in full).
+    Snapshot scrolled = from;
+    const int top = k > 0 ? a : a + k, bottom = k > 0 ? b + k : b;
+    for (int r = top; r <= bottom; ++r) {
+      const int src = r + k;
+      for (int c = 0; c < 80; ++c)
+        scrolled.cells[r * 80 + c] = src >= top && src <= bottom ? from.cells[src * 80 + c] : Shown{0xFFFFFFFF, ~0u};
+    }
+    best = std::min(best, kScroll + Floor(scrolled, to, bce));
+  }
+  return best;
 }
 
 class Session {
@@ -429,7 +469,7 @@ Counters Measure(Session& s, const Script& keys, const std::string& term, const 
     for (const Stroke& k : keys) {
       s.Send(BytesOf(k, term, p.name));
       Snapshot after = s.Look();
-      floor += Floor(look, after, term != "screen");
+      floor += ScrollFloor(look, after, term != "screen");
       look = std::move(after);
     }
   } else {
