@@ -1,17 +1,29 @@
-// Bytes and write() calls to the terminal per key: Gazetron against nano on
-// the same key script and text, each in an 80x25 pseudo-terminal, runs
-// interleaved. After each key the program is left to finish (it has read
-// the key and sleeps with nothing more to write) before the next is sent.
-// Figures per key: bytes written to the terminal, write() calls
-// (/proc/<pid>/io), CPU time (/proc/<pid>/schedstat).
+// Bytes and write() calls to the terminal per key: Gazetron against nano and
+// jstar on the same texts and the same keys (each program's own form of a
+// command where theirs differ), each in an 80x25 pseudo-terminal, at
+// TERM=xterm-256color, screen and linux.
 //
-//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N]
+// Every kind of key is measured twice: one key at a time (each key sent once
+// the program has gone quiet after the one before) and in bursts (five keys
+// in one write, as a fast typist over ssh or a held-down key on a slow line
+// sends them). Beside the bytes stands a floor: what drawing the changed
+// cells of each key's screen needs at least, the screen read back through
+// libvterm: per run of changed cells the shortest cursor move, each cell's bytes, one
+// colour change where the colour changes, a row's blank end as one erase
+// where the terminal erases in colour; one scroll of a band of rows by up to
+// three where the rows show that (8 bytes), no inserting. A renderer may go
+// below it; a frame far above it spends bytes the layout does not need.
 //
+//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail]
+//
+// --term: one terminal type only; --case: only the kinds of key whose name
+// holds TEXT.
 // --baseline: another build of the program (e.g. before a change), measured
-// in the same runs. nano is taken from /usr/bin/nano when it is installed.
+// in the same runs. nano and jstar are taken from /usr/bin when installed.
 // TERMBENCH_TERM=1 ends each program with SIGTERM instead of SIGKILL, so that
-// a profiler wrapping it (--gazetron a script running callgrind) writes its
-// data: instruction counts compare builds without the noise of a shared machine.
+// a profiler wrapping it writes its data: instruction counts compare programs
+// without the noise of a shared machine. TERMBENCH_WRAP="valgrind
+// --tool=callgrind" (words split at blanks) runs every program under it.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -19,7 +31,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vterm.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -27,10 +41,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,22 +50,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// --detail: bytes per kind of key (letters, each named key), for finding
-// where the bytes go.
-std::map<std::string, std::map<std::string, std::pair<long long, int>>> g_detail;
-bool g_wantDetail = false;
-// TERMBENCH_DUMP=path with --detail: every byte the programs write, each
-// key's bytes after a line naming it, for reading what a key costs.
-FILE* g_dump = nullptr;
-
+bool g_detail = false;
 
 struct Counters {
-  long long bytes = 0, writes = 0, cpuNs = 0;
+  long long bytes = 0, writes = 0, cpuNs = 0, floor = 0;
   int keys = 0;
   void operator+=(const Counters& o) {
     bytes += o.bytes;
     writes += o.writes;
     cpuNs += o.cpuNs;
+    floor += o.floor;
     keys += o.keys;
   }
 };
@@ -81,21 +87,144 @@ char State(pid_t pid) {
   return p != std::string::npos && p + 2 < all.size() ? all[p + 2] : '?';
 }
 
+// One cell as the terminal shows it: its character and its look.
+struct Shown {
+  uint32_t ch = ' ';
+  uint32_t look = 0;
+  bool operator!=(const Shown& o) const { return ch != o.ch || look != o.look; }
+};
+struct Snapshot {
+  std::vector<Shown> cells;
+  int row = 0, col = 0;
+};
+
+int Utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The fewest bytes any of the usual moves takes from one cell to another
+// (0-based; fromRow -1: the cursor's place unknown): ESC [ r ; c H, or a
+// move down (LF for one) or up, then along the row (CR to its start, BS
+// back one, ESC [ n C / D / G).
+int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
+  if (fromRow == toRow && fromCol == toCol) return 0;
+  const int absolute = 4 + Digits(toRow + 1) + Digits(toCol + 1);
+  if (fromRow < 0) return absolute;
+  const int dr = toRow - fromRow, dc = toCol - fromCol;
+  const int vertical = dr == 0 ? 0 : dr == 1 ? 1 : 2 + (dr == -1 ? 1 : 1 + Digits(dr < 0 ? -dr : dr));
+  int along = dc == 0 ? 0 : toCol == 0 || dc == -1 ? 1 : 3 + (dc == 1 || dc == -1 ? 0 : Digits(dc < 0 ? -dc : dc));
+  along = std::min(along, dc == 0 ? 0 : 3 + (toCol == 0 ? 0 : Digits(toCol + 1)));
+  return std::min(absolute, vertical + along);
+}
+
+// The floor of one change of screen (see the top of the file).
+long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
+  constexpr int kPen = 5, kErase = 3, kGap = 3;
+  long long bytes = 0;
+  uint32_t pen = ~0u;
+  int atRow = from.row, atCol = from.col;
+  for (int r = 0; r < 25; ++r) {
+    const Shown* a = &from.cells[r * 80];
+    const Shown* b = &to.cells[r * 80];
+    // Where the row's blank end begins (blanks of one look).
+    int tail = 80;
+    while (tail > 0 && b[tail - 1].ch == ' ' && b[tail - 1].look == b[79].look) --tail;
+    const bool erasable = bce || (b[79].look & 0xFFFF) == 0;  // without bce only the default colours
+    for (int c = 0; c < 80; ++c) {
+      if (!(a[c] != b[c])) continue;
+      bytes += MoveCost(atRow, atCol, r, c);
+      if (c >= tail && erasable) {
+        bytes += (b[c].look != pen ? kPen : 0) + kErase;
+        pen = b[c].look;
+        atRow = r, atCol = c;
+        break;
+      }
+      // The run goes on over small gaps of unchanged cells.
+      int end = c;
+      for (int gap = 0, d = c; d < 80 && gap <= kGap; ++d) {
+        if (a[d] != b[d]) end = d, gap = 0;
+        else ++gap;
+      }
+      for (int d = c; d <= end; ++d) {
+        if (b[d].look != pen) bytes += kPen, pen = b[d].look;
+        bytes += Utf8Length(b[d].ch);
+      }
+      atRow = r;
+      atCol = std::min(end + 1, 79);
+      c = end;
+    }
+  }
+  return bytes + MoveCost(atRow, atCol, to.row, to.col);
+}
+
+// The floor with one scroll allowed: where a band of whole rows of the new
+// screen is what the old one showed k rows away, the band scrolled (a
+// region and an index: at least 8 bytes) and the rest drawn; the plain floor
+// where that is not less.
+long long ScrollFloor(const Snapshot& from, const Snapshot& to, bool bce) {
+  constexpr int kScroll = 8;
+  auto sameRow = [](const Snapshot& a, int ra, const Snapshot& b, int rb) {
+    for (int c = 0; c < 80; ++c)
+      if (a.cells[ra * 80 + c] != b.cells[rb * 80 + c]) return false;
+    return true;
+  };
+  long long best = Floor(from, to, bce);
+  for (int k = -3; k <= 3; ++k) {
+    if (k == 0) continue;
+    // The longest band of changed rows r whose new contents the old row r + k held.
+    int a = -1, b = -1;
+    for (int r = 0, start = -1; r <= 25; ++r) {
+      const bool moved = r < 25 && r + k >= 0 && r + k < 25 && !sameRow(from, r, to, r) && sameRow(from, r + k, to, r);
+      if (moved && start < 0) start = r;
+      if (!moved && start >= 0) {
+        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
+        start = -1;
+      }
+    }
+    if (a < 0) continue;
+    // The old screen scrolled: the band shows what stood k rows away, the
+    // rows scrolled in are unknown (drawn in full).
+    Snapshot scrolled = from;
+    const int top = k > 0 ? a : a + k, bottom = k > 0 ? b + k : b;
+    for (int r = top; r <= bottom; ++r) {
+      const int src = r + k;
+      for (int c = 0; c < 80; ++c)
+        scrolled.cells[r * 80 + c] = src >= top && src <= bottom ? from.cells[src * 80 + c] : Shown{0xFFFFFFFF, ~0u};
+    }
+    best = std::min(best, kScroll + Floor(scrolled, to, bce));
+  }
+  return best;
+}
+
 class Session {
  public:
-  Session(const std::string& dir, const std::vector<std::string>& argv) {
+  Session(const std::string& dir, const std::string& term, const std::vector<std::string>& argv)
+      : vt_(vterm_new(25, 80)) {
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
     winsize ws{};
     ws.ws_row = 25;
     ws.ws_col = 80;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
       if (::chdir(dir.c_str()) != 0) _exit(126);
-      std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8", "ESCDELAY=25",
-                                      "PATH=/usr/bin:/bin", "HOME=" + dir};
+      std::vector<std::string> env = {"TERM=" + term, "LC_ALL=C.UTF-8", "ESCDELAY=25", "PATH=/usr/bin:/bin",
+                                      "HOME=" + dir};
       std::vector<char*> envp, args;
       for (auto& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
-      std::vector<std::string> a = argv;
+      std::vector<std::string> a;
+      if (const char* wrap = std::getenv("TERMBENCH_WRAP"))
+        for (const char* p = wrap; *p;) {
+          while (*p == ' ') ++p;
+          const char* e = p;
+          while (*e && *e != ' ') ++e;
+          if (e > p) a.emplace_back(p, e);
+          p = e;
+        }
+      a.insert(a.end(), argv.begin(), argv.end());
       for (auto& s : a) args.push_back(s.data());
       args.push_back(nullptr);
       ::execve(args[0], args.data(), envp.data());
@@ -110,23 +239,19 @@ class Session {
       ::waitpid(pid_, &st, 0);
     }
     if (master_ >= 0) ::close(master_);
+    vterm_free(vt_);
   }
 
-  // Sends the bytes of one key and waits until the program has read them
-  // and gone quiet.
-  void Key(const std::string& bytes) {
+  // Sends bytes at once and waits until the program has read them and gone quiet.
+  void Send(const std::string& bytes) {
     const long long readsBefore = ProcField(pid_, "io", "syscr:");
     if (::write(master_, bytes.data(), bytes.size()) < 0) return;
     // A lone Esc is one only after the escape delay.
     if (bytes == "\x1b") ::usleep(80000);
     auto start = Clock::now();
-    while (ProcField(pid_, "io", "syscr:") == readsBefore &&
-           Clock::now() - start < std::chrono::milliseconds(1000))
+    while (ProcField(pid_, "io", "syscr:") == readsBefore && Clock::now() - start < std::chrono::milliseconds(1000))
       Drain(1);
     Idle(4);
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    for (const auto& k : keys) Key(k);
   }
 
   Counters Now() const {
@@ -135,6 +260,31 @@ class Session {
     c.writes = ProcField(pid_, "io", "syscw:");
     c.cpuNs = CpuNs(pid_);
     return c;
+  }
+
+  Snapshot Look() const {
+    Snapshot s;
+    s.cells.resize(25 * 80);
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        Shown& x = s.cells[r * 80 + c];
+        x.ch = cell.chars[0] ? cell.chars[0] : ' ';
+        auto colour = [](const VTermColor& col, bool isDefault) -> uint32_t {
+          if (isDefault) return 0;
+          if (VTERM_COLOR_IS_INDEXED(&col)) return 1 + col.indexed.idx;
+          return 0x100 | (col.rgb.red ^ col.rgb.green << 2 ^ col.rgb.blue << 4);
+        };
+        x.look = colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) |
+                 colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << 8 | cell.attrs.bold << 16 |
+                 cell.attrs.blink << 17 | cell.attrs.reverse << 18;
+      }
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    s.row = pos.row;
+    s.col = pos.col;
+    return s;
   }
 
  private:
@@ -146,9 +296,13 @@ class Session {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
       bytes_ += n;
-      if (g_dump) std::fwrite(buf, 1, static_cast<size_t>(n), g_dump);
+      vterm_input_write(vt_, buf, static_cast<size_t>(n));
       got = true;
     }
+    // Answers to the programs' queries (cursor position, device attributes).
+    char answer[256];
+    for (size_t n; (n = vterm_output_read(vt_, answer, sizeof answer)) > 0;)
+      if (::write(master_, answer, n) < 0) break;
     return got;
   }
   // Quiet: sleeping, and nothing written for quietMs.
@@ -164,58 +318,74 @@ class Session {
   pid_t pid_ = -1;
   int master_ = -1;
   long long bytes_ = 0;
+  VTerm* vt_;
+  VTermScreen* screen_;
 };
 
-// Keys as xterm sends them in normal cursor mode... and as it sends them
-// after a program asked for application mode: nano and Gazetron both ask.
-const std::string kUp = "\x1bOA", kDown = "\x1bOB", kRight = "\x1bOC", kLeft = "\x1bOD";
-const std::string kHome = "\x1bOH", kEnd = "\x1bOF", kEnter = "\r", kBackspace = "\x7f";
+// Keys by name, sent as each terminal sends them (after the programs asked
+// for its application mode, as all three do); one character stands for itself.
+enum class Key { Up, Down, Left, Right, Home, End, PgUp, PgDn, Enter, Backspace, Del, Top, Bottom, Esc };
+struct Stroke {
+  Key key;
+  char ch;  // 0: the named key
+};
+using Script = std::vector<Stroke>;
 
-std::vector<std::string> Typed(const std::string& s) {
-  std::vector<std::string> k;
-  for (char c : s) k.emplace_back(1, c);
-  return k;
+std::string BytesOf(const Stroke& s, const std::string& term, const std::string& program) {
+  if (s.ch) return std::string(1, s.ch);
+  const bool linux = term == "linux", xterm = term.rfind("xterm", 0) == 0;
+  switch (s.key) {
+    case Key::Up: return linux ? "\x1b[A" : "\x1bOA";
+    case Key::Down: return linux ? "\x1b[B" : "\x1bOB";
+    case Key::Right: return linux ? "\x1b[C" : "\x1bOC";
+    case Key::Left: return linux ? "\x1b[D" : "\x1bOD";
+    case Key::Home: return xterm ? "\x1bOH" : "\x1b[1~";
+    case Key::End: return xterm ? "\x1bOF" : "\x1b[4~";
+    case Key::PgUp: return "\x1b[5~";
+    case Key::PgDn: return "\x1b[6~";
+    case Key::Enter: return "\r";
+    case Key::Backspace: return "\x7f";
+    case Key::Del: return "\x1b[3~";
+    // The start and the end of the text: ^Q R and ^Q C in WordStar's keys,
+    // nano's M-\ and M-/.
+    case Key::Top: return program == "nano" ? "\x1b\\" : "\x11r";
+    case Key::Bottom: return program == "nano" ? "\x1b/" : "\x11" "c";
+    case Key::Esc: return "\x1b";
+  }
+  return "";
 }
 
-std::vector<std::string> Repeat(const std::string& key, int n) { return std::vector<std::string>(n, key); }
-
-void Append(std::vector<std::string>* to, const std::vector<std::string>& more) {
-  to->insert(to->end(), more.begin(), more.end());
+Script Typed(const std::string& s) {
+  Script k;
+  for (char c : s) k.push_back({Key::Esc, c});
+  return k;
+}
+Script Repeat(Key key, int n) { return Script(static_cast<size_t>(n), Stroke{key, 0}); }
+Script operator+(Script a, const Script& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
 
 // The 650-key editing script: typing, line ends, moves, deletions.
-std::vector<std::string> EditScript() {
-  std::vector<std::string> s;
+Script EditScript() {
+  Script s;
   const char* sentences[] = {"the sysop posts news ", "modems hum all night ", "callers read bulletins ",
                              "frames in every colour ", "a board for the town "};
   for (int block = 0; block < 10; ++block) {
-    Append(&s, Typed(sentences[block % 5]));  // ~21 keys
-    Append(&s, Typed("ok"));
-    s.push_back(kEnter);
-    Append(&s, Repeat(kDown, 3));
-    Append(&s, Repeat(kRight, 6));
-    s.push_back(kEnd);
-    s.push_back(kHome);
-    Append(&s, Repeat(kUp, 2));
-    Append(&s, Repeat(kBackspace, 3));
-    Append(&s, Typed("news"));
-    Append(&s, Repeat(kLeft, 4));
-    Append(&s, Repeat(kRight, 2));
-    Append(&s, Repeat(kDown, 5));
-    Append(&s, Typed("x y"));
-    Append(&s, Repeat(kUp, 3));
+    s = s + Typed(sentences[block % 5]) + Typed("ok") + Repeat(Key::Enter, 1) + Repeat(Key::Down, 3) +
+        Repeat(Key::Right, 6) + Repeat(Key::End, 1) + Repeat(Key::Home, 1) + Repeat(Key::Up, 2) +
+        Repeat(Key::Backspace, 3) + Typed("news") + Repeat(Key::Left, 4) + Repeat(Key::Right, 2) +
+        Repeat(Key::Down, 5) + Typed("x y") + Repeat(Key::Up, 3);
   }
-  while (s.size() > 650) s.pop_back();
-  while (s.size() < 650) s.push_back(kRight);
+  s.resize(650, Stroke{Key::Right, 0});
   return s;
 }
 
-std::string FortyFiveLines() {
+std::string Lines(int count, unsigned seed) {
   const char* words[] = {"the", "sysop", "keeps", "news", "for", "every", "caller", "of", "board",
                          "and", "builds", "bulletins", "in", "colour", "with", "frames", "while", "modems"};
   std::string out;
-  unsigned seed = 7;
-  for (int i = 0; i < 45; ++i) {
+  for (int i = 0; i < count; ++i) {
     std::string line;
     for (;;) {
       seed = seed * 1103515245u + 12345u;
@@ -229,232 +399,186 @@ std::string FortyFiveLines() {
 }
 
 struct Program {
-  std::string name;
-  std::string binary;
-  bool nano = false;
+  std::string name, binary;
+  bool gazetron = true;
 };
 
-// Starts a program on a load in a fresh directory; ready leaves it at the
-// point where measuring starts.
-struct Load {
-  std::string name;
-  bool text;  // the 45-line text, or an empty new message
+// One kind of key: from the top of a text, the keys that bring the cursor
+// where the kind is measured, then the measured keys.
+struct Case {
+  const char* name;
+  bool bigText;  // the 60 KB text instead of the 45-line one
+  Script reach, keys;
+  int burst = 5;  // keys per write in the bursts
 };
 
-std::string MakeDir(bool withText) {
+std::vector<Case> Cases() {
+  const Script word = Typed("the sysop posts news to every caller ");
+  std::vector<Case> c;
+  c.push_back({"typing inside a line", false, Repeat(Key::Down, 2) + Repeat(Key::Right, 10), word});
+  c.push_back({"45 characters at once", false, Repeat(Key::Down, 2) + Repeat(Key::Right, 10),
+               Typed("a paste or fast typing over ssh, 45 of them.."), 45});
+  c.push_back({"word wrap while typing", false, Repeat(Key::Down, 4) + Repeat(Key::End, 1), word + word});
+  c.push_back({"Backspace, Delete, joins", false, Repeat(Key::Down, 5) + Repeat(Key::Right, 12),
+               Repeat(Key::Backspace, 6) + Repeat(Key::Del, 6) + Repeat(Key::Home, 1) + Repeat(Key::Backspace, 1) +
+                   Repeat(Key::End, 1) + Repeat(Key::Del, 1) + Repeat(Key::Down, 2) + Repeat(Key::Home, 1) +
+                   Repeat(Key::Backspace, 1) + Repeat(Key::Del, 4) + Repeat(Key::Backspace, 2)});
+  c.push_back({"Enter", false, Repeat(Key::Down, 3) + Repeat(Key::Right, 20), Repeat(Key::Enter, 10)});
+  c.push_back({"Up/Down within the window", false, {}, Repeat(Key::Down, 10) + Repeat(Key::Up, 10)});
+  c.push_back({"Down through the text", false, {}, Repeat(Key::Down, 30)});
+  c.push_back({"Up through the text", false, Repeat(Key::Down, 44), Repeat(Key::Up, 30)});
+  c.push_back({"Left/Right", false, Repeat(Key::Down, 2), Repeat(Key::Right, 20) + Repeat(Key::Left, 20)});
+  c.push_back({"Home/End", false, Repeat(Key::Down, 2),
+               Script{{Key::End, 0}, {Key::Down, 0}, {Key::Home, 0}, {Key::Down, 0}} +
+                   Script{{Key::End, 0}, {Key::Down, 0}, {Key::Home, 0}, {Key::Down, 0}} +
+                   Script{{Key::End, 0}, {Key::Down, 0}, {Key::Home, 0}, {Key::Down, 0}}});
+  c.push_back({"PgDn/PgUp", false, {}, Repeat(Key::PgDn, 5) + Repeat(Key::PgUp, 5)});
+  c.push_back({"PgDn on a 60 KB text", true, {}, Repeat(Key::PgDn, 10)});
+  c.push_back({"^Q R / ^Q C", false, Repeat(Key::Down, 10),
+               Script{{Key::Bottom, 0}, {Key::Top, 0}, {Key::Bottom, 0}, {Key::Top, 0}}});
+  // A line longer than the window: typing at its end scrolls the text
+  // sideways a column a key, Home and End back and forth.
+  c.push_back({"a line scrolled sideways", false,
+               Repeat(Key::Down, 2) + Repeat(Key::End, 1) + Repeat(Key::Enter, 1) + Typed(std::string(68, 'w')),
+               Typed("abcdefgh") + Script{{Key::Home, 0}, {Key::End, 0}, {Key::Home, 0}, {Key::End, 0}}});
+  c.push_back({"the 650-key mix", false, {}, EditScript()});
+  return c;
+}
+
+std::string MakeDir(bool big) {
   char tmpl[] = "/tmp/gzt-termbench-XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
-  if (withText) std::ofstream(dir + "/text.txt", std::ios::binary) << FortyFiveLines();
+  std::ofstream(dir + "/text.txt", std::ios::binary) << (big ? Lines(900, 11) : Lines(45, 7));
   return dir;
 }
 
-std::unique_ptr<Session> OpenEditor(const Program& p, bool text, std::string* dir) {
-  *dir = MakeDir(text);
-  if (p.nano) {
-    return std::make_unique<Session>(
-        *dir, std::vector<std::string>{p.binary, "--ignorercfile", text ? "text.txt" : "new.txt"});
-  }
-  auto s = std::make_unique<Session>(*dir, std::vector<std::string>{p.binary});
-  if (text) {
-    s->Keys({"n", "i", "t", kEnter});  // Import Text, the file starting with t
-  } else {
-    s->Keys({"n", "a"});  // Add New Message
-  }
-  s->Keys(Typed("Bench"));
-  s->Key(kEnter);
+std::unique_ptr<Session> OpenEditor(const Program& p, const std::string& term, const std::string& dir) {
+  if (!p.gazetron) return std::make_unique<Session>(dir, term, std::vector<std::string>{p.binary, "text.txt"});
+  auto s = std::make_unique<Session>(dir, term, std::vector<std::string>{p.binary});
+  for (const char* k : {"n", "i", "t", "\r", "B", "e", "n", "c", "h", "\r"})  // Import Text "text.txt"
+    s->Send(k);
   return s;
 }
 
-std::string KindOf(const std::string& k) {
-  if (k.size() == 1 && std::isalpha(static_cast<unsigned char>(k[0]))) return "letter";
-  if (k == " ") return "space";
-  if (k == kEnter) return "Enter";
-  if (k == kBackspace) return "Backspace";
-  if (k == kUp) return "Up";
-  if (k == kDown) return "Down";
-  if (k == kLeft) return "Left";
-  if (k == kRight) return "Right";
-  if (k == kHome) return "Home";
-  if (k == kEnd) return "End";
-  return "other";
-}
-
-Counters Measure(Session& s, const std::vector<std::string>& keys, const std::string& detailAs = "") {
+// The keys one at a time (with the floor of each), or in bursts.
+Counters Measure(Session& s, const Script& keys, const std::string& term, const Program& p, int burst) {
   const Counters before = s.Now();
-  if (g_wantDetail && !detailAs.empty()) {
-    for (const auto& k : keys) {
-      const long long b = s.Now().bytes;
-      if (g_dump) std::fprintf(g_dump, "\n=== %s %s\n", detailAs.c_str(), KindOf(k).c_str());
-      s.Key(k);
-      auto& d = g_detail[detailAs][KindOf(k)];
-      d.first += s.Now().bytes - b;
-      if (std::getenv("TERMBENCH_TRACE") && s.Now().bytes - b > 60)
-        std::fprintf(stderr, "%s: key %d %s: %lld bytes\n", detailAs.c_str(), d.second, KindOf(k).c_str(),
-                     s.Now().bytes - b);
-      ++d.second;
+  long long floor = 0;
+  if (burst <= 1) {
+    Snapshot look = s.Look();
+    for (const Stroke& k : keys) {
+      s.Send(BytesOf(k, term, p.name));
+      Snapshot after = s.Look();
+      floor += ScrollFloor(look, after, term != "screen");
+      look = std::move(after);
     }
   } else {
-    s.Keys(keys);
+    for (size_t i = 0; i < keys.size(); i += static_cast<size_t>(burst)) {
+      std::string bytes;
+      for (size_t j = i; j < keys.size() && j < i + static_cast<size_t>(burst); ++j) bytes += BytesOf(keys[j], term, p.name);
+      s.Send(bytes);
+    }
   }
   Counters after = s.Now();
   Counters d;
   d.bytes = after.bytes - before.bytes;
   d.writes = after.writes - before.writes;
   d.cpuNs = after.cpuNs - before.cpuNs;
+  d.floor = floor;
   d.keys = static_cast<int>(keys.size());
   return d;
 }
 
-// A screen of the program reached from start, then its keys.
-struct ScreenCase {
-  const char* name;
-  std::vector<std::string> reach;
-  std::vector<std::string> keys;
-};
-
-std::vector<ScreenCase> ScreenCases() {
-  std::vector<ScreenCase> c;
-  {
-    std::vector<std::string> k;
-    for (int i = 0; i < 4; ++i) {
-      Append(&k, {kDown});
-      Append(&k, Repeat(kDown, 6));
-      Append(&k, Repeat(kUp, 6));
-      Append(&k, {kRight});
-      Append(&k, Repeat(kDown, 3));
-      Append(&k, {kLeft, "\x1b", kRight, kRight, kLeft, kLeft});
-    }
-    c.push_back({"menu", {}, k});
-  }
-  {
-    std::vector<std::string> k;
-    for (int i = 0; i < 3; ++i) {
-      Append(&k, Typed("Town Board"));
-      Append(&k, {kEnter, kEnter});
-      Append(&k, Repeat(kLeft, 3));
-      Append(&k, Repeat(kRight, 2));
-      Append(&k, {kHome, kEnd, kDown, kDown, kUp});
-    }
-    c.push_back({"Setup form", {"c", "s"}, k});
-  }
-  {
-    std::vector<std::string> k;
-    for (int i = 0; i < 4; ++i) {
-      Append(&k, Repeat(kRight, 5));
-      Append(&k, Repeat(kDown, 3));
-      Append(&k, Repeat(kLeft, 4));
-      Append(&k, Repeat(kUp, 2));
-    }
-    c.push_back({"colour picker", {"c", "a", "b"}, k});
-  }
-  c.push_back({"viewer", {"n", "r", "c", "\x1b", "v"}, Repeat(" ", 12)});
-  return c;
-}
-
-void Row(const char* label, const std::vector<std::string>& names, const std::vector<Counters>& c) {
-  std::printf("%-30s", label);
-  for (size_t i = 0; i < names.size(); ++i) {
-    const double keys = c[i].keys ? c[i].keys : 1;
-    std::printf(" | %8.1f B %5.2f w %6.1f us", c[i].bytes / keys, c[i].writes / keys, c[i].cpuNs / keys / 1000.0);
-  }
-  std::printf("\n");
+void Cell(const Counters& c, bool withFloor) {
+  const double keys = c.keys ? c.keys : 1;
+  std::printf(" %7.1f", c.bytes / keys);
+  if (withFloor) std::printf(" %6.1f", c.floor / keys);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<Program> programs = {{"gazetron", GAZETRON_BINARY}};
-  int runs = 3;
+  std::vector<std::string> terms = {"xterm-256color", "screen", "linux"};
+  int runs = 1;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--gazetron" && i + 1 < argc) programs[0].binary = argv[++i];
     else if (a == "--baseline" && i + 1 < argc) programs.push_back({"baseline", argv[++i]});
     else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (a == "--detail") g_wantDetail = true;
+    else if (a == "--term" && i + 1 < argc) terms = {argv[++i]};
+    else if (a == "--case" && i + 1 < argc) only = argv[++i];
+    else if (a == "--detail") g_detail = true;
     else {
-      std::fprintf(stderr, "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N]\n");
+      std::fprintf(stderr,
+                   "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
+                   "[--detail]\n");
       return 64;
     }
   }
-  if (const char* dump = std::getenv("TERMBENCH_DUMP"); dump && g_wantDetail) g_dump = std::fopen(dump, "wb");
-  if (::access("/usr/bin/nano", X_OK) == 0) programs.push_back({"nano", "/usr/bin/nano", true});
-  else std::fprintf(stderr, "nano is not installed: measuring Gazetron alone\n");
+  for (const char* other : {"nano", "jstar"}) {
+    const std::string path = std::string("/usr/bin/") + other;
+    if (::access(path.c_str(), X_OK) == 0) programs.push_back({other, path, false});
+    else std::fprintf(stderr, "%s is not installed (sh scripts/ensure-deps.sh bench)\n", other);
+  }
+  std::vector<Case> cases;
+  for (Case& c : Cases())
+    if (std::string(c.name).find(only) != std::string::npos) cases.push_back(std::move(c));
+  // [term][case][program]: one at a time, and in bursts.
+  std::map<std::string, std::vector<std::vector<Counters>>> one, burst;
+  for (const auto& term : terms) {
+    one[term].assign(cases.size(), std::vector<Counters>(programs.size()));
+    burst[term].assign(cases.size(), std::vector<Counters>(programs.size()));
+  }
+  for (int run = 0; run < runs; ++run)
+    for (const auto& term : terms)
+      for (size_t c = 0; c < cases.size(); ++c)
+        for (size_t p = 0; p < programs.size(); ++p)
+          for (int bursts = 0; bursts < 2; ++bursts) {
+            const std::string dir = MakeDir(cases[c].bigText);
+            {
+              auto s = OpenEditor(programs[p], term, dir);
+              for (const Stroke& k : cases[c].reach) s->Send(BytesOf(k, term, programs[p].name));
+              const Counters got = Measure(*s, cases[c].keys, term, programs[p], bursts ? cases[c].burst : 1);
+              (bursts ? burst : one)[term][c][p] += got;
+              if (g_detail)
+                std::fprintf(stderr, "%s %s %s %s: %lld bytes, %lld writes, %d keys\n", term.c_str(), cases[c].name,
+                             programs[p].name.c_str(), bursts ? "bursts" : "one", got.bytes, got.writes, got.keys);
+            }
+            std::filesystem::remove_all(dir);
+          }
 
-  std::vector<std::string> names;
-  for (const auto& p : programs) names.push_back(p.name);
-  const std::vector<std::string> script = EditScript();
-  const char* loadNames[2] = {"editor, empty message", "editor, 45-line text"};
-  // Down twice: within the window only (10 lines from the top), and through
-  // 20 lines, where Gazetron's 17-line window scrolls and nano's 21 lines do not.
-  const char* caseNames[4] = {"typed x in the text", "Right in the text", "Down in the text, 20 lines",
-                              "Down within the window"};
-  constexpr int kCases = 4;
-  std::vector<std::vector<Counters>> loads(2, std::vector<Counters>(programs.size()));
-  std::vector<std::vector<Counters>> cases(kCases, std::vector<Counters>(programs.size()));
-  const auto screens = ScreenCases();
-  std::vector<std::vector<Counters>> screenTotals(screens.size(), std::vector<Counters>(programs.size()));
-
-  for (int run = 0; run < runs; ++run) {
-    for (int load = 0; load < 2; ++load)
+  std::printf("%d run(s); bytes per key, one key at a time (with the floor) and in bursts\n", runs);
+  for (const auto& term : terms) {
+    std::printf("\nTERM=%s\n%-27s", term.c_str(), "");
+    for (const auto& p : programs) std::printf(" | %-14s %-7s", (p.name + " (floor)").c_str(), "bursts");
+    std::printf("\n");
+    for (size_t c = 0; c < cases.size(); ++c) {
+      std::printf("%-27s", cases[c].name);
       for (size_t p = 0; p < programs.size(); ++p) {
-        std::string dir;
-        auto s = OpenEditor(programs[p], load == 1, &dir);
-        loads[load][p] += Measure(*s, script, programs[p].name + " " + loadNames[load]);
-        s.reset();
-        std::filesystem::remove_all(dir);
+        std::printf(" |");
+        Cell(one[term][c][p], true);
+        Cell(burst[term][c][p], false);
       }
+      std::printf("\n");
+    }
+    std::printf("%-27s", "writes per key, one / burst");
     for (size_t p = 0; p < programs.size(); ++p) {
-      std::string dir;
-      auto s = OpenEditor(programs[p], true, &dir);
-      // From the top of the text: Down through it, Right along a line, then typing.
-      auto as = [&](int c) { return programs[p].name + " " + caseNames[c]; };
-      cases[3][p] += Measure(*s, Repeat(kDown, 10), as(3));
-      s->Keys(Repeat(kUp, 10));
-      cases[2][p] += Measure(*s, Repeat(kDown, 20), as(2));
-      s->Keys(Repeat(kUp, 20));
-      cases[1][p] += Measure(*s, Repeat(kRight, 20), as(1));
-      cases[0][p] += Measure(*s, Repeat("x", 20), as(0));
-      s.reset();
-      std::filesystem::remove_all(dir);
-    }
-    for (size_t i = 0; i < screens.size(); ++i)
-      for (size_t p = 0; p < programs.size(); ++p) {
-        if (programs[p].nano) continue;
-        const std::string dir = MakeDir(false);
-        Session s(dir, {programs[p].binary});
-        s.Keys(screens[i].reach);
-        screenTotals[i][p] += Measure(s, screens[i].keys, programs[p].name + " " + screens[i].name);
-        std::filesystem::remove_all(dir);
+      long long w1 = 0, w2 = 0, k = 0;
+      for (size_t c = 0; c < cases.size(); ++c) {
+        w1 += one[term][c][p].writes;
+        w2 += burst[term][c][p].writes;
+        k += one[term][c][p].keys;
       }
-  }
-
-  std::printf("%d runs, %zu-key script; per key: bytes, write() calls, CPU\n", runs, script.size());
-  std::printf("%-30s", "");
-  for (const auto& n : names) std::printf(" | %-28s", n.c_str());
-  std::printf("\n");
-  for (int l = 0; l < 2; ++l) Row(loadNames[l], names, loads[l]);
-  for (int c = 0; c < kCases; ++c) Row(caseNames[c], names, cases[c]);
-  for (size_t i = 0; i < screens.size(); ++i) {
-    std::vector<Counters> row = screenTotals[i];
-    Row(screens[i].name, names, row);
-  }
-  const size_t nano = programs.back().nano ? programs.size() - 1 : programs.size();
-  if (nano < programs.size()) {
-    std::printf("\nratios to nano (bytes per key, writes per key):\n");
-    for (size_t p = 0; p < nano; ++p) {
-      for (int l = 0; l < 2; ++l)
-        std::printf("  %-9s %-24s %5.2fx  %5.2fx\n", names[p].c_str(), loadNames[l],
-                    static_cast<double>(loads[l][p].bytes) / loads[l][nano].bytes,
-                    static_cast<double>(loads[l][p].writes) / loads[l][nano].writes);
-      for (int c = 0; c < kCases; ++c)
-        std::printf("  %-9s %-24s %5.2fx  %5.2fx\n", names[p].c_str(), caseNames[c],
-                    static_cast<double>(cases[c][p].bytes) / cases[c][nano].bytes,
-                    static_cast<double>(cases[c][p].writes) / cases[c][nano].writes);
+      std::printf(" | %6.2f %6.2f       ", double(w1) / k, double(w2) / k);
     }
-  }
-  for (const auto& [who, kinds] : g_detail) {
-    std::printf("\n%s, bytes per key:", who.c_str());
-    for (const auto& [kind, d] : kinds) std::printf("  %s %.1f (%d)", kind.c_str(), double(d.first) / d.second, d.second);
+    std::printf("\n%-27s", "CPU us per key, one");
+    for (size_t p = 0; p < programs.size(); ++p) {
+      long long ns = 0, k = 0;
+      for (size_t c = 0; c < cases.size(); ++c) ns += one[term][c][p].cpuNs, k += one[term][c][p].keys;
+      std::printf(" | %8.1f             ", ns / 1000.0 / k);
+    }
     std::printf("\n");
   }
   return 0;

@@ -5,14 +5,14 @@
 #   test   to build and run everything: tests, fuzz target, benchmarks, --png,
 #          the source package and its lintian check, the man page and units checks
 #   deb    to build the .deb (make deb)
-#   bench  to compare start-up with nano (bench/startup.py)
+#   bench  to compare with nano and jstar (bench/startup.py, terminal_bench)
 # As root it installs them (refreshing empty package lists first); otherwise it
 # prints the command to run and stops.
 set -eu
 RUN="g++ cmake make pkg-config libncurses-dev libxml2-dev"
 TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term python3 chromium fonts-dejavu-core python3-pil python3-html5lib python3-feedparser libxml2-utils locales debhelper lintian mandoc systemd"
 DEB="$RUN dpkg-dev libansilove-dev"
-BENCH="$RUN nano python3"
+BENCH="$RUN nano joe libvterm-dev python3"
 case "${1:-test}" in
   run) PACKAGES=$RUN ;;
   test) PACKAGES=$TEST ;;

@@ -197,7 +197,10 @@ void Backspace(EditorRun& run, uint8_t) {
   EditorState& st = run.st;
   if (Col(run) > 1) {
     SetCursorColumn(run, Col(run) - 1);
-    if (Col(run) <= Len(run)) run.line.erase(static_cast<size_t>(Col(run) - 1), 1);
+    if (Col(run) <= Len(run)) {
+      run.line.erase(static_cast<size_t>(Col(run) - 1), 1);
+      NoteLineShifted(run, Col(run), -1);
+    }
     return;
   }
   if (st.currentLine == 1) return;
@@ -216,6 +219,7 @@ void JoinNextLine(EditorRun& run);
 void DeleteChar(EditorRun& run, uint8_t) {
   if (Col(run) <= Len(run)) {
     run.line.erase(static_cast<size_t>(Col(run) - 1), 1);
+    NoteLineShifted(run, Col(run), -1);
     return;
   }
   if (run.st.currentLine == run.st.lineCount) return;
@@ -466,6 +470,7 @@ void TypeCharacter(EditorRun& run, uint8_t c) {
       }
     } else if (HasRoom(run, 1)) {
       run.line.insert(static_cast<size_t>(col - 1), 1, ch);
+      NoteLineShifted(run, col, 1);
       SetCursorColumn(run, col + 1);
     }
   }

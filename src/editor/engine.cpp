@@ -128,11 +128,14 @@ void PrepareCommand(EditorRun& run) {
   run.ok = true;
   SetCursorColumn(run, st.cursorColumn);
   int width = run.width();
+  const int offset = st.columnOffset;
   if (st.cursorColumn > st.columnOffset + width) {
     st.columnOffset = static_cast<uint8_t>(st.cursorColumn - width);
+    NoteAreaScrolled(run, offset);
     DrawArea(run);
   } else if (st.cursorColumn < st.columnOffset + 1) {
     st.columnOffset = static_cast<uint8_t>(st.cursorColumn - 1);
+    NoteAreaScrolled(run, offset);
     DrawArea(run);
   } else if (run.redrawAll) {
     DrawArea(run);

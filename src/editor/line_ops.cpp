@@ -220,6 +220,8 @@ void InsertBreak(EditorRun& run, int n, int k) {
     return;
   }
   PutBreak(run, p, b);
+  // Split at its start, the whole line moves down; else what follows it.
+  NoteLinesMoved(run, k <= 1 ? n : n + 1, 1);
 }
 
 bool SplitLongLine(EditorRun& run, int n, int limit) {
@@ -298,6 +300,9 @@ void SetTopLine(EditorRun& run, int n) {
   if (n > st.lineCount) n = st.lineCount;
   if (n < 1) n = 1;
   StoreLine(run, true);
+  const int d = n - st.topLine;
+  if (!run.redrawAll && d != 0 && (d < 0 ? -d : d) <= run.h())
+    run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, -d, 0);
   st.topLineStart = static_cast<uint16_t>(LineStart(run, n));
   st.topLine = static_cast<int16_t>(n);
   run.redrawAll = true;
@@ -311,6 +316,7 @@ void DeleteLineAt(EditorRun& run, int n) {
   Shift(st, start, -(len + 2));
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 void JoinWithBlank(EditorRun& run, int n) {
@@ -322,6 +328,7 @@ void JoinWithBlank(EditorRun& run, int n) {
   Shift(st, start - 1, -1);
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 void JoinWithPrevious(EditorRun& run, int n) {
@@ -331,6 +338,7 @@ void JoinWithPrevious(EditorRun& run, int n) {
   Shift(st, start - 2, -2);
   --st.lineCount;
   Changed(run);
+  NoteLinesMoved(run, n + 1, -1);
 }
 
 int CursorPosition(EditorRun& run) {
@@ -443,6 +451,27 @@ int IndentOf(const std::string& s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   return i == s.size() ? 0 : static_cast<int>(i);
+}
+
+void NoteLinesMoved(EditorRun& run, int n, int by) {
+  const EditorState& st = run.st;
+  const int from = st.top + n - st.topLine;  // where line n stood
+  const int top = by > 0 ? from : from + by;
+  if (run.redrawAll || top < st.top || top >= st.bottom) return;
+  run.kit.screen.NoteMove(st.left, top, st.right, st.bottom, by, 0);
+}
+
+void NoteLineShifted(EditorRun& run, int col, int by) {
+  const EditorState& st = run.st;
+  const int x = st.left + col - 1 - st.columnOffset, row = st.top + st.currentLine - st.topLine;
+  if (run.redrawAll || x < st.left || x >= st.right) return;
+  run.kit.screen.NoteShift(row, x, st.right, by);
+}
+
+void NoteAreaScrolled(EditorRun& run, int offset) {
+  const EditorState& st = run.st;
+  if (run.redrawAll || offset == st.columnOffset) return;
+  run.kit.screen.NoteMove(st.left, st.top, st.right, st.bottom, 0, offset - st.columnOffset);
 }
 
 void DrawRow(EditorRun& run, int row) {

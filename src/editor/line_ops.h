@@ -73,6 +73,14 @@ int IndentOf(const std::string& s);
 void TrimRight(std::string& s);
 
 // Display.
+// Tell the screen what moved where the area shows it, so that the terminal
+// can move it too: the lines from line n on moved by `by` lines (a line
+// opened or joined before them); the current line's characters from column
+// col on moved by `by` columns (a character typed or deleted).
+void NoteLinesMoved(EditorRun& run, int n, int by);
+void NoteLineShifted(EditorRun& run, int col, int by);
+// The area's text scrolled sideways: it was shown from column offset + 1.
+void NoteAreaScrolled(EditorRun& run, int offset);
 void DrawRow(EditorRun& run, int row);
 void DrawArea(EditorRun& run);
 void PlaceCursor(EditorRun& run);

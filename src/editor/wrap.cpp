@@ -76,7 +76,9 @@ void WrapCurrentLine(EditorRun& run, bool strict) {
   if (run.ok && GoToLine(run, st.currentLine + 1, strict)) {
     run.line = run.rest;
     StoreLine(run, true);
+    const int offset = st.columnOffset;
     st.columnOffset = 0;
+    NoteAreaScrolled(run, offset);
     st.cursorColumn = static_cast<uint8_t>(newColumn);
     run.restoreColumn = newColumn;
   } else {

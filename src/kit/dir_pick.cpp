@@ -98,6 +98,10 @@ struct DirView {
   std::vector<DirEntry> entries;
   int cur = 0;       // index of the highlighted entry
   int firstRow = 0;  // first list row shown
+  // What the window showed when last drawn, so that a scroll of the same
+  // directory's list is told to the screen as a move.
+  int drawnFirst = -1;
+  std::string drawnDir;
 };
 
 void Draw(Kit& kit, const DirPickSpec& params, DirView& v, int rows) {
@@ -108,6 +112,11 @@ void Draw(Kit& kit, const DirPickSpec& params, DirView& v, int rows) {
   const int curRow = v.cur / params.columns;
   if (curRow < v.firstRow) v.firstRow = curRow;
   if (curRow >= v.firstRow + rows) v.firstRow = curRow - rows + 1;
+  const int by = v.drawnFirst - v.firstRow;
+  if (v.drawnDir == v.dir && v.drawnFirst >= 0 && by != 0 && (by < 0 ? -by : by) < rows)
+    kit.screen.NoteMove(w.innerLeft(), w.innerTop(), w.innerRight(), w.innerTop() + rows - 1, by, 0);
+  v.drawnFirst = v.firstRow;
+  v.drawnDir = v.dir;
   const PickColors& c = params.colors;
   for (int r = 0; r < rows; ++r)
     for (int col = 0; col < params.columns; ++col) {

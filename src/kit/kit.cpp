@@ -5,7 +5,7 @@
 namespace gzt {
 
 KeyWord Kit::ReadKey() {
-  terminal_->Present(screen);
+  terminal_->PresentWhenIdle(screen);
   return TakeKey();
 }
 

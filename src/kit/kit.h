@@ -52,7 +52,8 @@ class Kit {
   // The screen attribute in effect when the program started.
   TextAttr startAttr = 0x07;
 
-  // Presents the screen, then waits for a key. Throws SessionEnded when the
+  // Presents the screen (once no key is waiting: keys typed ahead are taken
+  // first and their screen shown once), then waits for a key. Throws SessionEnded when the
   // session ends (hang-up, SIGTERM), and again at every later read.
   KeyWord ReadKey();
   // True once a read has ended the session: questions asked after that

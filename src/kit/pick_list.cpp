@@ -96,9 +96,16 @@ PickEnd PickList(Kit& kit, const PickListSpec& params, uint16_t& choice) {
   int cur = (choice >= 1 && choice <= params.count) ? choice : 1;
   int first = cur <= rows ? 1 : cur - rows + 1;
   PickEnd end = PickEnd::Esc;
+  int shownFirst = first;
   for (bool done = false; !done;) {
     if (cur < first) first = cur;
     if (cur >= first + rows) first = cur - rows + 1;
+    // The items still shown moved: the terminal may move them too.
+    const int by = shownFirst - first;
+    const Window& inner = kit.TopWindow();
+    if (by != 0 && (by < 0 ? -by : by) < rows)
+      s.NoteMove(inner.innerLeft(), inner.innerTop(), inner.innerRight(), inner.innerTop() + rows - 1, by, 0);
+    shownFirst = first;
     DrawItems(kit, params, first, rows, width, cur);
     const KeyWord k = kit.ReadKey();
     switch (MoveOf(k)) {

@@ -36,6 +36,65 @@ bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 // The new screen's cell, 0-based (the renderer stays inside the screen).
 inline const Cell& CellAt(const Screen& s, int row, int col) { return s.cells()[row * kScreenWidth + col]; }
 
+// Every tuning number of the renderer, in one place. Most are bounds on how
+// hard a way of drawing is looked for: a trial that rarely wins costs more
+// time than the bytes it might save are worth. The choice between ways that
+// are tried is never a guess: each is drawn and the shortest kept.
+struct CostModel {
+  // Moves: at most this many cells written again as a move along a row
+  // (cheaper than ESC [ n C only for a few), and at most this many cuf1
+  // after a carriage return.
+  int overwriteCells = 8;
+  int repeatedCuf1 = 4;
+  // A scroll found by comparing rows pays for its region, its move and its
+  // index sequences: about this many bytes besides one per line.
+  int scrollBytes = 30;
+  // The colour to scroll in is tried for the exposed rows only when they are
+  // this few, among at most this many blank colours of theirs.
+  int penTrialRows = 3;
+  int penTrialColours = 2;
+  // A run of blanks inside a row is erased (ECH) rather than written when it
+  // changes more cells than this.
+  int eraseRun = 10;
+  // A row shifts its characters only when this many cells change; a shift
+  // is tried when it lines up this many cells, and searched up to this far
+  // where the row's start is written as it is and its end moved along.
+  int shiftChanged = 6;
+  int shiftAligned = 4;
+  int shiftSearch = 24;
+  int shiftProbe = 6;        // of the last changed cells, checked first
+  int shiftGain = 8;         // cells a further shift must save
+  // Bands of rows shifting sideways together (text scrolled in a window):
+  // at least this many rows starting their change at one column, shifted at
+  // most this far, each row's shift mending at least 4/5 of its change
+  // (alignedOf / alignedPer) over at least this many cells, the band at
+  // least this many rows high, leaving at most a third of its cells wrong.
+  int bandRows = 3;
+  int bandShift = 16;
+  int alignedOf = 5, alignedPer = 4;
+  int bandCells = 4;
+  int bandHeight = 3;
+  int bandWrongShare = 3;
+  int bands = 4;             // bands shifted in one frame
+  // Wrong cells at a row's edge apart from its change (the background beside
+  // a window): at most this many, with at least this gap.
+  int edgeRun = 4, edgeGap = 2;
+  // Rows moved up or down and sideways at once: rows differing in this many
+  // cells where they stand are looked for elsewhere by runs of this many
+  // cells, probed every probeStep columns from column probeFrom, each run
+  // holding this many characters, moved at most moveSideways columns.
+  int movedDiff = 8;
+  int probeRun = 8, probeFrom = 8, probeStep = 16, probeLetters = 3;
+  int moveSideways = 16;
+  // A change far below the cursor is tried from a saved cursor from the last
+  // this many changed rows.
+  int savedRows = 2;
+  // The screen's moves are tried each way in a frame with at most this
+  // many of them (each trial makes the ones after it too); more go plain.
+  int movesTried = 16;
+};
+constexpr CostModel kCost;
+
 }  // namespace
 
 std::string WithDefaultParameter(const std::string& s) {
@@ -74,7 +133,8 @@ GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
 }
 
 FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
-    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols) {}
+    : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols),
+      shortestCup_(t_.cup(0, 0).size()) {}
 
 void FrameRenderer::Resize(int termRows, int termCols) {
   rows_ = termRows;
@@ -140,41 +200,37 @@ void FrameRenderer::SetPen(const Pen& p, std::string* out) {
     return static_cast<uint32_t>((x.fg + 1) | (x.bg + 1) << 5 | x.bold << 10 | x.blink << 11 | x.reverse << 12);
   };
   const uint32_t key = pack(p) | (m_.penKnown ? pack(m_.pen) : 0x1FFFu) << 13 | m_.acsKnown << 26 | m_.acs << 27;
-  if (auto it = penChanges_.find(key); it != penChanges_.end()) {
-    *out += it->second.first;
-    if (it->second.second) m_.acs = false, m_.acsKnown = true;
-    m_.pen = p;
-    m_.penKnown = true;
-    return;
-  }
-  const size_t start = out->size();
-  bool setsPlainCharset = false;
+  auto it = penChanges_.find(key);
+  if (it == penChanges_.end()) it = penChanges_.emplace(key, PenChange(p)).first;
+  *out += it->second.first;
+  if (it->second.second) m_.acs = false, m_.acsKnown = true;
+  m_.pen = p;
+  m_.penKnown = true;
+}
+
+// The SGR from the pen in use to p, and whether it selects the plain
+// character set on the way (sgr0 often does).
+std::pair<std::string, bool> FrameRenderer::PenChange(const Pen& p) const {
   std::string s;
+  bool setsPlainCharset = false;
   const bool reset = !m_.penKnown || (m_.pen.bold && !p.bold) || (m_.pen.blink && !p.blink) ||
                      (m_.pen.reverse && !p.reverse);
   if (reset) {
     std::string sgr0 = t_.sgr0;
-    // sgr0 often also selects the plain character set: needless when that
-    // is the one in use.
-    const bool resetsAcs = !t_.rmacs.empty() && sgr0.find(t_.rmacs) != std::string::npos;
-    if (m_.acsKnown && !m_.acs && resetsAcs && sgr0.compare(0, t_.rmacs.size(), t_.rmacs) == 0)
-      sgr0.erase(0, t_.rmacs.size());
+    // Selecting the plain set is needless when that is the one in use (and
+    // left out, the reset merges with the colours after it).
+    const size_t at = t_.rmacs.empty() ? std::string::npos : sgr0.find(t_.rmacs);
+    const bool resetsAcs = at != std::string::npos;
+    if (m_.acsKnown && !m_.acs && resetsAcs) sgr0.erase(at, t_.rmacs.size());
     s += sgr0;
-    if (resetsAcs) {
-      m_.acs = false;
-      m_.acsKnown = true;
-      setsPlainCharset = true;
-    }
+    setsPlainCharset = resetsAcs;
   }
   if (p.bold && (reset || !m_.pen.bold)) s += t_.bold;
   if (p.blink && (reset || !m_.pen.blink)) s += t_.blink;
   if (p.reverse && (reset || !m_.pen.reverse)) s += t_.reverse;
   if (p.fg >= 0 && (reset || p.fg != m_.pen.fg)) s += t_.setaf(p.fg);
   if (p.bg >= 0 && (reset || p.bg != m_.pen.bg)) s += t_.setab(p.bg);
-  *out += MergeSgr(s);
-  penChanges_[key] = {out->substr(start), setsPlainCharset};
-  m_.pen = p;
-  m_.penKnown = true;
+  return {MergeSgr(s), setsPlainCharset};
 }
 
 void FrameRenderer::SetAcs(bool on, std::string* out) {
@@ -213,45 +269,51 @@ struct Cheapest {
 // The cheapest way along the row to col from the cursor's column (the row
 // already reached): relative, absolute, or writing over the cells between.
 std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
-  // Writing the cells [from, col) again, when they show what the screen holds
-  // and in the pen and character set in use.
-  auto overwrite = [&](int from, std::string* s) {
-    if (col - from > 8 || row >= kScreenHeight || col > kScreenWidth) return false;
-    for (int c = from; c < col; ++c) {
-      const Shown& sh = shown_[row * kScreenWidth + c];
-      if (!sh.known || sh.cell != CellAt(screen, row, c)) return false;
-      if (!m_.penKnown || !(PenOf(sh.cell.attr) == m_.pen)) return false;
-      // (In a character set not known, as after some restores, nothing is
-      // written: the terminal might show other characters.)
-      const Glyph& g = glyphs_[sh.cell.ch];
-      if (!m_.acsKnown || g.acs != m_.acs) return false;
-      *s += g.bytes;
-    }
-    return true;
-  };
+  if (col == m_.curCol) return "";
   Cheapest best;
-  if (m_.curCol >= 0) {
-    if (col == m_.curCol) return "";
-    const int n = col - m_.curCol;
-    if (n > 0) {
-      if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
-      if (t_.cuf) best.Consider(t_.cuf(n));
-      std::string s;
-      if (n <= 8 && overwrite(m_.curCol, &s)) best.Consider(s);
-    } else {
-      if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
-      if (t_.cub) best.Consider(t_.cub(-n));
-    }
-  }
+  if (m_.curCol >= 0)
+    if (const std::string r = Relative(row, col, screen); !r.empty()) best.Consider(r);
   if (t_.hpa) best.Consider(t_.hpa(col));
-  if (!t_.cr.empty()) {
-    if (col == 0) best.Consider(t_.cr);
-    if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
-    if (!t_.cuf1.empty() && col <= 4) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
-    std::string s = t_.cr;
-    if (col <= 8 && overwrite(0, &s)) best.Consider(s);
-  }
+  if (t_.cr.empty()) return best.Take();
+  if (col == 0) best.Consider(t_.cr);
+  if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
+  if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
+  std::string s = t_.cr;
+  if (Overwrite(row, 0, col, screen, &s)) best.Consider(s);
   return best.Take();
+}
+
+// The cheapest move along the row from the cursor's column (another one).
+std::string FrameRenderer::Relative(int row, int col, const Screen& screen) const {
+  const int n = col - m_.curCol;
+  Cheapest best;
+  if (n < 0) {
+    if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
+    if (t_.cub) best.Consider(t_.cub(-n));
+    return best.Take();
+  }
+  if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
+  if (t_.cuf) best.Consider(t_.cuf(n));
+  std::string s;
+  if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(s);
+  return best.Take();
+}
+
+// Writing the cells [from, col) of a row again as a move: only a few, and
+// only where they show what the screen holds in the pen and character set
+// in use. (In a character set not known, as after some restores, nothing is
+// written: the terminal might show other characters.)
+bool FrameRenderer::Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const {
+  if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
+  if (!m_.penKnown || !m_.acsKnown) return false;
+  for (int c = from; c < col; ++c) {
+    const Shown& sh = shown_[row * kScreenWidth + c];
+    if (!sh.known || sh.cell != CellAt(screen, row, c) || !(PenOf(sh.cell.attr) == m_.pen)) return false;
+    const Glyph& g = glyphs_[sh.cell.ch];
+    if (g.acs != m_.acs) return false;
+    *s += g.bytes;
+  }
+  return true;
 }
 
 std::string FrameRenderer::Vertical(int row) const {
@@ -280,15 +342,26 @@ std::string FrameRenderer::Vertical(int row) const {
 
 void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
   if (row == m_.curRow && col == m_.curCol) return;
-  std::string best = t_.cup(row, col);
-  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < best.size()) best = t_.home;
+  std::string best;
   if (m_.curRow >= 0) {
     const std::string v = Vertical(row);
     const bool vOk = row == m_.curRow || !v.empty();
     const std::string h = Horizontal(row, col, screen);
     const bool hOk = col == m_.curCol || !h.empty();
-    if (vOk && hOk && v.size() + h.size() < best.size()) best = v + h;
+    if (vOk && hOk) best = v + h;
+    // Shorter than any absolute move: no need to build one.
+    const bool home = row == 0 && col == 0 && !t_.home.empty();
+    if (vOk && hOk && best.size() < shortestCup_ && (!home || best.size() < t_.home.size())) {
+      *out += best;
+      m_.curRow = row;
+      m_.curCol = col;
+      return;
+    }
+    if (!vOk || !hOk) best.clear();
   }
+  std::string absolute = t_.cup(row, col);
+  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < absolute.size()) absolute = t_.home;
+  if (best.empty() || absolute.size() <= best.size()) best = std::move(absolute);
   *out += best;
   m_.curRow = row;
   m_.curCol = col;
@@ -326,151 +399,22 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
   m_.curRow = m_.curCol = 0;
 }
 
-// Cells of the new screen's row that differ from what the terminal shows in
-// oldRow (an unknown cell always differs).
-int FrameRenderer::RowDiff(const Screen& screen, int newRow, int oldRow) const {
-  int n = 0;
-  for (int c = 0; c < kScreenWidth; ++c) {
-    const Shown& s = shown_[oldRow * kScreenWidth + c];
-    if (!s.known || s.cell != CellAt(screen, newRow, c)) ++n;
-  }
-  return n;
-}
-
-// Where a band of whole rows moved up or down (text scrolled in a window as
-// wide as the terminal, frame included), the terminal scrolls them in a
-// scroll region instead of having them written again.
-namespace {
-
-// A row of cells as raw bytes, word by word.
-uint64_t HashBytes(const void* data, size_t n) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  uint64_t h = 1469598103934665603ull;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-  }
-  for (; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  return h;
-}
-
-}  // namespace
-
-void FrameRenderer::HashRows(const Screen& screen) {
-  for (int r = 0; r < kScreenHeight; ++r) {
-    const Shown* shown = &shown_[r * kScreenWidth];
-    const Shown* want = &want_[r * kScreenWidth];
-    constexpr size_t kRowBytes = kScreenWidth * sizeof(Shown);
-    // A row with an unknown cell hashes unlike any row of the new screen
-    // (whose cells are all known); a match is checked cell by cell anyway.
-    shownHash_[r] = HashBytes(shown, kRowBytes) | 1;
-    const bool same = std::memcmp(shown, want, kRowBytes) == 0;
-    diff_[r] = same ? 0 : RowDiff(screen, r, r);
-    // Only a changed row is looked for elsewhere.
-    newHash_[r] = same ? shownHash_[r] : (HashBytes(want, kRowBytes) | 1);
-  }
-  diffFresh_ = true;
-}
-
-bool FrameRenderer::ScrollRows(const Screen& screen, std::string* out) {
-  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  HashRows(screen);
-  // A scroll needs a changed row that the terminal shows elsewhere.
-  bool any = false;
-  for (int r = 0; r < kScreenHeight && !any; ++r) any = diff_[r] > 0;
-  if (!any) return false;
-  int bestGain = 0, bestK = 0, bestA = 0, bestB = 0;
-  for (int k = -(kScreenHeight - 2); k <= kScreenHeight - 2; ++k) {
-    if (k == 0 || (k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) continue;
-    const int m = k > 0 ? k : -k;
-    int a = -1, saved = 0;
-    for (int i = 0; i <= kScreenHeight; ++i) {
-      const bool inRange = i < kScreenHeight && i + k >= 0 && i + k < kScreenHeight;
-      const int here = inRange ? diff_[i] : 0;
-      const bool moved = inRange && here > 0 && newHash_[i] == shownHash_[i + k] && RowDiff(screen, i, i + k) == 0;
-      if (moved) {
-        if (a < 0) a = i, saved = 0;
-        saved += here;
-        continue;
-      }
-      if (a >= 0) {
-        const int b = i - 1;
-        // The rows the scroll exposes are blank afterwards: those that
-        // needed no drawing now do.
-        const int from = k > 0 ? b + 1 : a - m, to = k > 0 ? b + m : a - 1;
-        int lost = 0;
-        for (int r = from; r <= to; ++r) lost += diff_[r] == 0 ? kScreenWidth : 0;
-        const int gain = saved - lost - 30 - m;
-        if (gain > bestGain) bestGain = gain, bestK = k, bestA = a, bestB = b;
-        a = -1;
-      }
-    }
-  }
-  if (bestK == 0) return false;
-  ApplyScroll(screen, bestK, bestA, bestB, out);
-  return true;
-}
-
 // Scrolls the rows so that the new screen's rows a..b show what the terminal
 // showed k rows further down (k > 0) or up (k < 0).
 void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out) {
   const int m = k > 0 ? k : -k;
   const int top = k > 0 ? a : a - m, bottom = k > 0 ? b + m : b;
-  auto times = [](const std::string& s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-  };
-  if (!m_.regionSet || m_.regionTop != top || m_.regionBottom != bottom) {
-    *out += t_.csr(top, bottom);
-    m_.curRow = m_.curCol = -1;  // setting the region homes the cursor
-    m_.regionSet = true;
-    m_.regionTop = top;
-    m_.regionBottom = bottom;
-  }
-  // The rows the scroll exposes are erased in the pen's background (bce).
+  // Inside the region already set, down to its bottom, lines are inserted
+  // or deleted (no region to set); else the band gets a region of its own.
+  const bool byLines = ByLines(k, top, bottom);
+  if (!byLines) SetRegion(top, bottom, out);
+  // Which pen to scroll in (bce: the exposed rows come in its background):
+  // the one in use or one of the exposed rows' blank colours, whichever
+  // leaves those rows cheapest to draw.
   const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
-  auto scroll = [&](std::string* o) {
-    const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
-    const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
-    if (k > 0) {
-      MoveTo(bottom, 0, screen, o);
-      std::string by = t_.ind.empty() ? t_.indn(m) : times(t_.ind, m);
-      if (t_.indn && t_.indn(m).size() < by.size()) by = t_.indn(m);
-      *o += by;
-      for (int i = top; i <= bottom - m; ++i)
-        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i + m) * kScreenWidth + c];
-    } else {
-      MoveTo(top, 0, screen, o);
-      std::string by = t_.ri.empty() ? t_.rin(m) : times(t_.ri, m);
-      if (t_.rin && t_.rin(m).size() < by.size()) by = t_.rin(m);
-      *o += by;
-      for (int i = bottom; i >= top + m; --i)
-        for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = shown_[(i - m) * kScreenWidth + c];
-    }
-    for (int i = exposedFrom; i <= exposedTo; ++i)
-      for (int c = 0; c < kScreenWidth; ++c) shown_[i * kScreenWidth + c] = exposed;
-  };
-  // Which pen to scroll in: the one in use or one of the exposed rows'
-  // blank colours, whichever leaves those rows cheapest to draw.
-  // (Measured for the few rows a line-by-line scroll exposes: a page's
-  // worth would cost more time than its bytes are worth.)
-  std::vector<int> pens;
-  if (t_.bce && exposedTo - exposedFrom < 3)
-    for (int r = exposedFrom; r <= exposedTo; ++r)
-      for (int c = 0; c < kScreenWidth; ++c) {
-        const Cell& cell = CellAt(screen, r, c);
-        const Pen p = PenOf(cell.attr);
-        if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
-            std::find(pens.begin(), pens.end(), cell.attr) == pens.end() && pens.size() < 2)
-          pens.push_back(cell.attr);
-      }
+  std::vector<int> pens = ExposedPens(screen, exposedFrom, exposedTo);
   if (!pens.empty()) {
-    const auto shown = shown_;
-    const Modes modes = m_;
+    const Kept before = Keep();
     size_t bestSize = 0;
     int bestPen = -1;
     pens.insert(pens.begin(), -1);
@@ -480,24 +424,90 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
         SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
         m_.penAttr = attr;
       }
-      scroll(&trial);
+      ScrollRegion(screen, k, top, bottom, byLines, &trial);
       for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
-      shown_ = shown;
-      m_ = modes;
+      PutBack(before);
     }
     if (bestPen >= 0) {
       SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
       m_.penAttr = bestPen;
     }
   }
-  scroll(out);
-  RecountDiff(screen, top, bottom);
+  ScrollRegion(screen, k, top, bottom, byLines, out);
 }
 
-void FrameRenderer::RecountDiff(const Screen& screen, int from, int to) {
-  if (!diffFresh_) return;
-  for (int r = from; r <= to; ++r) diff_[r] = RowDiff(screen, r, r);
+// Rows top..bottom scroll by inserting or deleting lines at top where the
+// band is not the region set but ends at its bottom (or at the terminal's,
+// none set) and starts inside it.
+bool FrameRenderer::ByLines(int k, int top, int bottom) const {
+  if (!(k > 0 ? t_.dl : t_.il)) return false;
+  // The band's own region set already: an index is shorter.
+  if (m_.regionSet && m_.regionTop == top && m_.regionBottom == bottom) return false;
+  if (!m_.regionSet) return bottom == rows_ - 1;
+  return bottom == m_.regionBottom && top >= m_.regionTop;
+}
+
+void FrameRenderer::SetRegion(int top, int bottom, std::string* out) {
+  if (m_.regionSet && m_.regionTop == top && m_.regionBottom == bottom) return;
+  *out += t_.csr(top, bottom);
+  m_.curRow = m_.curCol = -1;  // setting the region homes the cursor
+  m_.regionSet = true;
+  m_.regionTop = top;
+  m_.regionBottom = bottom;
+}
+
+// The blank colours of the rows a scroll exposes worth scrolling in:
+// measured for the few rows a line-by-line scroll exposes only (a page's
+// worth would cost more time than its bytes are worth).
+std::vector<int> FrameRenderer::ExposedPens(const Screen& screen, int from, int to) const {
+  std::vector<int> pens;
+  if (!t_.bce || to - from >= kCost.penTrialRows) return pens;
+  for (int r = from; r <= to; ++r)
+    for (int c = 0; c < kScreenWidth && pens.size() < static_cast<size_t>(kCost.penTrialColours); ++c) {
+      const Cell& cell = CellAt(screen, r, c);
+      const Pen p = PenOf(cell.attr);
+      if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
+          std::find(pens.begin(), pens.end(), cell.attr) == pens.end())
+        pens.push_back(cell.attr);
+    }
+  return pens;
+}
+
+// Scrolls rows top..bottom by k lines (up for k > 0) in the pen in use: in
+// the region set (index at its bottom, reverse index at its top), or by
+// deleting or inserting lines at top. The rows it exposes come blank in
+// the pen's background where the terminal erases in colour, else unknown.
+void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines,
+                                 std::string* out) {
+  const int m = k > 0 ? k : -k;
+  const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+  const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
+  auto times = [m](const std::string& s) {
+    std::string r;
+    for (int i = 0; i < m; ++i) r += s;
+    return r;
+  };
+  if (byLines) {
+    MoveTo(top, 0, screen, out);
+    *out += (k > 0 ? t_.dl : t_.il)(m);
+    m_.curCol = -1;  // terminals differ on where the cursor is left in the row
+  } else {
+    const std::string& one = k > 0 ? t_.ind : t_.ri;
+    const auto& many = k > 0 ? t_.indn : t_.rin;
+    std::string by = one.empty() ? many(m) : times(one);
+    if (many && many(m).size() < by.size()) by = many(m);
+    MoveTo(k > 0 ? bottom : top, 0, screen, out);
+    *out += by;
+  }
+  auto row = [&](int r) { return shown_.begin() + r * kScreenWidth; };
+  if (k > 0) {
+    std::copy(row(top + m), row(bottom + 1), row(top));
+    std::fill(row(bottom - m + 1), row(bottom + 1), exposed);
+  } else {
+    std::copy_backward(row(top), row(bottom - m + 1), row(bottom + 1));
+    std::fill(row(top), row(top + m), exposed);
+  }
 }
 
 // What inserting (or deleting) n characters at a column does to a row the
@@ -515,261 +525,6 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
   }
 }
 
-// Where the text of a band of rows moved sideways by the same amount (a
-// window's horizontal scroll), the characters are deleted (or inserted) at
-// one column going down the band and the frame put back by the opposite
-// shift at another going up: two short sequences a row instead of a row's
-// moves there and back.
-bool FrameRenderer::ShiftBand(const Screen& screen, std::string* out) {
-  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  std::array<int, kScreenHeight> first{}, tail{};
-  std::map<int, int> firsts;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    first[r] = -1;
-    tail[r] = kScreenWidth;
-    if (diffFresh_ && diff_[r] == 0) continue;
-    std::array<bool, kScreenWidth> wrong;
-    for (int c = 0; c < kScreenWidth; ++c) {
-      const Shown& s = shown_[r * kScreenWidth + c];
-      wrong[c] = !s.known || s.cell != CellAt(screen, r, c);
-      if (wrong[c]) {
-        if (first[r] < 0) first[r] = c;
-        tail[r] = c + 1;
-      }
-    }
-    // A few wrong cells at the screen's edge, apart from the rest (the
-    // background beside a window whose rows moved up or down), are drawn as
-    // they are: the text's shift lies between them.
-    auto apart = [&](int from, int step) {
-      int c = from, run = 0, gap = 0;
-      while (c >= 0 && c < kScreenWidth && wrong[c]) c += step, ++run;
-      while (c >= 0 && c < kScreenWidth && !wrong[c]) c += step, ++gap;
-      return run <= 4 && gap >= 2 && c >= 0 && c < kScreenWidth ? c : -1;
-    };
-    if (first[r] >= 0) {
-      if (const int c = first[r] == 0 ? apart(0, 1) : -1; c >= 0) first[r] = c;
-      if (const int c = tail[r] == kScreenWidth ? apart(kScreenWidth - 1, -1) : -1; c > first[r]) tail[r] = c + 1;
-      ++firsts[first[r]];
-    }
-  }
-  if (firsts.empty()) return false;
-  const auto common = std::max_element(firsts.begin(), firsts.end(),
-                                       [](const auto& a, const auto& b) { return a.second < b.second; });
-  if (common->second < 3) return false;
-  const int f = common->first;
-  auto aligned = [&](int r, bool left, int n) {
-    int same = 0;
-    for (int c = f; c + n < kScreenWidth; ++c) {
-      const Shown& from = shown_[r * kScreenWidth + (left ? c + n : c)];
-      if (from.known && from.cell == CellAt(screen, r, left ? c : c + n)) ++same;
-    }
-    return same;
-  };
-  struct State {
-    std::array<Shown, kScreenWidth * kScreenHeight> shown;
-    Modes modes;
-  };
-  auto save = [&] { return State{shown_, m_}; };
-  auto restore = [&](const State& st) {
-    shown_ = st.shown;
-    m_ = st.modes;
-  };
-  for (bool left : {true, false}) {
-    // The shift that lines up the most cells of the rows changing from f.
-    int bestN = 0, bestScore = 0;
-    for (int n = 1; n <= 16 && f + n < kScreenWidth; ++n) {
-      // Only rows whose first changed cell the shift lines up can gain.
-      int rows = 0;
-      for (int r = 0; r < kScreenHeight; ++r) {
-        if (first[r] != f) continue;
-        // (A blank lines up with too many shifts to tell.)
-        const Shown& from = shown_[r * kScreenWidth + (left ? f + n : f)];
-        if (from.known && !IsBlank(from.cell.ch) && from.cell == CellAt(screen, r, left ? f : f + n)) ++rows;
-      }
-      if (rows < 3) continue;
-      int score = 0;
-      for (int r = 0; r < kScreenHeight; ++r)
-        if (first[r] == f) score += aligned(r, left, n);
-      if (score > bestScore) bestScore = score, bestN = n;
-    }
-    if (bestN == 0) continue;
-    const int n = bestN;
-    // The longest run of rows the shift mostly mends.
-    int a = -1, b = -1;
-    for (int r = 0, start = -1; r <= kScreenHeight; ++r) {
-      const bool fits = r < kScreenHeight && first[r] >= f && first[r] <= f + n &&
-                        5 * aligned(r, left, n) >= 4 * (tail[r] - first[r]) && tail[r] - first[r] >= 4;
-      if (fits && start < 0) start = r;
-      if (!fits && start >= 0) {
-        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
-        start = -1;
-      }
-    }
-    if (a < 0 || b - a < 2) continue;
-    // Where the shifted text ends (u), so that every row of the band ends as
-    // shown. Characters are deleted going down the band and inserted going
-    // back up: for text moving left, deleted at f and inserted at u; for text
-    // moving right, deleted before u and inserted at f. Deleting first keeps
-    // what the rows show at their far end (frame, shadow): it is pulled in
-    // and pushed back rather than pushed off the edge.
-    int u = f + n + 1;
-    for (int r = a; r <= b; ++r) u = std::max(u, left ? tail[r] - n : tail[r]);
-    if (left ? u + n >= kScreenWidth : u >= kScreenWidth) continue;
-    const int deleteAt = left ? f : u - n, insertAt = left ? u : f;
-    {
-      // Cheaply first: the shifts must leave few of the band's wrong cells
-      // wrong (new blanks counted wrong) before the drawing is measured.
-      int wrongBefore = 0, wrongAfter = 0;
-      for (int r = a; r <= b; ++r) {
-        std::array<Shown, kScreenWidth> row;
-        std::copy(shown_.begin() + r * kScreenWidth, shown_.begin() + (r + 1) * kScreenWidth, row.begin());
-        for (int c = 0; c < kScreenWidth; ++c)
-          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongBefore;
-        for (int c = deleteAt; c < kScreenWidth - n; ++c) row[c] = row[c + n];
-        for (int c = kScreenWidth - n; c < kScreenWidth; ++c) row[c] = Shown{};
-        for (int c = kScreenWidth - 1; c >= insertAt + n; --c) row[c] = row[c - n];
-        for (int c = insertAt; c < insertAt + n; ++c) row[c] = Shown{};
-        for (int c = 0; c < kScreenWidth; ++c)
-          if (!row[c].known || row[c].cell != CellAt(screen, r, c)) ++wrongAfter;
-      }
-      if (3 * wrongAfter > wrongBefore) continue;
-    }
-    auto apply = [&](bool setPen, std::string* o) {
-      // The blanks the insertion brings in, in the colour they want.
-      const Cell& want = CellAt(screen, b, insertAt);
-      if (setPen) {
-        const Pen p = PenOf(want.attr);
-        if (!t_.bce || !IsBlank(want.ch) || p.bold || p.blink || p.reverse || (m_.penKnown && m_.penAttr == want.attr))
-          return false;
-      }
-      if (m_.regionSet && (a < m_.regionTop || b > m_.regionBottom)) ResetRegion(o);
-      for (int r = a; r <= b; ++r) {
-        MoveTo(r, deleteAt, screen, o);
-        *o += t_.dch(n);
-        ShiftShown(r, false, deleteAt, n);
-      }
-      if (setPen) {
-        SetPen(PenOf(want.attr), o);
-        m_.penAttr = want.attr;
-      }
-      for (int r = b; r >= a; --r) {
-        MoveTo(r, insertAt, screen, o);
-        *o += t_.ich(n);
-        ShiftShown(r, true, insertAt, n);
-      }
-      return true;
-    };
-    const State before = save();
-    std::string plain;
-    for (int r = a; r <= b; ++r) DrawRow(r, screen, &plain);
-    restore(before);
-    size_t bestSize = plain.size();
-    int bestWay = -1;
-    for (int way = 0; way < 2; ++way) {
-      std::string trial;
-      if (apply(way == 1, &trial)) {
-        for (int r = a; r <= b; ++r) DrawRow(r, screen, &trial);
-        if (trial.size() < bestSize) bestSize = trial.size(), bestWay = way;
-      }
-      restore(before);
-    }
-    if (bestWay < 0) continue;
-    // Only the shifts now: the rows are drawn with the others.
-    apply(bestWay == 1, out);
-    RecountDiff(screen, a, b);
-    return true;
-  }
-  return false;
-}
-
-// A line opened or joined splits a window's rows into bands: each shifted.
-void FrameRenderer::ShiftBands(const Screen& screen, std::string* out) {
-  for (int i = 0; i < 4 && ShiftBand(screen, out); ++i) {
-  }
-}
-
-// Rows whose text moved up or down and sideways at once (a line opened or
-// joined in a window scrolled sideways, or a window over a background that
-// differs from row to row): found by short runs of characters of the new
-// rows seen elsewhere on the terminal, the most common move winning.
-bool FrameRenderer::FindMovedBand(const Screen& screen, int* k, int* a, int* b) const {
-  if (!t_.csr || cols_ != kScreenWidth || rows_ < kScreenHeight) return false;
-  // Rows worth moving differ in many cells where they stand (diff_ is fresh:
-  // nothing was scrolled yet).
-  int movable = 0;
-  for (int r = 0; r < kScreenHeight; ++r) movable += diff_[r] >= 8 ? 1 : 0;
-  if (movable < 2) return false;
-  constexpr int kRun = 8;
-  // Runs are compared by a rolling hash, so that every run the terminal
-  // shows costs one step.
-  constexpr uint64_t kBase = 0x100000001b3ull;
-  uint64_t top = 1;  // kBase to the power kRun - 1
-  for (int i = 1; i < kRun; ++i) top *= kBase;
-  auto value = [](const Cell& x) { return static_cast<uint64_t>(x.ch | (x.attr << 8)) + 1; };
-  // The probes: a few runs of each changed row of the new screen.
-  struct Probe {
-    uint64_t hash;
-    int row, col;
-    bool operator<(const Probe& o) const { return hash < o.hash; }
-  };
-  std::vector<Probe> probes;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    if (!RowChanged(screen, r)) continue;
-    for (int from = 8; from + kRun <= kScreenWidth; from += 16) {
-      // Only a run that says something: a few characters, not all alike.
-      int letters = 0;
-      bool alike = true;
-      uint64_t h = 0;
-      for (int c = from; c < from + kRun; ++c) {
-        const Cell x = CellAt(screen, r, c);
-        letters += IsBlank(x.ch) ? 0 : 1;
-        alike = alike && x == CellAt(screen, r, from);
-        h = h * kBase + value(x);
-      }
-      if (letters >= 3 && !alike) probes.push_back({h, r, from});
-    }
-  }
-  if (probes.empty()) return false;
-  std::sort(probes.begin(), probes.end());
-  // Most runs the terminal shows match no probe: a bit per hash bucket says
-  // so without a search.
-  std::array<uint64_t, 16> buckets{};
-  for (const Probe& p : probes) buckets[(p.hash >> 4) & 15] |= uint64_t{1} << (p.hash >> 58);
-  // Votes for (k, n): the rows that some run of theirs puts there.
-  std::map<std::pair<int, int>, std::vector<int>> votes;
-  for (int r = 0; r < kScreenHeight; ++r) {
-    const Shown* row = &shown_[r * kScreenWidth];
-    uint64_t h = 0;
-    int knownRun = 0;
-    for (int c = 0; c < kScreenWidth; ++c) {
-      if (c >= kRun && row[c - kRun].known) h -= value(row[c - kRun].cell) * top;
-      knownRun = row[c].known ? knownRun + 1 : 0;
-      h = h * kBase + (row[c].known ? value(row[c].cell) : 0);
-      if (knownRun < kRun || !(buckets[(h >> 4) & 15] >> (h >> 58) & 1)) continue;
-      auto it = std::lower_bound(probes.begin(), probes.end(), Probe{h, 0, 0});
-      for (; it != probes.end() && it->hash == h; ++it) {
-        const int dk = r - it->row, dn = c + 1 - kRun - it->col;
-        if (dk == 0 || dn < -16 || dn > 16) continue;
-        auto& rows = votes[{dk, dn}];
-        if (std::find(rows.begin(), rows.end(), it->row) == rows.end()) rows.push_back(it->row);
-      }
-    }
-  }
-  for (auto& [move, rows] : votes) std::sort(rows.begin(), rows.end());
-  // The longest run of consecutive rows agreeing on one move.
-  int bestLen = 0;
-  for (const auto& [move, rows] : votes) {
-    for (size_t i = 0; i < rows.size();) {
-      size_t j = i;
-      while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1) ++j;
-      const int len = rows[j] - rows[i] + 1;
-      if (len > bestLen) bestLen = len, *k = move.first, *a = rows[i], *b = rows[j];
-      i = j + 1;
-    }
-  }
-  return bestLen >= 2;
-}
-
 void FrameRenderer::ResetRegion(std::string* out) {
   if (!m_.regionSet) return;
   *out += t_.csr(0, rows_ - 1);
@@ -779,47 +534,167 @@ void FrameRenderer::ResetRegion(std::string* out) {
 
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
+  moved_.fill(false);
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
-    DrawRows(screen, out);
-    SendCursor(screen, out);
-    return;
-  }
-  int k = 0, a = 0, b = 0;
-  diffFresh_ = false;
-  if (!ScrollRows(screen, out) && FindMovedBand(screen, &k, &a, &b)) {
-    // Measured: the move is taken only where the frame comes out shorter.
-    struct State {
-      std::array<Shown, kScreenWidth * kScreenHeight> shown;
-      Modes modes;
-      std::array<int, kScreenHeight> diff;
-    };
-    const State before{shown_, m_, diff_};
-    std::string plain;
-    ShiftBands(screen, &plain);
-    DrawRows(screen, &plain);
-    const State plainState{shown_, m_, diff_};
-    shown_ = before.shown;
-    m_ = before.modes;
-    diff_ = before.diff;
-    std::string moved;
-    ApplyScroll(screen, k, a, b, &moved);
-    ShiftBands(screen, &moved);
-    DrawRows(screen, &moved);
-    if (moved.size() < plain.size()) {
-      *out += moved;
-    } else {
-      shown_ = plainState.shown;
-      m_ = plainState.modes;
-      diff_ = plainState.diff;
-      *out += plain;
-    }
   } else {
-    ShiftBands(screen, out);
-    DrawRows(screen, out);
+    UseMoves(screen, out);
   }
+  DrawRows(screen, out);
   SendCursor(screen, out);
+  drawnGeneration_ = screen.generation;
+}
+
+bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
+  // Moves lost since the last frame: the ones kept would be done out of order.
+  if (screen.movesLostAt() > drawnGeneration_) return false;
+  std::vector<ScreenMove> moves;
+  for (int i = 0; i < screen.moveCount(); ++i)
+    if (screen.moves()[i].generation > drawnGeneration_ && !Merged(&moves, screen.moves()[i]))
+      moves.push_back(screen.moves()[i]);
+  if (moves.empty() || moves.size() > static_cast<size_t>(kCost.movesTried)) return false;
+  for (const ScreenMove& move : moves)
+    for (int r = move.top - 1; r < move.bottom; ++r) moved_[r] = true;
+  // Each move in turn, the ones after it made as told: the way that leaves
+  // the fewest bytes for the moves and the rows they cover (a move may only
+  // pay together with the next, as a line opened in text scrolled sideways).
+  std::vector<Way> ways(moves.size(), Way::kWhole);
+  for (size_t i = 0; i < moves.size(); ++i) {
+    ways[i] = BestWay(screen, moves, &ways, i);
+    MakeMove(screen, moves[i], ways[i], out);
+  }
+  return true;
+}
+
+FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vector<ScreenMove>& moves,
+                                          std::vector<Way>* ways, size_t i) {
+  size_t bestSize = SIZE_MAX;
+  Way best = Way::kSkip;
+  // The move made first: it mostly wins, and a trial stops drawing once it
+  // has cost as much as the best one.
+  for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip}) {
+    (*ways)[i] = way;
+    const Kept before = Keep();
+    std::string trial;
+    if (MakeMove(screen, moves[i], way, &trial)) {
+      for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
+      for (int r = 0; r < kScreenHeight && trial.size() < bestSize; ++r)
+        if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
+      if (trial.size() < bestSize) bestSize = trial.size(), best = way;
+    }
+    PutBack(before);
+  }
+  return best;
+}
+
+// Keys taken in a burst move the same things again: characters typed one
+// after another, deleted one after another, a band scrolled line by line.
+// Such a move joins the one before it (one shift or scroll of the sum).
+bool FrameRenderer::Merged(std::vector<ScreenMove>* moves, const ScreenMove& m) {
+  if (moves->empty()) return false;
+  ScreenMove& last = moves->back();
+  if (last.right != m.right || last.bottom != m.bottom) return false;
+  if (m.rows != 0) {
+    if (last.cols != 0 || last.left != m.left || last.top != m.top || (last.rows > 0) != (m.rows > 0)) return false;
+    last.rows += m.rows;
+    return true;
+  }
+  if (last.rows != 0 || last.top != m.top || m.top != m.bottom || (last.cols > 0) != (m.cols > 0)) return false;
+  // Typed on: the next insertion where the last one's text ends; deleted on:
+  // at the same column (Delete) or just before it (Backspace).
+  const bool typedOn = m.cols > 0 && m.left == last.left + last.cols;
+  const bool deletedOn = m.cols < 0 && (m.left == last.left || m.left == last.left + m.cols);
+  if (!typedOn && !deletedOn) return false;
+  last.left = std::min(last.left, m.left);
+  last.cols += m.cols;
+  return true;
+}
+
+bool FrameRenderer::CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row) {
+  for (size_t j = from; j < moves.size(); ++j)
+    if (row >= moves[j].top - 1 && row < moves[j].bottom) return true;
+  return false;
+}
+
+// One move made by the terminal the given way; false when the terminal
+// cannot make it so (nothing is sent then).
+bool FrameRenderer::MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
+  if (way == Way::kSkip) return true;
+  return move.rows != 0 ? ScrollMove(screen, move, way, out) : ShiftMove(screen, move, way, out);
+}
+
+// Rows of a band moved up or down, scrolled in a region. (A region spans
+// whole rows: what stands beside the band moves with it, and the rows the
+// scroll brings in come blank, frame and all: a band scrolled by nearly its
+// height is cheaper drawn, which the trials find.) The pen is chosen by the
+// scroll itself.
+bool FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
+  int top = move.top - 1, bottom = move.bottom - 1;
+  const int n = move.rows > 0 ? move.rows : -move.rows;
+  if (!CanScroll() || n > bottom - top) return false;
+  // Fitted: rows at the end the text moves toward that already show what
+  // they should (blank lines below a text's end) stay out of the region.
+  if (way == Way::kFitted && move.rows > 0)
+    while (bottom - top > n && !RowChanged(screen, bottom)) --bottom;
+  if (way == Way::kFitted && move.rows < 0)
+    while (bottom - top > n && !RowChanged(screen, top)) ++top;
+  if (way == Way::kFitted && top == move.top - 1 && bottom == move.bottom - 1) return false;
+  // The new rows a..b show what the terminal shows k rows further down.
+  const int k = move.rows < 0 ? n : -n;
+  const int a = move.rows < 0 ? top : top + n, b = move.rows < 0 ? bottom - n : bottom;
+  if ((k > 0 && t_.ind.empty() && !t_.indn) || (k < 0 && t_.ri.empty() && !t_.rin)) return false;
+  ApplyScroll(screen, k, a, b, out);
+  return true;
+}
+
+// Characters inserted or deleted (or a window's text scrolled sideways):
+// the terminal shifts each row's text, deleting first and inserting after,
+// so that what stands right of the moved text (frame, shadow, background)
+// is pulled in and pushed back rather than pushed off the row's end.
+// Deleting goes down the band, inserting back up it: short moves between.
+// Fitted: the blanks the insertion brings in come in the colour the screen
+// wants there (on a terminal that erases in colour).
+bool FrameRenderer::ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
+  const int top = move.top - 1, bottom = move.bottom - 1, left = move.left - 1, right = move.right - 1;
+  const int n = move.cols > 0 ? move.cols : -move.cols;
+  if (!t_.ich || !t_.dch || cols_ != kScreenWidth || n > right - left) return false;
+  const bool toEdge = right == kScreenWidth - 1;
+  // Text moving right: deleted before the text's end, inserted where it
+  // moves from; moving left: deleted where it moves to, inserted before its end.
+  const int deleteAt = move.cols > 0 ? right + 1 - n : left, insertAt = move.cols > 0 ? left : right + 1 - n;
+  const bool deletes = move.cols < 0 || !toEdge, inserts = move.cols > 0 || !toEdge;
+  const Cell& blank = CellAt(screen, bottom, insertAt);
+  if (way == Way::kFitted) {
+    const Pen p = PenOf(blank.attr);
+    if (!inserts || !t_.bce || !IsBlank(blank.ch) || p.bold || p.blink || p.reverse ||
+        (m_.penKnown && m_.penAttr == blank.attr))
+      return false;
+  }
+  // Rows that already show what they should (blank lines past the text's
+  // end) are left alone.
+  std::array<bool, kScreenHeight> changes{};
+  for (int r = top; r <= bottom; ++r) changes[r] = RowChanged(screen, r);
+  if (deletes)
+    for (int r = top; r <= bottom; ++r)
+      if (changes[r]) Shift(screen, r, false, deleteAt, n, out);
+  if (way == Way::kFitted) {
+    SetPen(PenOf(blank.attr), out);
+    m_.penAttr = blank.attr;
+  }
+  if (inserts)
+    for (int r = bottom; r >= top; --r)
+      if (changes[r]) Shift(screen, r, true, insertAt, n, out);
+  return true;
+}
+
+// Inserts or deletes n characters at a column of a row on the terminal.
+void FrameRenderer::Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out) {
+  // Terminals insert and delete characters only inside the scroll region.
+  if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(out);
+  MoveTo(row, at, screen, out);
+  *out += (insert ? t_.ich : t_.dch)(n);
+  ShiftShown(row, insert, at, n);
 }
 
 bool FrameRenderer::RowChanged(const Screen&, int row) const {
@@ -844,98 +719,97 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   }
   int pr = 0, pc = 0;
   CursorCell(screen, &pr, &pc);
-  // The pen this frame's first change wanted: the next key most likely
-  // changes the same cells, so a way of drawing that leaves the terminal in
-  // another pen pays for it again then.
-  int firstAttr = -1;
-  for (int row = 0; row < rows && firstAttr < 0; ++row)
-    if (RowChanged(screen, row))
-      for (int i = row * kScreenWidth; firstAttr < 0; ++i)
-        if (shown_[i] != want_[i]) firstAttr = want_[i].cell.attr;
-  auto penCost = [&](const Modes& from) {
-    if (firstAttr < 0) return size_t{0};
-    const Modes keep = m_;
-    m_ = from;
-    std::string s;
-    SetPen(PenOf(static_cast<TextAttr>(firstAttr)), &s);
-    m_ = keep;
-    return s.size();
-  };
-  // Tried from the last two changed rows below the cursor: the rows
-  // before them go the plain way either way.
+  const int firstAttr = FirstChangedAttr(screen, rows);
+  // Tried from the last changed rows below the cursor: the rows before them
+  // go the plain way either way.
   std::vector<int> below;
   for (int row = pr + 1; row < rows; ++row)
     if (RowChanged(screen, row)) below.push_back(row);
-  if (below.size() > 2) below.erase(below.begin(), below.end() - 2);
-  std::string plain, best;
-  bool saving = false;
-  int bestFrom = 0;
-  std::vector<Shown> bestRows;  // what the best trial left in its rows
-  Modes bestModes;
+  const size_t tried = static_cast<size_t>(kCost.savedRows);
+  if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
+  std::string plain;
+  SavedTrial best;
   for (int row = 0; row < rows; ++row) {
     if (std::find(below.begin(), below.end(), row) != below.end()) {
-      // A trial changes only the rows it draws.
-      const auto from = shown_.begin() + row * kScreenWidth, to = shown_.begin() + rows * kScreenWidth;
-      const std::vector<Shown> here(from, to);
-      const Modes hereModes = m_;
-      std::string trial = plain;
-      MoveTo(pr, pc, screen, &trial);
-      trial += t_.sc;
-      const Modes saved = m_;
-      for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial);
-      trial += t_.rc;
-      m_.curRow = saved.curRow;
-      m_.curCol = saved.curCol;
-      m_.pen = saved.pen;
-      m_.penKnown = saved.penKnown;
-      m_.penAttr = saved.penAttr;
-      // Terminals differ on whether the character set comes back: when it
-      // changed in between, it is not known.
-      if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
-      if (!saving || trial.size() < best.size()) {
-        best = std::move(trial);
-        bestRows.assign(from, to);
-        bestFrom = row;
-        bestModes = m_;
-        saving = true;
-      }
-      std::copy(here.begin(), here.end(), from);
-      m_ = hereModes;
+      SavedTrial trial = TrySavedCursor(screen, row, rows, plain);
+      if (best.from < 0 || trial.bytes.size() < best.bytes.size()) best = std::move(trial);
     }
     DrawRow(row, screen, &plain);
   }
-  if (saving) {
-    // The plain way still has to bring the cursor back.
+  if (best.from >= 0) {
+    // The plain way still has to bring the cursor back. The pen each way
+    // leaves counts too: the next key most likely changes the same cells
+    // as this frame's first change, in its pen.
     const Modes after = m_;
     std::string back;
     MoveTo(pr, pc, screen, &back);
     m_ = after;
-    if (best.size() + penCost(bestModes) < plain.size() + back.size() + penCost(after)) {
-      std::copy(bestRows.begin(), bestRows.end(), shown_.begin() + bestFrom * kScreenWidth);
-      m_ = bestModes;
-      *out += best;
+    if (best.bytes.size() + PenCost(best.modes, firstAttr) < plain.size() + back.size() + PenCost(after, firstAttr)) {
+      std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);
+      m_ = best.modes;
+      *out += best.bytes;
       return;
     }
   }
   *out += plain;
 }
 
+// The rows from `row` on drawn from the cursor's place inside a saved
+// cursor, after what the plain way sent so far; the renderer as it was.
+FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, int row, int rows,
+                                                        const std::string& plain) {
+  int pr = 0, pc = 0;
+  CursorCell(screen, &pr, &pc);
+  // A trial changes only the rows it draws.
+  const auto from = shown_.begin() + row * kScreenWidth, to = shown_.begin() + rows * kScreenWidth;
+  const std::vector<Shown> here(from, to);
+  const Modes hereModes = m_;
+  SavedTrial trial;
+  trial.from = row;
+  trial.bytes = plain;
+  MoveTo(pr, pc, screen, &trial.bytes);
+  trial.bytes += t_.sc;
+  const Modes saved = m_;
+  for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial.bytes);
+  trial.bytes += t_.rc;
+  m_.curRow = saved.curRow;
+  m_.curCol = saved.curCol;
+  m_.pen = saved.pen;
+  m_.penKnown = saved.penKnown;
+  m_.penAttr = saved.penAttr;
+  // Terminals differ on whether the character set comes back: when it
+  // changed in between, it is not known.
+  if (m_.acs != saved.acs || m_.acsKnown != saved.acsKnown) m_.acsKnown = false;
+  trial.rows.assign(from, to);
+  trial.modes = m_;
+  std::copy(here.begin(), here.end(), from);
+  m_ = hereModes;
+  return trial;
+}
+
+// The attribute this frame's first changed cell wants (-1: none changed).
+int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
+  for (int row = 0; row < rows; ++row)
+    if (RowChanged(screen, row))
+      for (int i = row * kScreenWidth;; ++i)
+        if (shown_[i] != want_[i]) return want_[i].cell.attr;
+  return -1;
+}
+
+// What setting the pen for attr costs from the given modes.
+size_t FrameRenderer::PenCost(const Modes& from, int attr) {
+  if (attr < 0) return 0;
+  const Modes keep = m_;
+  m_ = from;
+  std::string s;
+  SetPen(PenOf(static_cast<TextAttr>(attr)), &s);
+  m_ = keep;
+  return s.size();
+}
+
 void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
-  const bool canErase = t_.bce && !t_.el.empty() && cols_ == kScreenWidth;
   // Where the row's trailing run of blanks in one plain pen begins.
-  int tail = kScreenWidth;
-  if (canErase) {
-    const Cell last = screen.At(kScreenWidth, row + 1);
-    const Pen p = PenOf(last.attr);
-    if (IsBlank(last.ch) && !p.bold && !p.blink && !p.reverse) {
-      tail = kScreenWidth - 1;
-      while (tail > 0) {
-        const Cell c = screen.At(tail, row + 1);
-        if (!IsBlank(c.ch) || c.attr != last.attr) break;
-        --tail;
-      }
-    }
-  }
+  const int tail = BlankTail(screen, row);
   // Cells still to change from each column on (only cells left of the
   // column being drawn change while the row is drawn).
   std::array<int, kScreenWidth + 1> changedFrom{};
@@ -946,46 +820,77 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
   int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
     const Cell want = CellAt(screen, row, col);
-    Shown& sh = shown_[row * kScreenWidth + col];
+    const Shown& sh = shown_[row * kScreenWidth + col];
     if (sh.known && sh.cell == want) continue;
     if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
-      MoveTo(row, col, screen, out);
-      SetPen(PenOf(want.attr), out);
-      m_.penAttr = want.attr;
-      *out += t_.el;
-      for (int c = col; c < kScreenWidth; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      Erase(screen, row, col, kScreenWidth, out);
       break;
     }
     if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
       // A run of blanks of one plain pen inside the row: erased in one go.
-      const Pen p = PenOf(want.attr);
-      int end = col;
-      while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == want.attr)
-        ++end;
+      const int end = BlankRunEnd(screen, row, col);
       blankRunChecked = end;
-      const int changedRun = changedFrom[col] - changedFrom[end];
-      if (!p.bold && !p.blink && !p.reverse && end < kScreenWidth && changedRun > 10) {
-        MoveTo(row, col, screen, out);
-        SetPen(p, out);
-        m_.penAttr = want.attr;
-        *out += t_.ech(end - col);
-        for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+      if (end < kScreenWidth && PlainPen(want.attr) && changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
+        Erase(screen, row, col, end, out);
         col = end - 1;
         continue;
       }
     }
     if (t_.lastCellScrolls && row == rows_ - 1 && col == cols_ - 1) continue;
-    MoveTo(row, col, screen, out);
-    SetPen(PenOf(want.attr), out);
-    m_.penAttr = want.attr;
-    const Glyph& g = glyphs_[want.ch];
-    SetAcs(g.acs, out);
-    *out += g.bytes;
-    sh = {want, true};
-    // At the terminal's last column the cursor waits to wrap: where it
-    // is then differs between terminals.
-    m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
+    PutCell(screen, row, col, out);
   }
+}
+
+// Where the run of blanks in one colour from col ends.
+int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {
+  const TextAttr attr = CellAt(screen, row, col).attr;
+  int end = col;
+  while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == attr) ++end;
+  return end;
+}
+
+bool FrameRenderer::PlainPen(TextAttr attr) const {
+  const Pen p = PenOf(attr);
+  return !p.bold && !p.blink && !p.reverse;
+}
+
+// Where the row ends in blanks of one plain pen that erasing to the end of
+// the line can draw (the row's width: nowhere).
+int FrameRenderer::BlankTail(const Screen& screen, int row) const {
+  if (!t_.bce || t_.el.empty() || cols_ != kScreenWidth) return kScreenWidth;
+  const Cell last = CellAt(screen, row, kScreenWidth - 1);
+  const Pen p = PenOf(last.attr);
+  if (!IsBlank(last.ch) || p.bold || p.blink || p.reverse) return kScreenWidth;
+  int tail = kScreenWidth - 1;
+  while (tail > 0 && IsBlank(CellAt(screen, row, tail - 1).ch) && CellAt(screen, row, tail - 1).attr == last.attr)
+    --tail;
+  return tail;
+}
+
+// Erases the cells [col, end) of a row (to the line's end: EL, else ECH)
+// in their blank colour.
+void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::string* out) {
+  const Cell want = CellAt(screen, row, col);
+  MoveTo(row, col, screen, out);
+  SetPen(PenOf(want.attr), out);
+  m_.penAttr = want.attr;
+  *out += end == kScreenWidth ? t_.el : t_.ech(end - col);
+  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+}
+
+// Writes one cell of the screen.
+void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
+  const Cell want = CellAt(screen, row, col);
+  MoveTo(row, col, screen, out);
+  SetPen(PenOf(want.attr), out);
+  m_.penAttr = want.attr;
+  const Glyph& g = glyphs_[want.ch];
+  SetAcs(g.acs, out);
+  *out += g.bytes;
+  shown_[row * kScreenWidth + col] = {want, true};
+  // At the terminal's last column the cursor waits to wrap: where it
+  // is then differs between terminals.
+  m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
 }
 
 // A row whose text moved sideways (a character typed or deleted inside a
@@ -993,156 +898,164 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
 // first: each way is drawn into a scratch string and the shortest kept.
 void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   if (!RowChanged(screen, row)) return;
-  int first = -1, changed = 0;
-  for (int c = 0; c < kScreenWidth; ++c) {
-    const Shown& s = shown_[row * kScreenWidth + c];
-    if (!s.known || s.cell != CellAt(screen, row, c)) {
-      if (first < 0) first = c;
-      ++changed;
-    }
-  }
+  int first = -1;
+  const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < 6) {
+  if (!canShift || changed < kCost.shiftChanged || moved_[row]) {
     RenderRow(row, screen, out);
     return;
   }
-  struct Snapshot {
-    std::array<Shown, kScreenWidth> cells;
-    Modes modes;
-  };
-  auto take = [&] {
-    Snapshot sn{{}, m_};
-    std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, sn.cells.begin());
-    return sn;
-  };
-  auto put = [&](const Snapshot& sn) {
-    std::copy(sn.cells.begin(), sn.cells.end(), shown_.begin() + row * kScreenWidth);
-    m_ = sn.modes;
-  };
-  const Snapshot before = take();
-  std::string best;
-  RenderRow(row, screen, &best);
-  Snapshot bestState = take();
-  // The shifts worth drawing: by one, and the one that lines up the most
-  // cells of what is shown with the new row.
-  const Shown* shownRow = before.cells.data();  // as the terminal shows it now
-  auto score = [&](bool insert, int n) {
-    int same = 0;
-    for (int c = first; c + n < kScreenWidth; ++c) {
-      const Shown& from = shownRow[insert ? c : c + n];
-      if (from.known && from.cell == CellAt(screen, row, insert ? c + n : c)) ++same;
-    }
-    return same;
-  };
+  RowTrial trial{row, first, changed, kScreenWidth, KeepRow(row), {}, {}};
+  RenderRow(row, screen, &trial.best);
+  trial.bestState = KeepRow(row);
   // From where on the row ends as it is shown (frame, shadow): a shift can
   // be undone there by the opposite one, instead of that part being drawn.
-  int tailFrom = kScreenWidth;
-  while (tailFrom > first) {
-    const Shown& sh = shownRow[tailFrom - 1];
-    if (!sh.known || sh.cell != CellAt(screen, row, tailFrom - 1)) break;
-    --tailFrom;
-  }
-  // The opposite shift goes where the moved text ends: for a deletion after
-  // it; for an insertion before it, so that what the row shows at its far
-  // end is pushed out and pulled back rather than lost, or after it (the
-  // row's last cells then come back blank, which may be what they show).
-  enum Undo { kNone, kBefore, kAfter };
-  // at: where the characters are inserted or deleted (the cells before it
-  // are drawn as they are).
-  auto tryShift = [&](bool insert, int n, Undo undo, int at) {
-    const bool undoAtTail = undo != kNone;
-    const int undoAt = insert && undo == kAfter ? tailFrom : tailFrom - n;
-    if (undoAtTail && (tailFrom >= kScreenWidth || undoAt <= at + (insert && undo == kBefore ? 0 : n) ||
-                       !t_.ich || !t_.dch))
-      return;
-    // A terminal inserts or deletes no further than the row's end: a shift
-    // reaching past it would not do what is counted here.
-    if (at + n > kScreenWidth || (undoAtTail && undoAt + n > kScreenWidth)) return;
-    put(before);
-    std::string trial;
-    auto shift = [&](bool ins, int col) {
-      // Terminals insert and delete characters only inside the scroll region.
-      if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(&trial);
-      MoveTo(row, col, screen, &trial);
-      trial += (ins ? t_.ich : t_.dch)(n);
-      ShiftShown(row, ins, col, n);
-    };
-    if (insert && undo == kBefore) shift(false, undoAt);
-    shift(insert, at);
-    if (undo == kAfter) shift(!insert, undoAt);
-    if (trial.size() >= best.size()) return;
-    RenderRow(row, screen, &trial);
-    if (trial.size() < best.size()) {
-      best = trial;
-      bestState = take();
-    }
-  };
+  const Shown* shownRow = trial.before.cells.data();
+  while (trial.tailFrom > first && SameCell(shownRow[trial.tailFrom - 1], CellAt(screen, row, trial.tailFrom - 1)))
+    --trial.tailFrom;
   // Text moves sideways; a change of colours alone does not.
   int charsChanged = 0;
   for (int c = first; c < kScreenWidth; ++c)
     charsChanged += shownRow[c].known && shownRow[c].cell.ch != CellAt(screen, row, c).ch ? 1 : 0;
   const bool textChanged = 2 * charsChanged >= changed;
-  for (int insert = 0; insert < 2; ++insert) {
-    const auto& op = insert ? t_.ich : t_.dch;
-    if (!op) continue;
-    int bestN = 1, bestScore = -1;
-    for (int n = 1; first + n < kScreenWidth; ++n) {
-      // Only a shift that lines up the first changed cell can pay.
-      const Shown& from = shownRow[insert ? first : first + n];
-      if (!from.known || from.cell != CellAt(screen, row, insert ? first + n : first)) continue;
-      const int sc = score(insert != 0, n);
-      if (sc > bestScore) bestScore = sc, bestN = n;
-    }
-    auto tryAll = [&](int n, int at) {
-      tryShift(insert != 0, n, kNone, at);
-      tryShift(insert != 0, n, kAfter, at);
-      if (insert) tryShift(true, n, kBefore, at);
-    };
-    const int firstN = bestN;
-    if (bestScore >= 4)
-      for (int n : {1, bestN}) {
-        tryAll(n, first);
-        if (bestN == 1) break;
-      }
+  for (const bool insert : {false, true}) {
+    if (!(insert ? t_.ich : t_.dch)) continue;
+    int bestN = 0;
+    const int bestScore = TryShiftsAtFirst(&trial, screen, insert, &bestN);
     // Where the first changed cell lines up with no shift: a shift further
     // on, the row's start drawn as it is and its end, moved, lining up (a
     // hint line whose new text ends as the old one did).
-    if (bestScore >= 4 || !textChanged) continue;
-    int bestGain = 0, bestAt = 0;
-    bestN = 0;
-    int last = kScreenWidth - 1;  // the last changed cell
-    while (last > first && shownRow[last].known && shownRow[last].cell == CellAt(screen, row, last)) --last;
-    auto landsRight = [&](int c, int n) {
-      const int from = insert ? c - n : c + n;  // the shown cell that lands on c
-      return from >= 0 && from < kScreenWidth && shownRow[from].known && shownRow[from].cell == CellAt(screen, row, c);
-    };
-    for (int n = 1; n <= 24; ++n) {
-      // Cheaply first: the shift must put most of the last changed cells right.
-      int right = 0;
-      for (int c = last; c > last - 6 && c > first; --c) right += landsRight(c, n) ? 1 : 0;
-      if (right < 4) continue;
-      // wrongAfter[c]: cells from c on still wrong once shifted at c.
-      int wrongAfter = 0, bestHere = 0, atHere = -1;
-      for (int c = last; c > first; --c) {
-        wrongAfter += landsRight(c, n) ? 0 : 1;
-        // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
-        const int p = insert ? c - n : c;
-        if (p <= first) continue;
-        const int gain = changed - (c - first) - wrongAfter;
-        if (gain > bestHere) bestHere = gain, atHere = p;
-      }
-      if (bestHere > bestGain) bestGain = bestHere, bestN = n, bestAt = atHere;
-    }
-    const bool tried = bestAt == first && (bestN == 1 || (bestScore >= 4 && bestN == firstN));
-    // (Worth a trial only where the drawing it leaves beats drawing the row.)
-    if (bestN > 0 && bestGain >= 8 && !tried && static_cast<size_t>(changed - bestGain) + 8 < best.size()) {
-      tryShift(insert != 0, bestN, kNone, bestAt);
-      tryShift(insert != 0, bestN, kAfter, bestAt);
-    }
+    if (bestScore < kCost.shiftAligned && textChanged) TryShiftFurtherOn(&trial, screen, insert);
   }
-  put(bestState);
-  *out += best;
+  PutBackRow(row, trial.bestState);
+  *out += trial.best;
+}
+
+// The cells of a row the terminal does not show as the screen has them,
+// and the first of them.
+int FrameRenderer::ChangedCells(const Screen& screen, int row, int* first) const {
+  int changed = 0;
+  for (int c = 0; c < kScreenWidth; ++c) {
+    if (SameCell(shown_[row * kScreenWidth + c], CellAt(screen, row, c))) continue;
+    if (*first < 0) *first = c;
+    ++changed;
+  }
+  return changed;
+}
+
+FrameRenderer::RowCells FrameRenderer::KeepRow(int row) const {
+  RowCells k{{}, m_};
+  std::copy(shown_.begin() + row * kScreenWidth, shown_.begin() + (row + 1) * kScreenWidth, k.cells.begin());
+  return k;
+}
+
+void FrameRenderer::PutBackRow(int row, const RowCells& k) {
+  std::copy(k.cells.begin(), k.cells.end(), shown_.begin() + row * kScreenWidth);
+  m_ = k.modes;
+}
+
+// Cells of the row that a shift by n at the first changed cell puts right.
+int FrameRenderer::AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const {
+  int same = 0;
+  for (int c = t.first; c + n < kScreenWidth; ++c) {
+    const Shown& from = t.before.cells[insert ? c : c + n];
+    if (from.known && from.cell == CellAt(screen, t.row, insert ? c + n : c)) ++same;
+  }
+  return same;
+}
+
+// The shifts at the first changed cell worth drawing: by one, and the one
+// that lines up the most cells. Returns that best score (and its n).
+int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN) {
+  int bestScore = -1;
+  *bestN = 1;
+  for (int n = 1; t->first + n < kScreenWidth; ++n) {
+    // Only a shift that lines up the first changed cell can pay.
+    const Shown& from = t->before.cells[insert ? t->first : t->first + n];
+    if (!from.known || from.cell != CellAt(screen, t->row, insert ? t->first + n : t->first)) continue;
+    const int sc = AlignedCells(*t, screen, insert, n);
+    if (sc > bestScore) bestScore = sc, *bestN = n;
+  }
+  if (bestScore < kCost.shiftAligned) return bestScore;
+  for (int n : {1, *bestN}) {
+    TryRowShift(t, screen, insert, n, Undo::kNone, t->first);
+    TryRowShift(t, screen, insert, n, Undo::kAfter, t->first);
+    if (insert) TryRowShift(t, screen, true, n, Undo::kBefore, t->first);
+    if (*bestN == 1) break;
+  }
+  return bestScore;
+}
+
+// A shift further along the row, its start drawn as it is: the one whose
+// moved end puts the most changed cells right.
+void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert) {
+  const Shown* shownRow = t->before.cells.data();
+  int last = kScreenWidth - 1;  // the last changed cell
+  while (last > t->first && SameCell(shownRow[last], CellAt(screen, t->row, last))) --last;
+  int bestGain = 0, bestAt = 0, bestN = 0;
+  for (int n = 1; n <= kCost.shiftSearch; ++n) {
+    int at = 0;
+    const int gain = FurtherShiftGain(*t, screen, insert, n, last, &at);
+    if (gain > bestGain) bestGain = gain, bestN = n, bestAt = at;
+  }
+  // (Worth a trial only where the drawing it leaves beats drawing the row.)
+  if (bestN == 0 || bestGain < kCost.shiftGain ||
+      static_cast<size_t>(t->changed - bestGain + kCost.shiftGain) >= t->best.size())
+    return;
+  TryRowShift(t, screen, insert, bestN, Undo::kNone, bestAt);
+  TryRowShift(t, screen, insert, bestN, Undo::kAfter, bestAt);
+}
+
+// The cells a shift by n saves where it is best made (at), 0 when it does
+// not put most of the last changed cells right.
+int FrameRenderer::FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last,
+                                    int* at) const {
+  auto landsRight = [&](int c) {
+    const int from = insert ? c - n : c + n;  // the shown cell that lands on c
+    return from >= 0 && from < kScreenWidth && SameCell(t.before.cells[from], CellAt(screen, t.row, c));
+  };
+  // Cheaply first: the shift must put most of the last changed cells right.
+  int right = 0;
+  for (int c = last; c > last - kCost.shiftProbe && c > t.first; --c) right += landsRight(c) ? 1 : 0;
+  if (right < kCost.shiftAligned) return 0;
+  // Cells from c on still wrong once shifted at c.
+  int wrongAfter = 0, best = 0;
+  for (int c = last; c > t.first; --c) {
+    wrongAfter += landsRight(c) ? 0 : 1;
+    // Shifting at p = c - n (insert) or c (delete): cells before c drawn.
+    const int p = insert ? c - n : c;
+    const int gain = t.changed - (c - t.first) - wrongAfter;
+    if (p > t.first && gain > best) best = gain, *at = p;
+  }
+  return best;
+}
+
+// Characters inserted (or deleted) n at `at`, the opposite shift where the
+// moved text ends: for a deletion after it; for an insertion before it, so
+// that what the row shows at its far end is pushed out and pulled back
+// rather than lost, or after it (the row's last cells then come back blank,
+// which may be what they show). Then the row drawn; kept when shortest.
+void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at) {
+  const bool undoAtTail = undo != Undo::kNone;
+  const int undoAt = insert && undo == Undo::kAfter ? t->tailFrom : t->tailFrom - n;
+  if (undoAtTail && (t->tailFrom >= kScreenWidth || !t_.ich || !t_.dch ||
+                     undoAt <= at + (insert && undo == Undo::kBefore ? 0 : n)))
+    return;
+  // A terminal inserts or deletes no further than the row's end: a shift
+  // reaching past it would not do what is counted here.
+  if (at + n > kScreenWidth || (undoAtTail && undoAt + n > kScreenWidth)) return;
+  PutBackRow(t->row, t->before);
+  std::string trial;
+  if (insert && undo == Undo::kBefore) Shift(screen, t->row, false, undoAt, n, &trial);
+  Shift(screen, t->row, insert, at, n, &trial);
+  if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
+  if (trial.size() >= t->best.size()) return;
+  RenderRow(t->row, screen, &trial);
+  if (trial.size() < t->best.size()) {
+    t->best = std::move(trial);
+    t->bestState = KeepRow(t->row);
+  }
 }
 
 void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {

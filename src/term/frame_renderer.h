@@ -4,11 +4,24 @@
 // ends in blanks of one colour, and no reset at the end of a frame. Knows the
 // terminal only through its control strings (TermStrings), so it needs no
 // terminal library and tests run it against an emulator.
+//
+// One frame, in the order frame_renderer.cpp has it:
+//  1. the moves the screen recorded since the last frame (a band scrolled,
+//     characters inserted or deleted: ScreenMove) are made by the terminal
+//     where that leaves less to send: each is tried on the renderer's own
+//     model of the terminal (a value: Keep, PutBack), skipped, made as told
+//     or fitted, and the cheapest way kept;
+//  2. the rows are drawn cell by cell where they differ, a row whose text
+//     shifted sideways trying the terminal's insert and delete first, a
+//     change far below the cursor trying a saved cursor;
+//  3. the cursor is placed and shaped.
+// Every tuning number is a field of one cost model (kCost), with its why.
 #pragma once
 #include <array>
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "term/screen.h"
 
@@ -40,6 +53,9 @@ struct TermStrings {
   // Inserting and deleting n characters at the cursor, the rest of the line
   // moving right or left.
   std::function<std::string(int n)> ich, dch;
+  // Inserting and deleting n lines at the cursor's row, the rows below it
+  // down to the scroll region's bottom moving down or up.
+  std::function<std::string(int n)> il, dl;
   std::function<std::string(int n)> ech;  // erasing n characters, the cursor staying
   // Saving and restoring the cursor. Used only as the VT100's ESC 7 / ESC 8,
   // which save and restore the pen and the character set with the position.
@@ -97,38 +113,41 @@ class FrameRenderer {
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
+  std::pair<std::string, bool> PenChange(const Pen& p) const;
   // SGR strings by (pen from, pen to, character set state).
   std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
   void SetAcs(bool on, std::string* out);
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
   std::string Horizontal(int row, int col, const Screen& screen) const;
+  bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
+  std::string Relative(int row, int col, const Screen& screen) const;
   std::string Vertical(int row) const;
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
-  bool ScrollRows(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
-  bool FindMovedBand(const Screen& screen, int* k, int* a, int* b) const;
-  bool ShiftBand(const Screen& screen, std::string* out);
-  void ShiftBands(const Screen& screen, std::string* out);
+  void SetRegion(int top, int bottom, std::string* out);
+  std::vector<int> ExposedPens(const Screen& screen, int from, int to) const;
+  void ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines, std::string* out);
+  bool ByLines(int k, int top, int bottom) const;
   void ShiftShown(int row, bool insert, int at, int n);
   void DrawRow(int row, const Screen& screen, std::string* out);
   void DrawRows(const Screen& screen, std::string* out);
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out);
-  int RowDiff(const Screen& screen, int newRow, int oldRow) const;
-  // Per row: a hash of the new screen's cells and of what the terminal
-  // shows (0: a cell unknown), and the cells that differ in place.
-  std::array<uint64_t, kScreenHeight> newHash_{}, shownHash_{};
-  std::array<int, kScreenHeight> diff_{};
-  bool diffFresh_ = false;  // diff_ counted this frame and kept up since
-  void RecountDiff(const Screen& screen, int from, int to);
-  void HashRows(const Screen& screen);
+  int BlankTail(const Screen& screen, int row) const;
+  int BlankRunEnd(const Screen& screen, int row, int col) const;
+  // Erasing paints blanks in this attribute's pen (no bold, blink, reverse).
+  bool PlainPen(TextAttr attr) const;
+  void Erase(const Screen& screen, int row, int col, int end, std::string* out);
+  void PutCell(const Screen& screen, int row, int col, std::string* out);
+  int FirstChangedAttr(const Screen& screen, int rows) const;
   static std::string MergeSgr(const std::string& s);
 
   TermStrings t_;
   GlyphTable glyphs_;
   int rows_, cols_;
+  size_t shortestCup_;  // the absolute move to the top left, the shortest there is
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   // This frame's screen in the same form, for comparing rows as bytes.
@@ -150,6 +169,71 @@ class FrameRenderer {
   };
   Modes m_;
   void ResetRegion(std::string* out);
+  // What the terminal shows and its modes, as one value: a way of drawing
+  // is tried on the renderer itself and taken back by putting this back.
+  struct Kept {
+    std::array<Shown, kScreenWidth * kScreenHeight> shown;
+    Modes modes;
+  };
+  Kept Keep() const { return Kept{shown_, m_}; }
+  void PutBack(const Kept& k) {
+    shown_ = k.shown;
+    m_ = k.modes;
+  }
+  // The moves the screen recorded since the last frame (hints): each made
+  // by the terminal where that leaves less to send. False when there were
+  // none to use.
+  bool UseMoves(const Screen& screen, std::string* out);
+  // The ways of making a move: not at all, by the terminal as told, or
+  // fitted to the screen (a scroll's region left without the rows already
+  // right; a shift's new blanks in the colour they want).
+  enum class Way { kSkip, kWhole, kFitted };
+  bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  Way BestWay(const Screen& screen, const std::vector<ScreenMove>& moves, std::vector<Way>* ways, size_t i);
+  static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
+  static bool Merged(std::vector<ScreenMove>* moves, const ScreenMove& m);
+  bool ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  bool ShiftMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
+  void Shift(const Screen& screen, int row, bool insert, int at, int n, std::string* out);
+  bool CanScroll() const { return t_.csr && cols_ == kScreenWidth && rows_ >= kScreenHeight; }
+  // The screen's generation at the last frame: its moves up to there are done.
+  uint64_t drawnGeneration_ = 0;
+  // Rows a move covers this frame: no search for how their text moved.
+  std::array<bool, kScreenHeight> moved_{};
+  // Trying a row's ways of shifting: what it shows before, the best drawing
+  // so far and what that left.
+  struct RowCells {
+    std::array<Shown, kScreenWidth> cells;
+    Modes modes;
+  };
+  struct RowTrial {
+    int row, first, changed;
+    int tailFrom;  // from here on the row ends as it is shown
+    RowCells before;
+    std::string best;
+    RowCells bestState;
+  };
+  enum class Undo { kNone, kBefore, kAfter };
+  // Rows drawn from a saved cursor (DrawRows): from which row, the bytes,
+  // what they left in those rows and the modes after the restore.
+  struct SavedTrial {
+    int from = -1;
+    std::string bytes;
+    std::vector<Shown> rows;
+    Modes modes;
+  };
+  SavedTrial TrySavedCursor(const Screen& screen, int row, int rows, const std::string& plain);
+  size_t PenCost(const Modes& from, int attr);
+  RowCells KeepRow(int row) const;
+  int ChangedCells(const Screen& screen, int row, int* first) const;
+  void PutBackRow(int row, const RowCells& k);
+  int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
+  int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
+  void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
+  int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
+  // A cell the terminal shows is known and the screen's.
+  static bool SameCell(const Shown& shown, const Cell& want) { return shown.known && shown.cell == want; }
+  void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
 };

@@ -86,7 +86,19 @@ void Screen::Scroll(int left, int top, int right, int bottom, int n, TextAttr at
     for (int row = c.b; row >= c.t + m; --row) std::copy(rowPtr(row - m), rowPtr(row - m) + width, rowPtr(row));
     Fill(c.l, c.t, c.r, c.t + m - 1, ' ', attr);
   }
+  NoteMove(c.l, c.t, c.r, c.b, -n, 0);
+}
+
+void Screen::NoteMove(int left, int top, int right, int bottom, int rows, int cols) {
+  Clipped c = Clip(left, top, right, bottom);
+  if (c.empty() || (rows == 0 && cols == 0)) return;
   ++generation;
+  if (moveCount_ == kKeptMoves) {
+    movesLostAt_ = moves_[0].generation;
+    std::copy(moves_.begin() + 1, moves_.end(), moves_.begin());
+    --moveCount_;
+  }
+  moves_[moveCount_++] = ScreenMove{c.l, c.t, c.r, c.b, rows, cols, generation};
 }
 
 SavedRect Screen::Save(int left, int top, int right, int bottom) const {

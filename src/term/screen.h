@@ -31,6 +31,18 @@ struct SavedRect {
   std::vector<Cell> cells;
 };
 
+// A move the program made or knows of (a hint for the renderer): the cells
+// of a rectangle (1-based, inclusive) moved `rows` rows down (up when
+// negative) or `cols` columns right (left when negative), as when text
+// scrolls in a window or characters are inserted or deleted in a line. What
+// moved out of the rectangle is gone; what moved in is new. A hint may be
+// wrong: the renderer checks the cells anyway, a wrong hint only costs bytes.
+struct ScreenMove {
+  int left = 1, top = 1, right = 0, bottom = 0;
+  int rows = 0, cols = 0;
+  uint64_t generation = 0;  // the screen's generation once the move was made
+};
+
 class Screen {
  public:
   Screen();
@@ -50,6 +62,21 @@ class Screen {
   // Moves the rows of a rectangle up (n > 0) or down (n < 0) by |n| rows;
   // vacated rows become blanks in attr.
   void Scroll(int left, int top, int right, int bottom, int n, TextAttr attr);
+  // Records that the cells of a rectangle moved (see ScreenMove) without
+  // moving them: the caller draws the moved contents itself. Scroll records
+  // its own moves.
+  void NoteMove(int left, int top, int right, int bottom, int rows, int cols);
+  // Characters inserted (n > 0) or deleted (n < 0) at col of a row whose
+  // text ends at column right: what stood from col on moved by n.
+  void NoteShift(int row, int col, int right, int n) { NoteMove(col, row, right, row, 0, n); }
+
+  // The latest moves, oldest first; movesLostAt is the generation of the
+  // newest move no longer kept (a renderer that has not drawn since then
+  // cannot trust the rest).
+  static constexpr int kKeptMoves = 128;  // a burst of keys drawn at once (the backend takes at most 50) fits
+  const ScreenMove* moves() const { return moves_.data(); }
+  int moveCount() const { return moveCount_; }
+  uint64_t movesLostAt() const { return movesLostAt_; }
 
   SavedRect Save(int left, int top, int right, int bottom) const;
   void Restore(const SavedRect& r);
@@ -73,6 +100,9 @@ class Screen {
     return col >= 1 && col <= kScreenWidth && row >= 1 && row <= kScreenHeight;
   }
   std::array<Cell, kScreenWidth * kScreenHeight> cells_;
+  std::array<ScreenMove, kKeptMoves> moves_{};
+  int moveCount_ = 0;
+  uint64_t movesLostAt_ = 0;
 };
 
 }  // namespace gzt

@@ -20,6 +20,10 @@ class Terminal {
   virtual ~Terminal() = default;
   // Makes the real terminal show the screen (characters, colours, cursor).
   virtual void Present(const Screen& screen) = 0;
+  // The screen to show while the program waits for its next key: a terminal
+  // that can tell a key is already waiting reads it first and shows only the
+  // screen after the burst. By default shown at once.
+  virtual void PresentWhenIdle(const Screen& screen) { Present(screen); }
   // Waits for one key, without busy-waiting, and returns its key word.
   // Throws SessionEnded when the session ends while waiting.
   virtual KeyWord ReadKey() = 0;

@@ -159,6 +159,8 @@ TermStrings ReadTermStrings() {
   t.rin = Param1("rin");
   t.ich = Param1("ich");
   t.dch = Param1("dch");
+  t.il = Param1("il");
+  t.dl = Param1("dl");
   // Inserting or deleting one character often has a shorter form of its own
   // (ESC [ @, ESC [ P).
   auto shortForOne = [](std::function<std::string(int)>* many, const char* name) {
@@ -171,6 +173,8 @@ TermStrings ReadTermStrings() {
   };
   shortForOne(&t.ich, "ich1");
   shortForOne(&t.dch, "dch1");
+  shortForOne(&t.il, "il1");
+  shortForOne(&t.dl, "dl1");
   t.sc = Cap("sc");
   t.rc = Cap("rc");
   t.ech = Param1("ech");
@@ -284,7 +288,23 @@ struct TerminfoTerminal::Impl {
   bool haveLatest = false;
   bool tooSmall = false;
   int rows = 0, cols = 0;
+  // The latest screen is not on the terminal yet: keys were waiting when it
+  // was offered. How many keys were taken since the last frame, and when
+  // that frame was sent.
+  bool undrawn = false;
+  int keysUndrawn = 0;
+  int64_t drawnAt = 0;
   std::string dumpPath;  // tests: where each presented screen is written
+
+  // The screen to show, in the looks the terminal has; its moves stay the
+  // program's (the generation they are counted in kept).
+  void Take(const Screen& screen) {
+    latest = screen;
+    shown = screen;
+    if (!colors) ToMonochrome(shown);
+    shown.generation = screen.generation;
+    haveLatest = true;
+  }
 
   void Send(const std::string& bytes) {
     size_t done = 0;
@@ -333,6 +353,8 @@ struct TerminfoTerminal::Impl {
   }
 
   void Draw() {
+    undrawn = false;
+    keysUndrawn = 0;
     if (tooSmall) {
       ShowTooSmall();
       return;
@@ -341,7 +363,28 @@ struct TerminfoTerminal::Impl {
     std::string out;
     renderer->Frame(shown, &out);
     if (!out.empty()) Send(out);
+    drawnAt = NowMs();
     Dump();
+  }
+
+  // A key read while others wait is not drawn for, but a long burst (a key
+  // held down on a slow line, a paste) still shows its progress.
+  static constexpr int kBurstMaxKeys = 50;
+  static constexpr int kBurstMaxMs = 100;
+  // The screen offered while keys were waiting (a terminal too small shows
+  // its request already).
+  void DrawOffered() {
+    if (tooSmall) undrawn = false;
+    else Draw();
+  }
+  bool BurstTooLong() const { return keysUndrawn >= kBurstMaxKeys || NowMs() - drawnAt >= kBurstMaxMs; }
+
+  // True when input is waiting in the terminal now; reads it.
+  bool TakeWaitingInput() {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
+    ReadInput();
+    return true;
   }
 
   void Dump() {
@@ -431,6 +474,18 @@ struct TerminfoTerminal::Impl {
     return false;
   }
 
+  // Waits for input, a signal or the parser's timeout (a lone Esc), and
+  // reads what came.
+  void Wait() {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
+    const int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, parser.TimeoutMs(NowMs()));
+    if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
+    if (rc <= 0) return;
+    if (fds[1].revents & POLLIN) DrainSignalPipe();
+    if (fds[0].revents & POLLIN) ReadInput();
+    else if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
+  }
+
   void DrainSignalPipe() {
     char b[64];
     while (g_signalPipe[0] >= 0 && ::read(g_signalPipe[0], b, sizeof b) > 0) {
@@ -515,12 +570,16 @@ void TerminfoTerminal::Stop() {
 void TerminfoTerminal::Present(const Screen& screen) {
   Impl& m = *impl_;
   if (!m.active) return;
-  m.latest = screen;
-  m.shown = screen;
-  if (!m.colors) ToMonochrome(m.shown);
-  m.haveLatest = true;
+  m.Take(screen);
   if (m.tooSmall) return;
   m.Draw();
+}
+
+void TerminfoTerminal::PresentWhenIdle(const Screen& screen) {
+  Impl& m = *impl_;
+  if (!m.active) return;
+  m.Take(screen);
+  m.undrawn = true;
 }
 
 KeyWord TerminfoTerminal::ReadKey() {
@@ -529,15 +588,18 @@ KeyWord TerminfoTerminal::ReadKey() {
     if (g_signal) throw SessionEnded{g_signal};
     m.OnWake();
     KeyWord k;
-    if (m.NextKey(&k)) return k;
+    if (m.NextKey(&k)) {
+      // The key was waiting: the screen before it is drawn only when the
+      // burst has gone on too long.
+      if (m.undrawn && m.BurstTooLong()) m.DrawOffered();
+      else if (m.undrawn) ++m.keysUndrawn;
+      return k;
+    }
     if (g_signal) continue;  // the quit key at the request to enlarge
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_signalPipe[0], POLLIN, 0}};
-    const int rc = ::poll(fds, g_signalPipe[0] >= 0 ? 2 : 1, m.parser.TimeoutMs(NowMs()));
-    if (rc < 0 && errno != EINTR) throw ProgramExit{errno, {"I/O error reading the terminal"}};
-    if (rc <= 0) continue;
-    if (fds[1].revents & POLLIN) m.DrainSignalPipe();
-    if (fds[0].revents & POLLIN) m.ReadInput();
-    else if (fds[0].revents & (POLLHUP | POLLERR)) throw SessionEnded{SIGHUP};
+    if (m.TakeWaitingInput()) continue;
+    // No key waiting: the screen goes out before the wait.
+    if (m.undrawn) m.DrawOffered();
+    m.Wait();
   }
 }
 

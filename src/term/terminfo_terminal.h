@@ -18,6 +18,7 @@ class TerminfoTerminal : public Terminal {
   ~TerminfoTerminal() override;
 
   void Present(const Screen& screen) override;
+  void PresentWhenIdle(const Screen& screen) override;
   KeyWord ReadKey() override;
   bool KeyPressed() override;
   void Beep() override;

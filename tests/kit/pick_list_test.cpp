@@ -174,3 +174,44 @@ TEST_F(PickListTest, CursorIsHiddenWhileOpenAndRestoredAfter) {
 
 }  // namespace
 }  // namespace gzt
+
+namespace gzt {
+namespace {
+
+// A list scrolled by a line or a page tells the screen its items moved (the
+// terminal may scroll them instead of having them drawn again).
+TEST_F(PickListTest, ScrollingTheListRecordsTheMoveOfItsItems) {
+  std::vector<std::vector<ScreenMove>> moves;  // per screen shown
+  uint64_t shown = 0;
+  term.onPresent = [&](const Screen& s) {
+    moves.emplace_back();
+    for (int i = 0; i < s.moveCount(); ++i)
+      if (s.moves()[i].generation > shown) moves.back().push_back(s.moves()[i]);
+    shown = s.generation;
+  };
+  // Ten item rows (9 to 18): the tenth Down scrolls them a line; a page
+  // (PgDn, PgUp) leaves none of them in view, and Up inside moves nothing.
+  uint16_t choice = 1;
+  for (int i = 0; i < 10; ++i) term.Push(key::Down);
+  term.Push({key::PgDn, key::Up, key::PgUp, key::Esc});
+  EXPECT_EQ(PickList(kit, Params(40), choice), PickEnd::Esc);
+  ASSERT_EQ(moves.size(), 14u);  // the first screen, then one after each key but Esc
+  for (size_t i = 0; i < moves.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (i != 10) {
+      EXPECT_TRUE(moves[i].empty());
+      continue;
+    }
+    ASSERT_EQ(moves[i].size(), 1u);
+    const ScreenMove& m = moves[i][0];
+    EXPECT_EQ(m.rows, -1);
+    EXPECT_EQ(m.cols, 0);
+    EXPECT_EQ(m.left, 20);
+    EXPECT_EQ(m.right, 59);
+    EXPECT_EQ(m.top, 9);
+    EXPECT_EQ(m.bottom, 18);
+  }
+}
+
+}  // namespace
+}  // namespace gzt

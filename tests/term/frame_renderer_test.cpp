@@ -56,6 +56,8 @@ TermStrings Xterm(bool bce, bool editing, int colours) {
     t.rin = [](int n) { return Csi(n, 'T'); };
     t.ich = [](int n) { return Csi(n, '@'); };
     t.dch = [](int n) { return Csi(n, 'P'); };
+    t.il = [](int n) { return Csi(n, 'L'); };
+    t.dl = [](int n) { return Csi(n, 'M'); };
     t.ech = [](int n) { return Csi(n, 'X'); };
     t.sc = "\x1b" "7";
     t.rc = "\x1b" "8";
@@ -229,6 +231,44 @@ TEST(FrameRendererTest, EveryFrameLeavesTheTerminalShowingTheScreen) {
   }
 }
 
+// Hints are only hints: random moves recorded between the edits, right or
+// (mostly) wrong, never leave the terminal showing anything but the screen.
+TEST(FrameRendererTest, WrongHintsStillLeaveTheTerminalShowingTheScreen) {
+  const Config configs[] = {{true, true, true, 16}, {false, true, false, 8}, {true, true, true, 0}};
+  for (const unsigned seed : {7u, 99u})
+    for (const Config& cfg : configs) {
+      SCOPED_TRACE(seed);
+      std::mt19937 rng(seed);
+      auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+      FrameRenderer r(Xterm(cfg.bce, cfg.editing, cfg.colours), MakeGlyphs(cfg.utf8, "qqxxllkkmmjjaa00"),
+                      kScreenHeight, kScreenWidth);
+      Emulator vt(cfg.utf8);
+      Screen s;
+      s.Clear(0x1E);
+      for (int frame = 0; frame < 300; ++frame) {
+        for (int e = pick(1, 4); e > 0; --e) {
+          RandomEdit(&s, &rng);
+          // A move that did not happen, or not like that; now and then more
+          // of them than the screen keeps.
+          for (int h = frame % 17 == 0 ? Screen::kKeptMoves + 1 : pick(0, 2); h > 0; --h) {
+            const int top = pick(1, kScreenHeight), left = pick(1, kScreenWidth);
+            const int bottom = pick(top, kScreenHeight), right = pick(left, kScreenWidth);
+            if (pick(0, 1)) s.NoteMove(left, top, right, bottom, pick(-30, 30), 0);
+            else s.NoteMove(left, top, right, bottom, 0, pick(-90, 90));
+          }
+        }
+        std::string out;
+        r.Frame(s, &out);
+        vt.Feed(out);
+        ASSERT_EQ(vt.Differs(s, cfg.colours, cfg.utf8), "")
+            << "frame " << frame << " bytes " << ::testing::PrintToString(out);
+        std::string again;
+        r.Frame(s, &again);
+        ASSERT_EQ(again, "") << "frame " << frame;
+      }
+    }
+}
+
 TEST(FrameRendererTest, ColourChangeIsOneMergedSgrAndAFrameEndsWithoutReset) {
   FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
   Screen s;
@@ -293,7 +333,8 @@ TEST(FrameRendererTest, MovedRowsScrollInARegionAndTypedCharactersInsert) {
   s.Scroll(1, 3, kScreenWidth, 20, 1, 0x1F);
   out.clear();
   r.Frame(s, &out);
-  EXPECT_NE(out.find("\x1b[3;21r"), std::string::npos) << out;
+  // The region of the band the screen says scrolled.
+  EXPECT_NE(out.find("\x1b[3;20r"), std::string::npos) << out;
   // The region stays set: the next scroll of the same band needs none.
   EXPECT_EQ(out.find("\x1b[1;25r"), std::string::npos) << out;
   EXPECT_LT(out.size(), 60u) << out;
@@ -383,7 +424,8 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
   std::string out;
   r.Frame(s, &out);
   vt.Feed(out);
-  for (int off : {1, 0}) {  // left by one, then back
+  for (int off : {1, 0}) {  // left by one, then back, as the screen says
+    s.NoteMove(6, 7, 75, 22, 0, off ? -1 : 1);
     draw(off);
     out.clear();
     r.Frame(s, &out);
@@ -391,9 +433,10 @@ TEST(FrameRendererTest, SidewaysScrolledWindowShiftsDownTheTextAndBackUpTheFrame
     EXPECT_EQ(vt.Differs(s, 16, true), "") << off;
     // Either way deleted going down and inserted going back up (by reverse
     // index: a byte less than ESC [ A), so that the frame at the far end is
-    // pulled in and pushed back, never pushed off the edge.
+    // pulled in and pushed back, never pushed off the edge: deleted where
+    // the text moves to, or at the end of the columns it moves in.
     const std::string down = "\x1b[1P\n\x1b[1P", up = "\x1b[1@\x1bM\x1b[1@";
-    EXPECT_EQ(out.find(off ? "\x1b[7;6H\x1b[1P" : "\x1b[7;71H\x1b[1P"), 0u) << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find(off ? "\x1b[7;6H\x1b[1P" : "\x1b[7;75H\x1b[1P"), 0u) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(down), std::string::npos) << ::testing::PrintToString(out);
     EXPECT_NE(out.find(up), std::string::npos) << ::testing::PrintToString(out);
     // Per row little more than the two shifts (the text shifted back in is drawn).
@@ -526,12 +569,85 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
     s_.GotoXY(6, 8);
     Present(&r, &vt);
     Present(&drawn, &vtDrawn);
+    // As the editor tells it: the rows from 8 on moved down, then the text
+    // scrolled back to its start.
+    s_.NoteMove(5, 8, 76, 22, 1, 0);
+    if (shift) s_.NoteMove(6, 6, 75, 22, 0, shift);
     for (int i = 0; i < 15; ++i) SetLine(6 + i + (i >= 2), Words(i));
     SetLine(8, "");
     const std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
     EXPECT_EQ(out.find("\x1b[8;2"), 0u) << ::testing::PrintToString(out);  // a region from row 8, down one
     EXPECT_LT(out.size(), without.size() * c.most) << ::testing::PrintToString(out) << without.size();
   }
+}
+
+// The screen's hints: a line scrolled in the window is scrolled by the
+// terminal; a page is not (the rows would come back without their frame):
+// its text columns are written, the frame and shadow stay. On a terminal
+// without bce and ech too.
+TEST_F(EditorScreenTest, AHintedScrollOfALineScrollsAndOfAPageRewritesTheTextOnly) {
+  for (const bool plainTerminal : {false, true}) {
+    SCOPED_TRACE(plainTerminal);
+    SetUp();
+    // The same background beside every row: scrolling whole rows looks right.
+    for (int row = 6; row <= 22; ++row) {
+      s_.Fill(1, row, 3, row, ' ', 0x07);
+      s_.Fill(80, row, 80, row, ' ', 0x07);
+    }
+    TermStrings t = Xterm(!plainTerminal, true, 16), noRegion = t;
+    if (plainTerminal) t.ech = noRegion.ech = nullptr;
+    noRegion.csr = nullptr;
+    FrameRenderer r(t, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    FrameRenderer drawn(noRegion, MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+    Emulator vt(true), vtDrawn(true);
+    for (int i = 0; i < 17; ++i) SetLine(6 + i, Words(i));
+    s_.GotoXY(6, 22);
+    Present(&r, &vt);
+    Present(&drawn, &vtDrawn);
+    // One line up: the text scrolls.
+    s_.Scroll(5, 6, 76, 22, 1, kText);
+    SetLine(22, Words(17));
+    std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
+    EXPECT_NE(out.find("\x1b[6;22r"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), without.size() / 2) << ::testing::PrintToString(out);
+    // A page: 16 of the 17 rows.
+    s_.NoteMove(5, 6, 76, 22, -16, 0);
+    for (int i = 0; i < 17; ++i) SetLine(6 + i, Words(17 + i));  // the last line now first
+    out = Present(&r, &vt);
+    without = Present(&drawn, &vtDrawn);
+    EXPECT_EQ(out.find("\xe2\x94\x82"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_EQ(out.find("\x1b[6;22r"), std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_LT(out.size(), without.size() + without.size() / 50) << ::testing::PrintToString(out);
+  }
+}
+
+// A character typed inside a line, as the screen's hint says: inserted by
+// the terminal (the rest of the line is not sent again).
+TEST_F(EditorScreenTest, AHintedInsertIsMadeByTheTerminal) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  s_.GotoXY(8, 9);
+  Present(&r);
+  const std::string line = Words(3);
+  s_.NoteShift(9, 8, 75, 1);
+  SetLine(9, line.substr(0, 2) + "q" + line.substr(2));
+  s_.GotoXY(9, 9);
+  const std::string out = Present(&r);
+  EXPECT_NE(out.find("\x1b[1@"), std::string::npos) << ::testing::PrintToString(out);
+  EXPECT_LT(out.size(), 30u) << ::testing::PrintToString(out);
+  // Three more typed before a frame (keys taken in a burst): one insertion
+  // of three, then two deleted by Backspace: one deletion of two.
+  for (int col = 9; col < 12; ++col) s_.NoteShift(9, col, 75, 1);
+  SetLine(9, line.substr(0, 2) + "qxyz" + line.substr(2));
+  s_.GotoXY(12, 9);
+  const std::string three = Present(&r);
+  EXPECT_NE(three.find("\x1b[3@"), std::string::npos) << ::testing::PrintToString(three);
+  EXPECT_LT(three.size(), 32u) << ::testing::PrintToString(three);
+  s_.NoteShift(9, 11, 75, -1);
+  s_.NoteShift(9, 10, 75, -1);
+  SetLine(9, line.substr(0, 2) + "qx" + line.substr(2));
+  s_.GotoXY(10, 9);
+  const std::string two = Present(&r);
+  EXPECT_NE(two.find("\x1b[2P"), std::string::npos) << ::testing::PrintToString(two);
 }
 
 // A hint line whose new text ends as the old one did: the start is written,
