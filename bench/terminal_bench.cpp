@@ -35,7 +35,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -231,6 +233,14 @@ class Session {
       _exit(127);
     }
     Idle(300);
+    // A program that did not start would leave every later key waiting on a
+    // dead child: say so and stop.
+    int st = 0;
+    if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+      std::fprintf(stderr, "terminal_bench: %s ended at start (%s %d)\n", argv.front().c_str(),
+                   WIFEXITED(st) ? "exit code" : "signal", WIFEXITED(st) ? WEXITSTATUS(st) : WTERMSIG(st));
+      std::exit(1);
+    }
   }
   ~Session() {
     if (pid_ > 0) {
@@ -516,6 +526,16 @@ int main(int argc, char** argv) {
                    "[--detail]\n");
       return 64;
     }
+  }
+  // The sessions start in a directory of their own, so a relative path
+  // would name nothing there.
+  for (Program& p : programs) {
+    char resolved[PATH_MAX];
+    if (!::realpath(p.binary.c_str(), resolved) || ::access(resolved, X_OK) != 0) {
+      std::fprintf(stderr, "terminal_bench: %s: %s\n", p.binary.c_str(), std::strerror(errno ? errno : EACCES));
+      return 66;
+    }
+    p.binary = resolved;
   }
   for (const char* other : {"nano", "jstar"}) {
     const std::string path = std::string("/usr/bin/") + other;
