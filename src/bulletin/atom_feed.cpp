@@ -11,6 +11,7 @@
 
 #include "bulletin/feed_time.h"
 #include "sys/cp437.h"
+#include "sys/dynamic_symbol.h"
 #include "sys/replacement_file.h"
 #include "sys/tab_stops.h"
 
@@ -100,15 +101,6 @@ struct XmlWriterApi {
   decltype(&xmlTextWriterWriteString) writeString = nullptr;
 };
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function* out) {
-  void* address = ::dlsym(handle, name);
-  if (!address) return false;
-  static_assert(sizeof address == sizeof *out, "function and data pointers differ in size");
-  std::memcpy(out, &address, sizeof *out);
-  return true;
-}
-
 // Loaded once a name; the library stays loaded (a job writes one feed and ends).
 const XmlWriterApi* LoadXmlWriter(const std::string& library, std::string* error) {
   struct Loaded {
@@ -123,22 +115,23 @@ const XmlWriterApi* LoadXmlWriter(const std::string& library, std::string* error
     void* h = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h) {
       const char* why = ::dlerror();
-      l.failure = "--atom needs libxml2, which is not installed (Debian package libxml2): " +
-                  std::string(why ? why : library);
-    } else if (!(Resolve(h, "xmlBufferCreate", &api.bufferCreate) && Resolve(h, "xmlBufferFree", &api.bufferFree) &&
-                 Resolve(h, "xmlBufferContent", &api.bufferContent) &&
-                 Resolve(h, "xmlBufferLength", &api.bufferLength) &&
-                 Resolve(h, "xmlNewTextWriterMemory", &api.newWriter) &&
-                 Resolve(h, "xmlFreeTextWriter", &api.freeWriter) &&
-                 Resolve(h, "xmlTextWriterSetIndent", &api.setIndent) &&
-                 Resolve(h, "xmlTextWriterSetIndentString", &api.setIndentString) &&
-                 Resolve(h, "xmlTextWriterStartDocument", &api.startDocument) &&
-                 Resolve(h, "xmlTextWriterEndDocument", &api.endDocument) &&
-                 Resolve(h, "xmlTextWriterStartElement", &api.startElement) &&
-                 Resolve(h, "xmlTextWriterEndElement", &api.endElement) &&
-                 Resolve(h, "xmlTextWriterWriteAttribute", &api.writeAttribute) &&
-                 Resolve(h, "xmlTextWriterWriteElement", &api.writeElement) &&
-                 Resolve(h, "xmlTextWriterWriteString", &api.writeString))) {
+      l.failure =
+          "--atom needs libxml2, which is not installed (Debian package libxml2): " + std::string(why ? why : library);
+    } else if (!(ResolveSymbol(h, "xmlBufferCreate", &api.bufferCreate) &&
+                 ResolveSymbol(h, "xmlBufferFree", &api.bufferFree) &&
+                 ResolveSymbol(h, "xmlBufferContent", &api.bufferContent) &&
+                 ResolveSymbol(h, "xmlBufferLength", &api.bufferLength) &&
+                 ResolveSymbol(h, "xmlNewTextWriterMemory", &api.newWriter) &&
+                 ResolveSymbol(h, "xmlFreeTextWriter", &api.freeWriter) &&
+                 ResolveSymbol(h, "xmlTextWriterSetIndent", &api.setIndent) &&
+                 ResolveSymbol(h, "xmlTextWriterSetIndentString", &api.setIndentString) &&
+                 ResolveSymbol(h, "xmlTextWriterStartDocument", &api.startDocument) &&
+                 ResolveSymbol(h, "xmlTextWriterEndDocument", &api.endDocument) &&
+                 ResolveSymbol(h, "xmlTextWriterStartElement", &api.startElement) &&
+                 ResolveSymbol(h, "xmlTextWriterEndElement", &api.endElement) &&
+                 ResolveSymbol(h, "xmlTextWriterWriteAttribute", &api.writeAttribute) &&
+                 ResolveSymbol(h, "xmlTextWriterWriteElement", &api.writeElement) &&
+                 ResolveSymbol(h, "xmlTextWriterWriteString", &api.writeString))) {
       l.failure = library + " lacks the text writer --atom needs";
     }
     found = loaded.find(library);

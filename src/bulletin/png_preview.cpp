@@ -3,6 +3,8 @@
 #ifdef GAZETRON_PNG
 #include <ansilove.h>
 #include <dlfcn.h>
+
+#include "sys/dynamic_symbol.h"
 #endif
 
 #include <sys/stat.h>
@@ -99,15 +101,6 @@ struct Ansilove {
   decltype(&ansilove_error) error = nullptr;
 };
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function* out) {
-  void* address = ::dlsym(handle, name);
-  if (!address) return false;
-  static_assert(sizeof address == sizeof *out, "function and data pointers differ in size");
-  std::memcpy(out, &address, sizeof *out);
-  return true;
-}
-
 // The library stays loaded: a job makes one picture and ends, and unloading
 // libgd's dependencies early buys nothing.
 bool Load(const std::string& library, Ansilove* api, std::string* error) {
@@ -119,9 +112,9 @@ bool Load(const std::string& library, Ansilove* api, std::string* error) {
                std::string(why ? why : library);
     return false;
   }
-  const bool ok = Resolve(handle, "ansilove_init", &api->init) && Resolve(handle, "ansilove_ansi", &api->ansi) &&
-                  Resolve(handle, "ansilove_savefile", &api->savefile) &&
-                  Resolve(handle, "ansilove_clean", &api->clean) && Resolve(handle, "ansilove_error", &api->error);
+  const bool ok = ResolveSymbol(handle, "ansilove_init", &api->init) && ResolveSymbol(handle, "ansilove_ansi", &api->ansi) &&
+                  ResolveSymbol(handle, "ansilove_savefile", &api->savefile) &&
+                  ResolveSymbol(handle, "ansilove_clean", &api->clean) && ResolveSymbol(handle, "ansilove_error", &api->error);
   if (!ok && error) *error = library + " lacks the functions --png needs (a libansilove older than 1.3?)";
   return ok;
 }

@@ -109,15 +109,21 @@ int Rebuild(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
   return 0;
 }
 
-int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
+// The ANSI bulletin as the picture and the web page are made from: 0, or the
+// exit code of why it cannot be read.
+int ReadAnsiBulletin(const NewsConfig& config, std::string* bytes, std::FILE* err) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
-  std::string bytes;
   OpenedFile opened;
-  if (!ReadPlainFile(ansiName, kPngSourceCap, &bytes, &opened))
-    return Fail(err, kExitNoInput,
-                opened.fault == OpenFault::System
-                    ? "cannot read " + ansiName + ": " + std::strerror(opened.err) + " (rebuild first)"
-                    : opened.reason);
+  if (ReadPlainFile(ansiName, kPngSourceCap, bytes, &opened)) return 0;
+  return Fail(err, kExitNoInput,
+              opened.fault == OpenFault::System
+                  ? "cannot read " + ansiName + ": " + std::strerror(opened.err) + " (rebuild first)"
+                  : opened.reason);
+}
+
+int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
+  std::string bytes;
+  if (int code = ReadAnsiBulletin(config, &bytes, err)) return code;
   std::string why;
   switch (RenderAnsiToPng(bytes, pngFile, &why)) {
     case PngOutcome::Written:
@@ -131,14 +137,8 @@ int Png(const NewsConfig& config, const std::string& pngFile, std::FILE* err) {
 }
 
 int WebPage(const NewsConfig& config, const std::string& htmlFile, std::FILE* err) {
-  const std::string ansiName = config.outputPath + config.ansiFileName;
   std::string bytes;
-  OpenedFile opened;
-  if (!ReadPlainFile(ansiName, kPngSourceCap, &bytes, &opened))
-    return Fail(err, kExitNoInput,
-                opened.fault == OpenFault::System
-                    ? "cannot read " + ansiName + ": " + std::strerror(opened.err) + " (rebuild first)"
-                    : opened.reason);
+  if (int code = ReadAnsiBulletin(config, &bytes, err)) return code;
   int e = 0;
   try {
     RemoveReplacementsOnSignal();
