@@ -6,7 +6,9 @@
                      without its rc files)
   --version          gazetron --version / nano --version
   --rebuild center   on a 55-message, 64 KiB news file / a bare write of the
-                     same two bulletins through a temporary file and rename
+                     same two bulletins through a temporary file flushed to
+                     disk and renamed, the directory flushed after (and, for
+                     reference, / the same write without the flushes)
                      (and, for reference, / an empty C++ program linked as
                      gazetron is: the C++ runtime's and the terminal library's
                      start-up, the floor of any C++ program; beside it the
@@ -37,6 +39,9 @@ QUIET_S = 0.08  # a first frame is complete when the program has written nothing
 
 # A bare write: the bytes of both bulletins read and written through a new
 # temporary file renamed over the old one, as little as a rebuild must do.
+# Built with DURABLE, each file is flushed to disk before its rename and the
+# directory after, as a rebuild does so that a power cut leaves the old or the
+# new bulletin, never an empty one: that is the floor the goal is measured on.
 BARE_WRITE_C = r"""
 #include <fcntl.h>
 #include <stdio.h>
@@ -53,11 +58,19 @@ static void copy(const char* from, const char* to) {
   char tmp[256];
   snprintf(tmp, sizeof tmp, "%s.XXXXXX", to);
   int out = mkstemp(tmp);
-  if (out < 0 || n < 0 || write(out, buf, (size_t)n) != n || close(out) != 0 || rename(tmp, to) != 0) exit(73);
+  if (out < 0 || n < 0 || write(out, buf, (size_t)n) != n) exit(73);
+#ifdef DURABLE
+  if (fsync(out) != 0) exit(73);
+#endif
+  if (close(out) != 0 || rename(tmp, to) != 0) exit(73);
 }
 int main(void) {
   copy("bare.ans.src", "BARE.ANS");
   copy("bare.asc.src", "BARE.ASC");
+#ifdef DURABLE
+  int dir = open(".", O_RDONLY | O_DIRECTORY);
+  if (dir < 0 || fsync(dir) != 0) exit(73);
+#endif
   return 0;
 }
 """
@@ -171,6 +184,9 @@ def main():
         shutil.copy(os.path.join(work, "GZT.ASC"), os.path.join(work, "bare.asc.src"))
         bare = os.path.join(work, "bare_write")
         subprocess.run([cc, "-O2", "-x", "c", "-", "-o", bare], input=BARE_WRITE_C.encode(), check=True)
+        durable = os.path.join(work, "durable_write")
+        subprocess.run([cc, "-O2", "-DDURABLE", "-x", "c", "-", "-o", durable], input=BARE_WRITE_C.encode(),
+                       check=True)
         empty = os.path.join(work, "empty_cxx")
         subprocess.run([cxx, "-x", "c++", "-", "-o", empty] + EMPTY_CXX_FLAGS, input=EMPTY_CXX.encode(), check=True)
         results = []
@@ -185,8 +201,12 @@ def main():
                            lambda: run_once([nano, "--version"], work, env))
         results.append(("--version", "gazetron", g, "nano", n, 1.6))
         g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--rebuild", "center"], work, env),
+                           lambda: run_once([durable], work, env))
+        results.append(("--rebuild center", "gazetron", g, "durable write", n, 2.0))
+        # For reference: the same write without the flushes.
+        g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--rebuild", "center"], work, env),
                            lambda: run_once([bare], work, env))
-        results.append(("--rebuild center", "gazetron", g, "bare write", n, 2.0))
+        results.append(("--rebuild center", "gazetron", g, "bare write", n, None))
         g, n = interleaved(args.runs * 5, lambda: run_once([gazetron, "--rebuild", "center"], work, env),
                            lambda: run_once([empty], work, env))
         results.append(("--rebuild center", "gazetron", g, "empty C++", n, None))
