@@ -1,4 +1,5 @@
-// What the shell owns for the whole run.
+// What the shell owns for the whole run: the session's state. What a
+// command did is its return value, never a field here.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -29,18 +30,15 @@ struct App {
   HeadlineList headlineList;
   // The news file as last listed for picking: what the Sysop picked from.
   ParsedNewsFile listedNews;
+  // The message the last Edit or Delete picked.
   uint16_t selectedIndex = 1;
+  // Where the headline pick list opens: the session's last pick.
   uint16_t pickChoice = 1;
-  bool newsFilePrepared = false;
-  bool chosen = false;
-  bool saved = false;
-  std::string importFileName;
   // The message editor's buffer, state and key table, kept for the whole run.
   MessageEditor editor;
   Menu menu;
   // The output builder's template, rebuilt at the start of every rebuild.
   StyleTemplate styleTemplate;
-  bool exitFlag = false;
 };
 
 }  // namespace gzt

@@ -150,14 +150,12 @@ WindowSpec ColorPickerWindow(int x, int y, const std::string& title) {
   return PopupWindow(x - 42, y - 3, x + 23, y + 14, title);
 }
 
-void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const NewsConfig& config, int slotNumber,
-               const std::string& title) {
-  slot = current;
-  // The slot may live inside config: the sample shows the other elements as
-  // they were when the picker opened.
+TextAttr PickColor(Kit& kit, int x, int y, TextAttr current, const NewsConfig& config, int slotNumber,
+                   const std::string& title) {
+  TextAttr slot = current;
   const NewsConfig atEntry = config;
   kit.frame = kDoubleFrame;
-  if (!kit.OpenWindow(ColorPickerWindow(x, y, title))) return;
+  if (!kit.OpenWindow(ColorPickerWindow(x, y, title))) return current;
 
   for (int bg = 0; bg < 16; ++bg)
     for (int fg = 0; fg < 16; ++fg) DrawGridCell(kit, fg, bg, kGridChar);
@@ -175,8 +173,8 @@ void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const N
     try {
       k = kit.ReadKey();
     } catch (const SessionEnded&) {
-      // The session ended under the picker: the old colour goes back, as on Esc.
-      slot = startValue;
+      // The session ended under the picker: the slot keeps the old colour,
+      // as on Esc.
       kit.CloseWindow();
       throw;
     }
@@ -196,6 +194,7 @@ void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const N
     if (code == kEnterCode || code == kEscCode || code == kSpaceCode) break;
   }
   kit.CloseWindow();
+  return slot;
 }
 
 }  // namespace gzt

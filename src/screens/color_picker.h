@@ -12,10 +12,12 @@ namespace gzt {
 // The picker's window for anchor (x, y): columns x-42..x+23, rows y-3..y+14.
 WindowSpec ColorPickerWindow(int x, int y, const std::string& title);
 
-// Lets the Sysop choose a new value for a colour slot (1-6). Enter or Space
-// keeps the colour under the cursor, Esc restores the old one. From here on
-// every framed window has double lines.
-void PickColor(Kit& kit, int x, int y, TextAttr current, TextAttr& slot, const NewsConfig& config, int slotNumber,
-               const std::string& title);
+// Lets the Sysop choose a new value for a colour slot (1-6), starting from
+// current, and returns it: the colour under the cursor on Enter or Space,
+// current on Esc (or when the window does not fit). The sample shows the
+// other elements as config has them. From here on every framed window has
+// double lines.
+TextAttr PickColor(Kit& kit, int x, int y, TextAttr current, const NewsConfig& config, int slotNumber,
+                   const std::string& title);
 
 }  // namespace gzt

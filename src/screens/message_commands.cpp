@@ -111,18 +111,14 @@ std::string HeadlineItem(const HeadlineList& headlines, int n) {
   return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();
 }
 
-void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedIndex, bool& chosen) {
-  chosen = false;
+std::optional<uint16_t> SelectMessage(App& app, const std::string& fileName, SelectCall call) {
   EnsureNewsFile(fileName);
-  if (!app.newsFilePrepared) {
-    app.newsFilePrepared = true;
-    return;
-  }
+  if (call == SelectCall::StartUp) return std::nullopt;
   const int count = LoadMessageIndex(app.messageTable, app.headlineList, app.listedNews);
   // An empty file, or one with text but no marker, holds no message.
   if (count == 0) {
     ShowEmptyNotice(app.kit);
-    return;
+    return std::nullopt;
   }
   const int inFile = static_cast<int>(app.listedNews.messages.size());
   if (inFile > count)
@@ -136,18 +132,15 @@ void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedInde
   params.count = count;
   const HeadlineList& headlines = app.headlineList;
   params.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
-  if (PickList(app.kit, params, app.pickChoice) == PickEnd::Enter) {
-    selectedIndex = app.pickChoice;
-    chosen = true;
-  }
+  if (PickList(app.kit, params, app.pickChoice) != PickEnd::Enter) return std::nullopt;
+  return app.pickChoice;
 }
 
-void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
+bool EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file,
                    const std::function<bool()>& beforeEditor) {
-  saved = false;
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
   std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
-  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return;
+  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return false;
   LineInputSpec input;
   input.col = 11;
   input.row = 14;
@@ -160,22 +153,24 @@ void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile&
   input.refusedBytes = NonTextControlBytes();
   const LineInputEnd end = LineInput(app.kit, input, headline);
   app.kit.CloseWindow();
-  if (end == LineInputEnd::Esc) return;
+  if (end == LineInputEnd::Esc) return false;
   app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
-  if (beforeEditor && !beforeEditor()) return;
+  if (beforeEditor && !beforeEditor()) return false;
+  bool saved = false;
   EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, file, saved);
+  return saved;
 }
 
 void AddNewMessage(App& app) {
   if (!RoomForNewMessage(app.kit)) return;
   EditFile file;
-  EnterHeadline(app, kNewsFileName, kNewMessageIndex, file, app.saved);
-  if (app.saved) StoreNewMessage(app, file);
+  if (EnterHeadline(app, kNewsFileName, kNewMessageIndex, file)) StoreNewMessage(app, file);
 }
 
 void EditMessage(App& app) {
-  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
-  if (!app.chosen) return;
+  const std::optional<uint16_t> chosen = SelectMessage(app, kNewsFileName);
+  if (!chosen) return;
+  app.selectedIndex = *chosen;
   const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
   const NewsMessage before = app.messageTable[app.selectedIndex];
   const PickedText text(picked, app.messageTable[app.selectedIndex]);
@@ -184,31 +179,31 @@ void EditMessage(App& app) {
     return;
   }
   EditFile file(TextPurpose{true, before.Stamp, before.Headline, PickedTextBytes(picked)});
-  EnterHeadline(app, text.name(), app.selectedIndex, file, app.saved, [&] { return StillThere(app, picked); });
-  if (app.saved) StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
+  if (EnterHeadline(app, text.name(), app.selectedIndex, file, [&] { return StillThere(app, picked); }))
+    StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
 }
 
 void DeleteMessage(App& app) {
-  SelectMessage(app, kNewsFileName, app.selectedIndex, app.chosen);
-  if (!app.chosen) return;
+  const std::optional<uint16_t> chosen = SelectMessage(app, kNewsFileName);
+  if (!chosen) return;
+  app.selectedIndex = *chosen;
   const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
   ClearHelpLine(app.kit);
   const std::string question =
       "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
   if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
-  StoreOutcome outcome = StoreOutcome::Stored;
-  std::string reason;
-  if (!RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); }, outcome, &reason)) return;
-  if (outcome == StoreOutcome::MessageGone)
+  const std::optional<StoreResult> ran =
+      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); });
+  if (!ran) return;
+  if (ran->outcome == StoreOutcome::MessageGone)
     PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
-  else if (outcome == StoreOutcome::CannotWrite)
-    PressAnyKey(app.kit, FitOnRow("Open File Error: ", reason, ". Not deleted."));
-  else if (outcome == StoreOutcome::Stored)
+  else if (ran->outcome == StoreOutcome::CannotWrite)
+    PressAnyKey(app.kit, FitOnRow("Open File Error: ", ran->reason, ". Not deleted."));
+  else if (ran->outcome == StoreOutcome::Stored)
     app.kit.PostNotice("Deleted: " + app.messageTable[app.selectedIndex].Headline);
 }
 
 void ImportText(App& app) {
-  app.importFileName.clear();
   if (!RoomForNewMessage(app.kit)) return;
   DirPickSpec params;
   params.mask = "*.*";
@@ -217,11 +212,11 @@ void ImportText(App& app) {
   params.top = 8;
   params.bottom = 20;
   params.columns = 3;
-  const int status = PickFile(app.kit, params, app.importFileName);
-  if (status != kPickFileOk || app.importFileName.empty()) return;
+  std::string importFileName;
+  const int status = PickFile(app.kit, params, importFileName);
+  if (status != kPickFileOk || importFileName.empty()) return;
   EditFile file;
-  EnterHeadline(app, app.importFileName, kImportIndex, file, app.saved);
-  if (app.saved) StoreNewMessage(app, file);
+  if (EnterHeadline(app, importFileName, kImportIndex, file)) StoreNewMessage(app, file);
 }
 
 }  // namespace gzt

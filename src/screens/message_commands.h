@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/edit_file.h"
@@ -25,21 +26,23 @@ void RemoveStalePickedTexts();
 // The pick list's item function: headline n of the list.
 std::string HeadlineItem(const HeadlineList& headlines, int n);
 
-// Makes sure the news file exists. The start-up call (newsFilePrepared
-// false) does only that; every later call loads the index and lets the
-// Sysop pick a message by headline: chosen is set, and selectedIndex
-// written, only when one was picked with Enter. An empty news file, or one
-// without any message, gets the "Empty DAT file" notice instead.
-void SelectMessage(App& app, const std::string& fileName, uint16_t& selectedIndex, bool& chosen);
+// Which call of SelectMessage: the one at start-up, or one of a command.
+enum class SelectCall { StartUp, Pick };
+
+// Makes sure the news file exists. The start-up call does only that; every
+// later call loads the index and lets the Sysop pick a message by headline:
+// the number of the one picked with Enter, nothing otherwise. An empty news
+// file, or one without any message, gets the "Empty DAT file" notice instead.
+// The pick list opens on the session's last pick (app.pickChoice).
+std::optional<uint16_t> SelectMessage(App& app, const std::string& fileName, SelectCall call = SelectCall::Pick);
 
 // Asks for the headline (starting from the message's own for 1-55, empty
 // for a new or imported message), stores it in the table entry (entry 0 for
-// an import) and runs the editor on sourceName. saved tells whether the
-// editor wrote the text to file. Esc at the prompt stores nothing.
-// beforeEditor, when given, runs once the headline is in and may call the
-// edit off.
-void EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file, bool& saved,
-                   const std::function<bool()>& beforeEditor = {});
+// an import) and runs the editor on sourceName. True when the editor wrote
+// the text to file. Esc at the prompt stores nothing. beforeEditor, when
+// given, runs once the headline is in and may call the edit off.
+[[nodiscard]] bool EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file,
+                                 const std::function<bool()>& beforeEditor = {});
 
 // A new message needs a place among the 55 and room for at least its head
 // lines; row 1 says why not.

@@ -82,8 +82,8 @@ void ReportFormError(Kit& kit, int code, const std::string& message) {
 
 }  // namespace
 
-void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
-                  TextAttr titleAttr) {
+void RunSetupForm(Kit& kit, NewsConfig& config, const SetupFormLook& look) {
+  const int x = look.x, y = look.y;
   Form form;
   form.colors = kit.HasColors() ? kSetupColors : kMonoSetupColors;
   form.preEdit = [&kit](int field) { WriteHelp(kit, field); };
@@ -116,9 +116,9 @@ void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAtt
   w.top = y;
   w.right = x + 60;
   w.bottom = y + 14;
-  w.windowAttr = windowAttr;
-  w.frameAttr = frameAttr;
-  w.titleAttr = titleAttr;
+  w.windowAttr = look.windowAttr;
+  w.frameAttr = look.frameAttr;
+  w.titleAttr = look.titleAttr;
   w.title = kTitle;
   if (!kit.OpenWindow(w)) throw ProgramExit{1, {}};
   kit.WindowWrite(2, 11, "Refer to your BBS hostware manual for the definition of ", 0x13);

@@ -8,9 +8,17 @@
 
 namespace gzt {
 
-// Runs the form with its window at (x, y) to (x + 60, y + 14) and edits the
-// configuration in place, whichever key ends the form.
-void RunSetupForm(Kit& kit, NewsConfig& config, int x, int y, TextAttr windowAttr, TextAttr frameAttr,
-                  TextAttr titleAttr);
+// Where the form's window goes, (x, y) to (x + 60, y + 14), and its colours.
+struct SetupFormLook {
+  int x;
+  int y;
+  TextAttr windowAttr;
+  TextAttr frameAttr;
+  TextAttr titleAttr;
+};
+
+// Runs the form and edits the configuration in place, whichever key ends
+// the form.
+void RunSetupForm(Kit& kit, NewsConfig& config, const SetupFormLook& look);
 
 }  // namespace gzt

@@ -24,10 +24,10 @@ const OutcomeText kOutcomeTexts[] = {
 };
 constexpr char kNotStored[] = "Not stored: ";
 
-// reason: why a change was refused; done: the notice of a stored text
-// ("Stored: <headline>").
-void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, const std::string& reason,
-                  const std::string& done) {
+// ran: the store's result, nothing when the Sysop gave up on the lock;
+// done: the notice of a stored text ("Stored: <headline>").
+void StoredOrKept(Kit& kit, EditFile& file, const std::optional<StoreResult>& ran, const std::string& done) {
+  const StoreOutcome outcome = ran ? ran->outcome : StoreOutcome::Stored;
   if (ran && outcome == StoreOutcome::Stored) {
     // Left behind, a stored text would be offered again at the next start.
     const int err = file.Remove();
@@ -43,45 +43,38 @@ void StoredOrKept(Kit& kit, EditFile& file, bool ran, StoreOutcome outcome, cons
   // The program's own text, the file and the system's reason, then where the
   // text is.
   if (ran && outcome == StoreOutcome::CannotWrite)
-    return PressAnyKey(kit, FitOnRow("Open File Error: ", reason, ". Kept in " + file.path()));
+    return PressAnyKey(kit, FitOnRow("Open File Error: ", ran->reason, ". Kept in " + file.path()));
   if (ran && outcome == StoreOutcome::Refused)
-    return PressAnyKey(kit, FitOnRow(kNotStored, reason, ". Kept in " + file.path()));
+    return PressAnyKey(kit, FitOnRow(kNotStored, ran->reason, ". Kept in " + file.path()));
   PressAnyKey(kit, why + "the text is kept in " + file.path());
 }
 
 }  // namespace
 
-bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome,
-                    std::string* reason) {
+std::optional<StoreResult> RunStoreChange(Kit& kit, const std::function<StoreResult()>& store) {
   FileLock lock;
-  if (!LockNewsFile(kit, lock, LocateNewsFile())) return false;
+  if (!LockNewsFile(kit, lock, LocateNewsFile())) return std::nullopt;
   OpenInfoBox(kit, " Updating ", kNewsFileName, "");
   const StoreResult result = store();
   ClosePopup(kit);
   lock.Release();
   // A blocked journal is told as the change's own failure.
   if (result.leftOver != LeftOver::Blocked) ShowLeftOver(kit, result.leftOver);
-  outcome = result.outcome;
-  if (reason) *reason = result.reason;
-  return true;
+  return result;
 }
 
 void StoreNewMessage(App& app, EditFile& file) {
   const std::string stamp = MakeStamp(app.kit.clock());
   const std::string headline = app.messageTable[0].Headline;
-  StoreOutcome outcome = StoreOutcome::Stored;
-  std::string reason;
-  const bool ran =
-      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); }, outcome, &reason);
-  StoredOrKept(app.kit, file, ran, outcome, reason, "Added: " + headline);
+  const std::optional<StoreResult> ran =
+      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); });
+  StoredOrKept(app.kit, file, ran, "Added: " + headline);
 }
 
 void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file) {
-  StoreOutcome outcome = StoreOutcome::Stored;
-  std::string reason;
-  const bool ran = RunStoreChange(
-      app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); }, outcome, &reason);
-  StoredOrKept(app.kit, file, ran, outcome, reason, "Stored: " + headline);
+  const std::optional<StoreResult> ran =
+      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); });
+  StoredOrKept(app.kit, file, ran, "Stored: " + headline);
 }
 
 }  // namespace gzt

@@ -3,6 +3,7 @@
 // next start to offer, and row 1 says where it is and why.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "store/edit_file.h"
@@ -13,11 +14,10 @@ namespace gzt {
 
 // One change of the news file as the Sysop sees it: the lock (asking
 // whether to wait longer), the " Updating " box while the store reads,
-// compares and writes, and row 1 on what an interrupted update left. False
-// when the Sysop gave up waiting for the lock (nothing changed). reason,
-// when given, takes the store's reason for a refused change.
-bool RunStoreChange(Kit& kit, const std::function<StoreResult()>& store, StoreOutcome& outcome,
-                    std::string* reason = nullptr);
+// compares and writes, and row 1 on what an interrupted update left. The
+// store's result, or nothing when the Sysop gave up waiting for the lock
+// (nothing changed).
+std::optional<StoreResult> RunStoreChange(Kit& kit, const std::function<StoreResult()>& store);
 
 // As a new message with the headline of table entry 0.
 void StoreNewMessage(App& app, EditFile& file);

@@ -30,13 +30,37 @@ bool OutOfDate(App& app) {
   return BulletinsOutOfDate(c, *app.bulletinsWrittenWith);
 }
 
-void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, 9, 7, 0x13, 0x13, 0x4F); }
-void SelectStyleCommand(App& a, int code, const char* name) { SelectStyle(a.kit, a.config, code, name); }
-void PickColorCommand(App& a, int slot, const char* title) {
-  TextAttr& value = ColorSlot(a.config.colors, slot);
-  PickColor(a.kit, 49, 8, value, value, a.config, slot, title);
+// The Setup form's place and colours as the menu opens it.
+constexpr SetupFormLook kSetupLook{9, 7, 0x13, 0x13, 0x4F};
+// The colour picker's anchor beside the menu.
+constexpr int kPickerX = 49, kPickerY = 8;
+
+void SetupCommand(App& a) { RunSetupForm(a.kit, a.config, kSetupLook); }
+
+template <OutputStyle style>
+CommandOutcome SelectStyleCommand(App& a) {
+  SelectStyle(a.kit, a.config, style, StyleDisplayName(style));
+  return CommandOutcome::Continue;
 }
 
+// The colour commands' slots (ColorSlot numbers) and picker titles.
+struct ColorCommand {
+  int slot;
+  const char* title;
+};
+constexpr ColorCommand kColorCommands[] = {
+    {1, " Select Border Color "},       {2, " Select BBS/Sysop Color "},
+    {3, " Select Color for Date/Time "}, {4, " Select HeadLine Color "},
+    {5, " Select First Line Color "},   {6, " Select Second Line Color "},
+};
+
+template <int slot>
+CommandOutcome PickColorCommand(App& a) {
+  const ColorCommand& c = kColorCommands[slot - 1];
+  TextAttr& value = ColorSlot(a.config.colors, c.slot);
+  value = PickColor(a.kit, kPickerX, kPickerY, value, a.config, c.slot, c.title);
+  return CommandOutcome::Continue;
+}
 
 // The listing needs the whole screen; the menu comes back as it was.
 void ViewAnsiCommand(App& a) {
@@ -51,30 +75,43 @@ void ViewAsciiCommand(App& a) {
   MenuDrawAgain(a.kit, a.menu);
 }
 
+// A command after which the menu is asked again.
+template <void (*command)(App&)>
+CommandOutcome GoOn(App& a) {
+  command(a);
+  return CommandOutcome::Continue;
+}
+
+template <bool center>
+CommandOutcome Rebuild(App& a) {
+  RebuildCommand(a, center);
+  return CommandOutcome::Continue;
+}
+
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, ExitCommand},
-    {kCmdAddMessage, AddNewMessage},
-    {kCmdEdit, EditMessage},
-    {kCmdDelete, DeleteMessage},
-    {kCmdViewAnsi, ViewAnsiCommand},
-    {kCmdViewAscii, ViewAsciiCommand},
-    {kCmdImportText, ImportText},
-    {kCmdDriveIn, [](App& a) { SelectStyleCommand(a, 4, "DriveIn"); }},
-    {kCmdSetup, SetupCommand},
-    {kCmdThreeDee, [](App& a) { SelectStyleCommand(a, 5, "ThreeDee"); }},
-    {kCmdPrinterPaper, [](App& a) { SelectStyleCommand(a, 0, "PrinterPaper"); }},
-    {kCmdNewsPaper, [](App& a) { SelectStyleCommand(a, 2, "NewsPaper"); }},
-    {kCmdMarquis, [](App& a) { SelectStyleCommand(a, 1, "Marquis"); }},
-    {kCmdBanner, [](App& a) { SelectStyleCommand(a, 3, "Banner"); }},
-    {kCmdSimple, [](App& a) { SelectStyleCommand(a, 6, "Simple"); }},
-    {kCmdBorderColor, [](App& a) { PickColorCommand(a, 1, " Select Border Color "); }},
-    {kCmdBbsSysopColor, [](App& a) { PickColorCommand(a, 2, " Select BBS/Sysop Color "); }},
-    {kCmdDateTimeColor, [](App& a) { PickColorCommand(a, 3, " Select Color for Date/Time "); }},
-    {kCmdHeadlineColor, [](App& a) { PickColorCommand(a, 4, " Select HeadLine Color "); }},
-    {kCmdLine1Color, [](App& a) { PickColorCommand(a, 5, " Select First Line Color "); }},
-    {kCmdLine2Color, [](App& a) { PickColorCommand(a, 6, " Select Second Line Color "); }},
-    {kCmdCenterText, [](App& a) { RebuildCommand(a, true); }},
-    {kCmdLeftJustify, [](App& a) { RebuildCommand(a, false); }},
+    {kCmdAddMessage, GoOn<AddNewMessage>},
+    {kCmdEdit, GoOn<EditMessage>},
+    {kCmdDelete, GoOn<DeleteMessage>},
+    {kCmdViewAnsi, GoOn<ViewAnsiCommand>},
+    {kCmdViewAscii, GoOn<ViewAsciiCommand>},
+    {kCmdImportText, GoOn<ImportText>},
+    {kCmdDriveIn, SelectStyleCommand<kDriveIn>},
+    {kCmdSetup, GoOn<SetupCommand>},
+    {kCmdThreeDee, SelectStyleCommand<kThreeDee>},
+    {kCmdPrinterPaper, SelectStyleCommand<kPrinterPaper>},
+    {kCmdNewsPaper, SelectStyleCommand<kNewsPaper>},
+    {kCmdMarquis, SelectStyleCommand<kMarquis>},
+    {kCmdBanner, SelectStyleCommand<kBanner>},
+    {kCmdSimple, SelectStyleCommand<kSimple>},
+    {kCmdBorderColor, PickColorCommand<1>},
+    {kCmdBbsSysopColor, PickColorCommand<2>},
+    {kCmdDateTimeColor, PickColorCommand<3>},
+    {kCmdHeadlineColor, PickColorCommand<4>},
+    {kCmdLine1Color, PickColorCommand<5>},
+    {kCmdLine2Color, PickColorCommand<6>},
+    {kCmdCenterText, Rebuild<true>},
+    {kCmdLeftJustify, Rebuild<false>},
 };
 
 }  // namespace
@@ -85,8 +122,9 @@ CommandAction FindCommand(uint32_t key) {
   return nullptr;
 }
 
-void DispatchCommand(App& app, uint32_t key) {
-  if (CommandAction action = FindCommand(key)) action(app);
+CommandOutcome DispatchCommand(App& app, uint32_t key) {
+  if (CommandAction action = FindCommand(key)) return action(app);
+  return CommandOutcome::Continue;
 }
 
 RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
@@ -143,7 +181,7 @@ void RebuildCommand(App& app, bool center) {
   ClosePopup(app.kit);
 }
 
-void ExitCommand(App& app) {
+CommandOutcome ExitCommand(App& app) {
   const NewsConfig c = UsableConfig(app.config);
   if (OutOfDate(app)) {
     ClearHelpLine(app.kit);
@@ -157,7 +195,7 @@ void ExitCommand(App& app) {
                                                  : BulletinJustification(c).value_or(app.centerText));
     }
   }
-  app.exitFlag = true;
+  return CommandOutcome::Exit;
 }
 
 void PrepareMenu(App& app) {

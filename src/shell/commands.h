@@ -7,7 +7,11 @@
 
 namespace gzt {
 
-using CommandAction = void (*)(App&);
+// What a command tells the command loop: go on asking the menu, or end the
+// run (Exit, once it has done what it does).
+enum class CommandOutcome { Continue, Exit };
+
+using CommandAction = CommandOutcome (*)(App&);
 
 struct CommandEntry {
   uint32_t key;
@@ -16,8 +20,9 @@ struct CommandEntry {
 
 // The action for a command key, or nullptr for keys that do nothing.
 CommandAction FindCommand(uint32_t key);
-// Runs the command of a key (only its low 16 bits count); unknown keys do nothing.
-void DispatchCommand(App& app, uint32_t key);
+// Runs the command of a key (only its low 16 bits count); unknown keys do
+// nothing and go on.
+CommandOutcome DispatchCommand(App& app, uint32_t key);
 
 // The rebuild itself, as the command shows it: the "Empty DAT file" notice
 // for a news file without lines; a failure to write (an output file that
@@ -31,7 +36,8 @@ void RebuildCommand(App& app, bool center);
 
 // Exit: when the bulletins are out of date, first asks on row 1 whether to
 // rebuild them (Y, the default, rebuilds with the justification last used).
-void ExitCommand(App& app);
+// Always CommandOutcome::Exit.
+CommandOutcome ExitCommand(App& app);
 
 // Before the menu is asked for a choice: the help line of "Rebuild Output"
 // says whether the bulletins are out of date, and the Output Style box opens

@@ -75,9 +75,7 @@ int RunGazetron(Kit& kit) {
   for (;;) {
     try {
       if (!started) {
-        app.newsFilePrepared = false;
         PrepareNewsStore(app);
-        app.exitFlag = false;
         kit.screen.Clear(kit.startAttr);
         ShowConfigProblems(kit, app.config);
         OfferSavedTexts(app);
@@ -92,16 +90,15 @@ int RunGazetron(Kit& kit) {
         started = true;
       } else {
         // Back from an Exit whose configuration could not be saved.
-        app.exitFlag = false;
         MenuDrawAgain(kit, app.menu);
       }
       inCommand = false;
-      while (!app.exitFlag) {
+      for (CommandOutcome outcome = CommandOutcome::Continue; outcome != CommandOutcome::Exit;) {
         PrepareMenu(app);
         const uint32_t key = MenuChoose(kit, app.menu);
         menuWindows = kit.WindowCount();
         inCommand = true;
-        DispatchCommand(app, key);
+        outcome = DispatchCommand(app, key);
         inCommand = false;
       }
     } catch (const SessionEnded& e) {

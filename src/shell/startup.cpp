@@ -21,10 +21,7 @@ namespace gzt {
 // reads the file, and the Sysop is told; temporaries that killed sessions
 // of this user left are removed.
 void PrepareNewsStore(App& app) {
-  app.newsFilePrepared = false;
-  uint16_t selected = app.selectedIndex;
-  bool chosen = false;
-  SelectMessage(app, kNewsFileName, selected, chosen);
+  SelectMessage(app, kNewsFileName, SelectCall::StartUp);
   FileLock lock;
   const std::string newsName = LocateNewsFile();
   if (!LockNewsFile(app.kit, lock, newsName) || !lock.held()) return;

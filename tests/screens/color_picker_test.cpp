@@ -28,7 +28,7 @@ class PickerTest : public test::KitTest {
   TextAttr Pick(int slotNumber, std::initializer_list<KeyWord> keys) {
     term.Push(keys);
     TextAttr& slot = ColorSlot(config.colors, slotNumber);
-    PickColor(kit, 49, 8, slot, slot, config, slotNumber, " Select Border Color ");
+    slot = PickColor(kit, 49, 8, slot, config, slotNumber, " Select Border Color ");
     return slot;
   }
   NewsConfig config;
@@ -94,7 +94,7 @@ TEST_P(PickerSteps, KeysMoveWithoutWrapping) {
   for (KeyWord k : c.keys) term.Push(k);
   term.Push(key::Enter);
   TextAttr& slot = config.colors.headline;
-  PickColor(kit, 49, 8, slot, slot, config, 4, " Select HeadLine Color ");
+  slot = PickColor(kit, 49, 8, slot, config, 4, " Select HeadLine Color ");
   EXPECT_EQ(slot, c.result);
 }
 
@@ -125,7 +125,7 @@ TEST_F(PickerTest, EscRestoresEnterAndSpaceKeep) {
 TEST_F(PickerTest, EscRestoresTheValueGivenNotTheSlotsOwn) {
   TextAttr slot = 0x00;
   term.Push({key::Right, key::Esc});
-  PickColor(kit, 49, 8, 0x47, slot, config, 5, " Select First Line Color ");
+  slot = PickColor(kit, 49, 8, 0x47, config, 5, " Select First Line Color ");
   EXPECT_EQ(slot, 0x47);
 }
 
@@ -315,7 +315,7 @@ TEST_F(PickerTest, FramesAreDoubleForTheRestOfTheRun) {
 TEST_F(PickerTest, WindowThatDoesNotFitChangesOnlyTheSlotAndFrame) {
   TextAttr slot = 0x00;
   const Screen before = kit.screen;
-  PickColor(kit, 70, 8, 0x47, slot, config, 5, " x ");
+  slot = PickColor(kit, 70, 8, 0x47, config, 5, " x ");
   EXPECT_EQ(slot, 0x47);
   EXPECT_EQ(kit.frame.upperLeft, 0xC9);
   EXPECT_EQ(test::ScreenDiff(before, kit.screen), "");

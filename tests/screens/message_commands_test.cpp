@@ -90,7 +90,6 @@ class MessageCommandsTest : public test::StagedKitTest {
 
 TEST_F(MessageCommandsTest, StartUpCallOnlyCreatesTheFile) {
   EXPECT_EQ(SplitMessages(samples).size(), 3u);
-  EXPECT_TRUE(app.newsFilePrepared);
   EXPECT_EQ(term.reads, 0);
   EXPECT_EQ(term.presents, 0);
   // With the file there, a second start-up shows nothing and changes nothing.
@@ -262,7 +261,6 @@ TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
             Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73), longLine.substr(73)}) +
                 samples);
   EXPECT_EQ(ReadFile("note.txt"), "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");  // only read
-  EXPECT_EQ(app.importFileName, "note.txt");
 }
 
 // A no-break space (UTF-8, or byte 0xFF of a code page 437 file) would reach
@@ -317,12 +315,14 @@ TEST_F(MessageCommandsTest, EmptyNewsFileGivesTheNotice) {
     clock.delays.clear();
     for (auto* command : {EditMessage, DeleteMessage}) {
       Run(command, {});
-      EXPECT_FALSE(app.chosen);
       EXPECT_EQ(Row(term.lastPresented, 14, 31, 49), Centre("Use Add New Message", 19));
       EXPECT_NE(Row(term.lastPresented, 13).find("Empty DAT file"), std::string::npos);
       EXPECT_EQ(ReadFile("GZT.DAT"), content);
     }
     EXPECT_EQ(clock.delays, (std::deque<int>{2000, 2000}));
+    // Nothing is picked from it.
+    term.keys.clear();
+    EXPECT_FALSE(SelectMessage(app, kNewsFileName).has_value());
   }
 }
 

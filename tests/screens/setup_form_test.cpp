@@ -151,7 +151,7 @@ class SetupTest : public test::KitTest {
   void Type(const std::string& text) {
     for (char ch : text) script.push_back(KeyOfChar(static_cast<uint8_t>(ch)));
   }
-  void Run() { RunSetupForm(kit, config, 9, 7, 0x13, 0x13, 0x4F); }
+  void Run() { RunSetupForm(kit, config, {9, 7, 0x13, 0x13, 0x4F}); }
   NewsConfig config;
   std::deque<KeyWord> script;
   std::vector<Screen> seen;
@@ -514,7 +514,7 @@ TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
 TEST_F(SetupTest, WindowThatDoesNotFitEndsTheProgramSilently) {
   const NewsConfig before = config;
   try {
-    RunSetupForm(kit, config, 30, 7, 0x13, 0x13, 0x4F);
+    RunSetupForm(kit, config, {30, 7, 0x13, 0x13, 0x4F});
     FAIL() << "no ProgramExit";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);

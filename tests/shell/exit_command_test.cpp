@@ -47,12 +47,10 @@ TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustifi
     for (bool centred : {true, false}) {
       MakeStale();
       shown.clear();
-      app.exitFlag = false;
       app.centerText = centred;
       app.rebuiltThisSession = true;
       term.Push(answer);
-      DispatchCommand(app, kCmdExit);
-      EXPECT_TRUE(app.exitFlag);
+      EXPECT_EQ(DispatchCommand(app, kCmdExit), CommandOutcome::Exit);
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(test::Row(shown[0], 1), kQuestion + std::string(80 - kQuestion.size(), ' '));
       EXPECT_TRUE(test::AllAttr(shown[0], 1, 1, static_cast<int>(kQuestion.size()), 1, 0x0E));
@@ -90,17 +88,14 @@ TEST_F(ExitCommandTest, WithoutARebuildInThisSessionYKeepsTheJustificationTheBul
 TEST_F(ExitCommandTest, NLeavesTheBulletinsAndCurrentBulletinsAskNothing) {
   MakeStale();
   term.Push(KeyOfChar('N'));
-  DispatchCommand(app, kCmdExit);
-  EXPECT_TRUE(app.exitFlag);
+  EXPECT_EQ(DispatchCommand(app, kCmdExit), CommandOutcome::Exit);
   EXPECT_EQ(shown.size(), 1u);
   EXPECT_EQ(test::ReadFile("GZT.ASC"), "old\r\n");
   EXPECT_EQ(test::ReadFile("GZT.ANS"), "old\r\n");
 
   SetTime("GZT.DAT", 5);
   shown.clear();
-  app.exitFlag = false;
-  DispatchCommand(app, kCmdExit);
-  EXPECT_TRUE(app.exitFlag);
+  EXPECT_EQ(DispatchCommand(app, kCmdExit), CommandOutcome::Exit);
   EXPECT_TRUE(shown.empty()) << "no key was waited for";
 }
 
@@ -192,8 +187,7 @@ TEST_F(ExitCommandTest, ASettingThatChangesTheBulletinsMakesThemOutOfDate) {
     PrepareMenu(run);
     EXPECT_EQ(run.menu.boxes[1].items[4].help, usual) << "rebuilt with it";
     shown.clear();
-    run.exitFlag = false;
-    DispatchCommand(run, kCmdExit);
+    EXPECT_EQ(DispatchCommand(run, kCmdExit), CommandOutcome::Exit);
     EXPECT_TRUE(shown.empty()) << "Exit asks nothing";
   }
   // Where no bulletin was ever written there is nothing out of date.

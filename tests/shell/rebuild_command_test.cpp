@@ -21,7 +21,6 @@ class RebuildCommandTest : public test::KitTest {
 
 TEST_F(RebuildCommandTest, StartUpCreatesTheNewsFile) {
   PrepareNewsStore(app);
-  EXPECT_TRUE(app.newsFilePrepared);
   EXPECT_EQ(test::ReadFile("GZT.DAT"), test::TextFixture("sample.dat.txt"));
 }
 

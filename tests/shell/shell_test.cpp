@@ -117,8 +117,7 @@ TEST_F(ShellTest, OnlyCommandKeysHaveActionsAndOnlyTheLowSixteenBitsCount) {
   for (uint32_t k : {0u, 1u, 2u, 6u, 10u, 16u, 27u, 30u, 0xFFFFu}) EXPECT_EQ(FindCommand(k), nullptr) << k;
   EXPECT_EQ(FindCommand(0x10003u), FindCommand(3u));
   App app(kit);
-  DispatchCommand(app, 0x20003u);
-  EXPECT_TRUE(app.exitFlag);
+  EXPECT_EQ(DispatchCommand(app, 0x20003u), CommandOutcome::Exit);
 }
 
 TEST_F(ShellTest, RebuildCommandsSetTheJustificationAndShowPathJoinedToNames) {
