@@ -77,10 +77,10 @@ std::vector<std::string> StoredForm(const std::string& text) {
 // text that is in the news file already: storing it again would double it.
 // GZT.DAT is read once, under its lock, so another session's change cannot
 // fall between two readings.
-bool AlreadyStored(App& app, const SavedText& t) {
+bool AlreadyStored(Kit& kit, const SavedText& t) {
   FileLock lock;
   const std::string name = LocateNewsFile();
-  if (!LockNewsFile(app.kit, lock, name)) return false;
+  if (!LockNewsFile(kit, lock, name)) return false;
   ParsedNewsFile news;
   int err = 0;
   if (!ReadNewsFile(name, news, &err)) return false;
@@ -135,19 +135,19 @@ void Kept(Kit& kit, EditFile& file) {
 }
 
 // False when the text is too large for the editor: the offer is made again.
-bool EditAgain(App& app, EditFile& file, SavedText& t) {
+bool EditAgain(Kit& kit, MessageSession& news, MessageEditor& editor, EditFile& file, SavedText& t) {
   if (t.text.size() + 3 > kEditCapacity) {
-    PressAnyKey(app.kit, "Too large to edit (" + std::to_string(t.text.size()) + " bytes): " + file.path());
+    PressAnyKey(kit, "Too large to edit (" + std::to_string(t.text.size()) + " bytes): " + file.path());
     return false;
   }
-  app.messageTable[0].Headline = t.headline;
+  news.messageTable[0].Headline = t.headline;
   bool saved = false;
-  EditMessageText(app.kit, app.editor, app.messageTable, file.path(), kSavedTextEntry, file, saved);
+  EditMessageText(kit, editor, news.messageTable, file.path(), kSavedTextEntry, file, saved);
   if (!saved) {
-    Kept(app.kit, file);
+    Kept(kit, file);
     return true;
   }
-  StoreSavedText(app, file, t);
+  StoreSavedText(kit, news, file, t);
   return true;
 }
 
@@ -164,7 +164,7 @@ void Discard(Kit& kit, EditFile& file, const SavedText& t) {
 
 }  // namespace
 
-void StoreSavedText(App& app, EditFile& file, const SavedText& kept) {
+void StoreSavedText(Kit& kit, MessageSession& news, EditFile& file, const SavedText& kept) {
   // A kept text may come from an older version, or have been changed on
   // disk: what is no text for a bulletin is left out before it is stored.
   SavedText text = kept;
@@ -173,36 +173,36 @@ void StoreSavedText(App& app, EditFile& file, const SavedText& kept) {
   if (leftOut > 0) {
     const int err = file.Write(text.headline, text.text);
     if (err != 0) {
-      PressAnyKey(app.kit, "Cannot store the kept text: " + std::string(std::strerror(err)));
-      return Kept(app.kit, file);
+      PressAnyKey(kit, "Cannot store the kept text: " + std::string(std::strerror(err)));
+      return Kept(kit, file);
     }
-    PressAnyKey(app.kit, std::to_string(leftOut) + " control character" + (leftOut == 1 ? "" : "s") +
+    PressAnyKey(kit, std::to_string(leftOut) + " control character" + (leftOut == 1 ? "" : "s") +
                              " (ESC and the like) left out: no text for a bulletin.");
   }
   if (text.purpose.edit) {
     // A kept text knows the stamp and headline of the message it edits, and
     // its text as picked: a message another session changed since is not the
     // one edited, and storing over it would lose that session's work.
-    ParsedNewsFile news;
-    const int count = LoadMessageIndex(app.messageTable, app.headlineList, news);
+    ParsedNewsFile listed;
+    const int count = LoadMessageIndex(news.messageTable, news.headlineList, listed);
     for (int i = 1; i <= count; ++i) {
-      const NewsMessage& m = app.messageTable[static_cast<size_t>(i)];
+      const NewsMessage& m = news.messageTable[static_cast<size_t>(i)];
       if (m.Stamp != text.purpose.stamp || m.Headline != text.purpose.oldHeadline) continue;
-      PickedMessage picked = PickOf(news, i);
+      PickedMessage picked = PickOf(listed, i);
       if (text.purpose.oldText) {
         picked.lines = TextLines(*text.purpose.oldText);
-        if (FindPicked(news, picked) == 0) continue;
+        if (FindPicked(listed, picked) == 0) continue;
       }
-      return StoreEditedMessage(app, picked, text.headline, file);
+      return StoreEditedMessage(kit, picked, text.headline, file);
     }
-    PressAnyKey(app.kit, "The message it edits was changed or removed: it is stored as a new message.");
+    PressAnyKey(kit, "The message it edits was changed or removed: it is stored as a new message.");
   }
-  if (!RoomForNewMessage(app.kit)) return Kept(app.kit, file);
-  app.messageTable[0].Headline = text.headline;
-  StoreNewMessage(app, file);
+  if (!RoomForNewMessage(kit)) return Kept(kit, file);
+  news.messageTable[0].Headline = text.headline;
+  StoreNewMessage(kit, text.headline, file);
 }
 
-void OfferSavedTexts(App& app) {
+void OfferSavedTexts(Kit& kit, MessageSession& news, MessageEditor& editor) {
   RemoveUnusedReserves();
   std::vector<std::string> names = SavedTextNames();
   std::sort(names.begin(), names.end());
@@ -210,13 +210,13 @@ void OfferSavedTexts(App& app) {
     EditFile file;
     SavedText text;
     if (!file.Adopt(name, text)) continue;
-    const bool stored = AlreadyStored(app, text);
+    const bool stored = AlreadyStored(kit, text);
     for (bool asked = false; !asked;) {
       asked = true;
-      switch (AskWhatToDo(app.kit, text, stored)) {
-        case Choice::Store: StoreSavedText(app, file, text); break;
-        case Choice::Edit: asked = EditAgain(app, file, text); break;
-        case Choice::Discard: Discard(app.kit, file, text); break;
+      switch (AskWhatToDo(kit, text, stored)) {
+        case Choice::Store: StoreSavedText(kit, news, file, text); break;
+        case Choice::Edit: asked = EditAgain(kit, news, editor, file, text); break;
+        case Choice::Discard: Discard(kit, file, text); break;
         case Choice::Later: file.Release(); break;
       }
     }

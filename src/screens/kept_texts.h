@@ -4,17 +4,19 @@
 // goes on editing it, discards it, or leaves it for a later start.
 #pragma once
 #include "store/edit_file.h"
-#include "screens/app.h"
+#include "kit/kit.h"
+#include "screens/front_end.h"
+#include "screens/message_session.h"
 
 namespace gzt {
 
 // Offers every saved text in the current directory that no other session
 // holds, one after the other.
-void OfferSavedTexts(App& app);
+void OfferSavedTexts(Kit& kit, MessageSession& news, MessageEditor& editor);
 
 // Stores a saved text for what it was written for: a new message, or the
 // message it edits, found by the stamp and headline it had when picked (a
 // message no longer there makes it a new message). The file goes once stored.
-void StoreSavedText(App& app, EditFile& file, const SavedText& text);
+void StoreSavedText(Kit& kit, MessageSession& news, EditFile& file, const SavedText& text);
 
 }  // namespace gzt

@@ -33,14 +33,14 @@ void ShowEmptyNotice(Kit& kit) { ShowNotice(kit, "Empty DAT file", "Use Add New 
 
 // The Sysop types into a message still there: one another session changed
 // or removed meanwhile is to be picked again.
-bool StillThere(App& app, const PickedMessage& picked) {
+bool StillThere(Kit& kit, const PickedMessage& picked) {
   FileLock lock;
-  if (!LockNewsFile(app.kit, lock, LocateNewsFile())) return false;
+  if (!LockNewsFile(kit, lock, LocateNewsFile())) return false;
   LeftOver left;
   const bool there = PickedStillThere(picked, left);
   lock.Release();
-  ShowLeftOver(app.kit, left);
-  if (!there) PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: pick it again.");
+  ShowLeftOver(kit, left);
+  if (!there) PressAnyKey(kit, "Changed or removed by another Gazetron meanwhile: pick it again.");
   return there;
 }
 
@@ -111,18 +111,18 @@ std::string HeadlineItem(const HeadlineList& headlines, int n) {
   return n >= 1 && n <= kMaxMessages ? headlines[static_cast<size_t>(n)] : std::string();
 }
 
-std::optional<uint16_t> SelectMessage(App& app, const std::string& fileName, SelectCall call) {
+std::optional<uint16_t> SelectMessage(Kit& kit, MessageSession& news, const std::string& fileName, SelectCall call) {
   EnsureNewsFile(fileName);
   if (call == SelectCall::StartUp) return std::nullopt;
-  const int count = LoadMessageIndex(app.messageTable, app.headlineList, app.listedNews);
+  const int count = LoadMessageIndex(news.messageTable, news.headlineList, news.listedNews);
   // An empty file, or one with text but no marker, holds no message.
   if (count == 0) {
-    ShowEmptyNotice(app.kit);
+    ShowEmptyNotice(kit);
     return std::nullopt;
   }
-  const int inFile = static_cast<int>(app.listedNews.messages.size());
+  const int inFile = static_cast<int>(news.listedNews.messages.size());
   if (inFile > count)
-    PressAnyKey(app.kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
+    PressAnyKey(kit, "Not listed, past the 55-message/64 KiB limit: " + std::to_string(inFile - count));
   PickListSpec params;
   params.left = 19;
   params.top = 8;
@@ -130,17 +130,17 @@ std::optional<uint16_t> SelectMessage(App& app, const std::string& fileName, Sel
   params.bottom = 19;
   params.title = " Select Message by HeadLine ";
   params.count = count;
-  const HeadlineList& headlines = app.headlineList;
+  const HeadlineList& headlines = news.headlineList;
   params.item = [&headlines](int n) { return HeadlineItem(headlines, n); };
-  if (PickList(app.kit, params, app.pickChoice) != PickEnd::Enter) return std::nullopt;
-  return app.pickChoice;
+  if (PickList(kit, params, news.pickChoice) != PickEnd::Enter) return std::nullopt;
+  return news.pickChoice;
 }
 
-bool EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file,
-                   const std::function<bool()>& beforeEditor) {
+bool EnterHeadline(Kit& kit, MessageTable& table, MessageEditor& editor, const std::string& sourceName, int index,
+                   EditFile& file, const std::function<bool()>& beforeEditor) {
   const bool fresh = index == kNewMessageIndex || index == kImportIndex;
-  std::string headline = fresh ? std::string() : app.messageTable[static_cast<size_t>(index)].Headline;
-  if (!app.kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return false;
+  std::string headline = fresh ? std::string() : table[static_cast<size_t>(index)].Headline;
+  if (!kit.OpenWindow(PopupWindow(10, 13, 68, 15))) return false;
   LineInputSpec input;
   input.col = 11;
   input.row = 14;
@@ -151,60 +151,61 @@ bool EnterHeadline(App& app, const std::string& sourceName, int index, EditFile&
   // it would split the message or cut the file there, and no control byte is
   // text for a caller's terminal (not even typed with ^P).
   input.refusedBytes = NonTextControlBytes();
-  const LineInputEnd end = LineInput(app.kit, input, headline);
-  app.kit.CloseWindow();
+  const LineInputEnd end = LineInput(kit, input, headline);
+  kit.CloseWindow();
   if (end == LineInputEnd::Esc) return false;
-  app.messageTable[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
+  table[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
   if (beforeEditor && !beforeEditor()) return false;
   bool saved = false;
-  EditMessageText(app.kit, app.editor, app.messageTable, sourceName, index, file, saved);
+  EditMessageText(kit, editor, table, sourceName, index, file, saved);
   return saved;
 }
 
-void AddNewMessage(App& app) {
-  if (!RoomForNewMessage(app.kit)) return;
+void AddNewMessage(Kit& kit, MessageSession& news, MessageEditor& editor) {
+  if (!RoomForNewMessage(kit)) return;
   EditFile file;
-  if (EnterHeadline(app, kNewsFileName, kNewMessageIndex, file)) StoreNewMessage(app, file);
+  if (EnterHeadline(kit, news.messageTable, editor, kNewsFileName, kNewMessageIndex, file))
+    StoreNewMessage(kit, news.messageTable[0].Headline, file);
 }
 
-void EditMessage(App& app) {
-  const std::optional<uint16_t> chosen = SelectMessage(app, kNewsFileName);
+void EditMessage(Kit& kit, MessageSession& news, MessageEditor& editor) {
+  const std::optional<uint16_t> chosen = SelectMessage(kit, news, kNewsFileName);
   if (!chosen) return;
-  app.selectedIndex = *chosen;
-  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
-  const NewsMessage before = app.messageTable[app.selectedIndex];
-  const PickedText text(picked, app.messageTable[app.selectedIndex]);
+  const uint16_t index = news.selectedIndex = *chosen;
+  const PickedMessage picked = PickOf(news.listedNews, index);
+  const NewsMessage before = news.messageTable[index];
+  const PickedText text(picked, news.messageTable[index]);
   if (!text.made()) {
-    PressAnyKey(app.kit, "This message is too large to edit.");
+    PressAnyKey(kit, "This message is too large to edit.");
     return;
   }
   EditFile file(TextPurpose{true, before.Stamp, before.Headline, PickedTextBytes(picked)});
-  if (EnterHeadline(app, text.name(), app.selectedIndex, file, [&] { return StillThere(app, picked); }))
-    StoreEditedMessage(app, picked, app.messageTable[app.selectedIndex].Headline, file);
+  if (EnterHeadline(kit, news.messageTable, editor, text.name(), index, file, [&] { return StillThere(kit, picked); }))
+    StoreEditedMessage(kit, picked, news.messageTable[index].Headline, file);
 }
 
-void DeleteMessage(App& app) {
-  const std::optional<uint16_t> chosen = SelectMessage(app, kNewsFileName);
+void DeleteMessage(Kit& kit, MessageSession& news) {
+  const std::optional<uint16_t> chosen = SelectMessage(kit, news, kNewsFileName);
   if (!chosen) return;
-  app.selectedIndex = *chosen;
-  const PickedMessage picked = PickOf(app.listedNews, app.selectedIndex);
-  ClearHelpLine(app.kit);
+  news.selectedIndex = *chosen;
+  const PickedMessage picked = PickOf(news.listedNews, news.selectedIndex);
+  ClearHelpLine(kit);
   const std::string question =
-      "Delete [" + app.messageTable[app.selectedIndex].Headline + "] from Gazetron? Y/N";
-  if (!AskYesNo(app.kit, question, 1, 1, 0x0E, 'N')) return;
+      "Delete [" + news.messageTable[news.selectedIndex].Headline + "] from Gazetron? Y/N";
+  if (!AskYesNo(kit, question, 1, 1, 0x0E, 'N')) return;
   const std::optional<StoreResult> ran =
-      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, false, "", ""); });
+      RunStoreChange(kit, [&] { return RewriteMessage(picked, false, "", ""); });
   if (!ran) return;
   if (ran->outcome == StoreOutcome::MessageGone)
-    PressAnyKey(app.kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
+    PressAnyKey(kit, "Changed or removed by another Gazetron meanwhile: not deleted.");
   else if (ran->outcome == StoreOutcome::CannotWrite)
-    PressAnyKey(app.kit, FitOnRow("Open File Error: ", ran->reason, ". Not deleted."));
+    PressAnyKey(kit, FitOnRow("Open File Error: ", ran->reason, ". Not deleted."));
   else if (ran->outcome == StoreOutcome::Stored)
-    app.kit.PostNotice("Deleted: " + app.messageTable[app.selectedIndex].Headline);
+    kit.PostNotice("Deleted: " + news.messageTable[news.selectedIndex].Headline);
 }
 
-void ImportText(App& app) {
-  if (!RoomForNewMessage(app.kit)) return;
+void ImportText(Kit& kit, MessageSession& news, MessageEditor& editor) {
+  if (!RoomForNewMessage(kit)) return;
   DirPickSpec params;
   params.mask = "*.*";
   params.attrMask = 0x3F;
@@ -213,10 +214,11 @@ void ImportText(App& app) {
   params.bottom = 20;
   params.columns = 3;
   std::string importFileName;
-  const int status = PickFile(app.kit, params, importFileName);
+  const int status = PickFile(kit, params, importFileName);
   if (status != kPickFileOk || importFileName.empty()) return;
   EditFile file;
-  if (EnterHeadline(app, importFileName, kImportIndex, file)) StoreNewMessage(app, file);
+  if (EnterHeadline(kit, news.messageTable, editor, importFileName, kImportIndex, file))
+    StoreNewMessage(kit, news.messageTable[0].Headline, file);
 }
 
 }  // namespace gzt

@@ -8,7 +8,9 @@
 
 #include "store/edit_file.h"
 #include "store/news_journal.h"
-#include "screens/app.h"
+#include "kit/kit.h"
+#include "screens/front_end.h"
+#include "screens/message_session.h"
 
 namespace gzt {
 
@@ -33,24 +35,28 @@ enum class SelectCall { StartUp, Pick };
 // later call loads the index and lets the Sysop pick a message by headline:
 // the number of the one picked with Enter, nothing otherwise. An empty news
 // file, or one without any message, gets the "Empty DAT file" notice instead.
-// The pick list opens on the session's last pick (app.pickChoice).
-std::optional<uint16_t> SelectMessage(App& app, const std::string& fileName, SelectCall call = SelectCall::Pick);
+// The index is loaded into news; the pick list opens on news.pickChoice and
+// leaves it on the last item highlighted.
+std::optional<uint16_t> SelectMessage(Kit& kit, MessageSession& news, const std::string& fileName,
+                                      SelectCall call = SelectCall::Pick);
 
 // Asks for the headline (starting from the message's own for 1-55, empty
 // for a new or imported message), stores it in the table entry (entry 0 for
 // an import) and runs the editor on sourceName. True when the editor wrote
 // the text to file. Esc at the prompt stores nothing. beforeEditor, when
 // given, runs once the headline is in and may call the edit off.
-[[nodiscard]] bool EnterHeadline(App& app, const std::string& sourceName, int index, EditFile& file,
-                                 const std::function<bool()>& beforeEditor = {});
+[[nodiscard]] bool EnterHeadline(Kit& kit, MessageTable& table, MessageEditor& editor, const std::string& sourceName,
+                                 int index, EditFile& file, const std::function<bool()>& beforeEditor = {});
 
 // A new message needs a place among the 55 and room for at least its head
 // lines; row 1 says why not.
 bool RoomForNewMessage(Kit& kit);
 
-void AddNewMessage(App& app);
-void EditMessage(App& app);
-void DeleteMessage(App& app);
-void ImportText(App& app);
+// The four message commands. Edit and Delete leave news.selectedIndex on
+// the message picked.
+void AddNewMessage(Kit& kit, MessageSession& news, MessageEditor& editor);
+void EditMessage(Kit& kit, MessageSession& news, MessageEditor& editor);
+void DeleteMessage(Kit& kit, MessageSession& news);
+void ImportText(Kit& kit, MessageSession& news, MessageEditor& editor);
 
 }  // namespace gzt

@@ -63,18 +63,17 @@ std::optional<StoreResult> RunStoreChange(Kit& kit, const std::function<StoreRes
   return result;
 }
 
-void StoreNewMessage(App& app, EditFile& file) {
-  const std::string stamp = MakeStamp(app.kit.clock());
-  const std::string headline = app.messageTable[0].Headline;
+void StoreNewMessage(Kit& kit, const std::string& headline, EditFile& file) {
+  const std::string stamp = MakeStamp(kit.clock());
   const std::optional<StoreResult> ran =
-      RunStoreChange(app.kit, [&] { return InsertMessage(headline, stamp, file.path()); });
-  StoredOrKept(app.kit, file, ran, "Added: " + headline);
+      RunStoreChange(kit, [&] { return InsertMessage(headline, stamp, file.path()); });
+  StoredOrKept(kit, file, ran, "Added: " + headline);
 }
 
-void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file) {
+void StoreEditedMessage(Kit& kit, const PickedMessage& picked, const std::string& headline, EditFile& file) {
   const std::optional<StoreResult> ran =
-      RunStoreChange(app.kit, [&] { return RewriteMessage(picked, true, headline, file.path()); });
-  StoredOrKept(app.kit, file, ran, "Stored: " + headline);
+      RunStoreChange(kit, [&] { return RewriteMessage(picked, true, headline, file.path()); });
+  StoredOrKept(kit, file, ran, "Stored: " + headline);
 }
 
 }  // namespace gzt

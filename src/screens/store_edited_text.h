@@ -8,7 +8,7 @@
 
 #include "store/edit_file.h"
 #include "store/news_file.h"
-#include "screens/app.h"
+#include "kit/kit.h"
 
 namespace gzt {
 
@@ -19,9 +19,9 @@ namespace gzt {
 // (nothing changed).
 std::optional<StoreResult> RunStoreChange(Kit& kit, const std::function<StoreResult()>& store);
 
-// As a new message with the headline of table entry 0.
-void StoreNewMessage(App& app, EditFile& file);
+// As a new message with the headline given.
+void StoreNewMessage(Kit& kit, const std::string& headline, EditFile& file);
 // In place of the picked message, with the headline given.
-void StoreEditedMessage(App& app, const PickedMessage& picked, const std::string& headline, EditFile& file);
+void StoreEditedMessage(Kit& kit, const PickedMessage& picked, const std::string& headline, EditFile& file);
 
 }  // namespace gzt

@@ -24,10 +24,10 @@ constexpr TextAttr kQuestionAttr = 0x0E;  // as the other row-1 questions
 constexpr int kEmptyNoticeMs = 2000;
 
 // Stale against the news file or against the settings they were written with.
-bool OutOfDate(App& app) {
-  const NewsConfig c = UsableConfig(app.config);
-  if (!app.bulletinsWrittenWith) app.bulletinsWrittenWith = c;
-  return BulletinsOutOfDate(c, *app.bulletinsWrittenWith);
+bool OutOfDate(const NewsConfig& config, BulletinSession& bulletins) {
+  const NewsConfig c = UsableConfig(config);
+  if (!bulletins.writtenWith) bulletins.writtenWith = c;
+  return BulletinsOutOfDate(c, *bulletins.writtenWith);
 }
 
 // The Setup form's place and colours as the menu opens it.
@@ -82,20 +82,26 @@ CommandOutcome GoOn(App& a) {
   return CommandOutcome::Continue;
 }
 
+// The message commands with the parts of the session each needs.
+void AddCommand(App& a) { AddNewMessage(a.kit, a.news, a.editor); }
+void EditCommand(App& a) { EditMessage(a.kit, a.news, a.editor); }
+void DeleteCommand(App& a) { DeleteMessage(a.kit, a.news); }
+void ImportCommand(App& a) { ImportText(a.kit, a.news, a.editor); }
+
 template <bool center>
 CommandOutcome Rebuild(App& a) {
-  RebuildCommand(a, center);
+  RebuildCommand(a.kit, a.config, a.bulletins, center);
   return CommandOutcome::Continue;
 }
 
 constexpr CommandEntry kCommands[] = {
     {kCmdExit, ExitCommand},
-    {kCmdAddMessage, GoOn<AddNewMessage>},
-    {kCmdEdit, GoOn<EditMessage>},
-    {kCmdDelete, GoOn<DeleteMessage>},
+    {kCmdAddMessage, GoOn<AddCommand>},
+    {kCmdEdit, GoOn<EditCommand>},
+    {kCmdDelete, GoOn<DeleteCommand>},
     {kCmdViewAnsi, GoOn<ViewAnsiCommand>},
     {kCmdViewAscii, GoOn<ViewAsciiCommand>},
-    {kCmdImportText, GoOn<ImportText>},
+    {kCmdImportText, GoOn<ImportCommand>},
     {kCmdDriveIn, SelectStyleCommand<kDriveIn>},
     {kCmdSetup, GoOn<SetupCommand>},
     {kCmdThreeDee, SelectStyleCommand<kThreeDee>},
@@ -127,63 +133,64 @@ CommandOutcome DispatchCommand(App& app, uint32_t key) {
   return CommandOutcome::Continue;
 }
 
-RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable) {
+RebuildOutcome RebuildOutputFilesCommand(Kit& kit, BulletinSession& bulletins, const NewsConfig& usable) {
   RebuildOutcome outcome = RebuildOutcome::Built;
   int messages = 0;
   try {
-    outcome = RebuildOutputFiles(app.styleTemplate, usable, app.centerText, Utf8CopyNames{}, nullptr, &messages);
+    outcome =
+        RebuildOutputFiles(bulletins.styleTemplate, usable, bulletins.centerText, Utf8CopyNames{}, nullptr, &messages);
   } catch (const OutputFileError& e) {
     // Nothing forces an exit: the previous bulletins are unchanged (a
     // bulletin goes in place only whole), and the Sysop can fix the output
     // path in Setup, or make room, and rebuild again.
-    PressAnyKey(app.kit,
+    PressAnyKey(kit,
                 FitOnRow(e.lines.front() + ": ", e.fileName + ": " + std::strerror(e.error), ""));
     return RebuildOutcome::NotWritten;
   } catch (const ProgramExit& e) {
     const std::string head = e.lines.size() > 1 ? e.lines[0] + ": " : std::string();
     std::string rest;
     for (size_t i = head.empty() ? 0 : 1; i < e.lines.size(); ++i) rest += (rest.empty() ? "" : ": ") + e.lines[i];
-    PressAnyKey(app.kit, FitOnRow(head, rest, ""));
+    PressAnyKey(kit, FitOnRow(head, rest, ""));
     return RebuildOutcome::NotWritten;
   }
   if (outcome == RebuildOutcome::EmptyNewsFile) {
-    OpenInfoBox(app.kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
-    app.kit.DelayMs(kEmptyNoticeMs);
-    ClosePopup(app.kit);
+    OpenInfoBox(kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
+    kit.DelayMs(kEmptyNoticeMs);
+    ClosePopup(kit);
     return outcome;
   }
-  app.bulletinsWrittenWith = usable;
-  app.kit.PostNotice("Built " + usable.ansiFileName + " and " + usable.asciiFileName + ": " +
+  bulletins.writtenWith = usable;
+  kit.PostNotice("Built " + usable.ansiFileName + " and " + usable.asciiFileName + ": " +
                      std::to_string(messages) + (messages == 1 ? " message" : " messages"));
   return outcome;
 }
 
-void RebuildCommand(App& app, bool center) {
-  app.centerText = center;
-  app.rebuiltThisSession = true;
+void RebuildCommand(Kit& kit, const NewsConfig& config, BulletinSession& bulletins, bool center) {
+  bulletins.centerText = center;
+  bulletins.rebuiltThisSession = true;
   FileLock lock;
   const std::string newsName = LocateNewsFile();
-  if (!LockNewsFile(app.kit, lock, newsName)) return;
+  if (!LockNewsFile(kit, lock, newsName)) return;
   // A half-copied news file is never published.
   if (lock.held()) {
     const LeftOver left = FinishInterruptedUpdate(newsName);
-    ShowLeftOver(app.kit, left);
+    ShowLeftOver(kit, left);
     if (left == LeftOver::Blocked || (left == LeftOver::SetAside && left.damaged) || !DamageMark(newsName).empty()) {
-      PressAnyKey(app.kit, FitOnRow("Nothing rebuilt: ", newsName, " may be damaged; change it first."));
+      PressAnyKey(kit, FitOnRow("Nothing rebuilt: ", newsName, " may be damaged; change it first."));
       return;
     }
   }
   // A value of gzt.cnf that fails its check (shown at start) gives way to its
   // default, so nothing is written outside the output directory.
-  const NewsConfig c = UsableConfig(app.config);
-  OpenInfoBox(app.kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
-  RebuildOutputFilesCommand(app, c);
-  ClosePopup(app.kit);
+  const NewsConfig c = UsableConfig(config);
+  OpenInfoBox(kit, " Rebuilding ", c.outputPath + c.ansiFileName, c.outputPath + c.asciiFileName);
+  RebuildOutputFilesCommand(kit, bulletins, c);
+  ClosePopup(kit);
 }
 
 CommandOutcome ExitCommand(App& app) {
   const NewsConfig c = UsableConfig(app.config);
-  if (OutOfDate(app)) {
+  if (OutOfDate(app.config, app.bulletins)) {
     ClearHelpLine(app.kit);
     const bool rebuild =
         AskYesNo(app.kit, "The bulletins are out of date. Rebuild them now?", 1, 1, kQuestionAttr, 'Y');
@@ -191,8 +198,9 @@ CommandOutcome ExitCommand(App& app) {
     if (rebuild) {
       // Without a rebuild in this session, the last one is the one the
       // bulletin shows, perhaps written by a scheduled job.
-      RebuildCommand(app, app.rebuiltThisSession ? app.centerText
-                                                 : BulletinJustification(c).value_or(app.centerText));
+      const BulletinSession& b = app.bulletins;
+      const bool center = b.rebuiltThisSession ? b.centerText : BulletinJustification(c).value_or(b.centerText);
+      RebuildCommand(app.kit, app.config, app.bulletins, center);
     }
   }
   return CommandOutcome::Exit;
@@ -202,7 +210,7 @@ void PrepareMenu(App& app) {
   // Another session's change makes the bulletins out of date as well: the
   // help line looks again at every key.
   const auto rebuildHelp = [&app](Menu& menu) {
-    SetRebuildHelp(menu, OutOfDate(app));
+    SetRebuildHelp(menu, OutOfDate(app.config, app.bulletins));
   };
   rebuildHelp(app.menu);
   if (!app.menu.beforeHelp) app.menu.beforeHelp = rebuildHelp;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "bulletin/rebuild.h"
-#include "screens/app.h"
+#include "shell/app.h"
 
 namespace gzt {
 
@@ -29,10 +29,11 @@ CommandOutcome DispatchCommand(App& app, uint32_t key);
 // cannot be made, a full disk) on row 1 with the file and the reason, the
 // Sysop staying in the program (NotWritten). Once built, the bulletins count
 // as written with `usable`.
-RebuildOutcome RebuildOutputFilesCommand(App& app, const NewsConfig& usable);
+RebuildOutcome RebuildOutputFilesCommand(Kit& kit, BulletinSession& bulletins, const NewsConfig& usable);
 
-// The two rebuild commands: set centerText, show the " Rebuilding " box, rebuild.
-void RebuildCommand(App& app, bool center);
+// The two rebuild commands: set centerText, show the " Rebuilding " box,
+// rebuild with the usable form of config.
+void RebuildCommand(Kit& kit, const NewsConfig& config, BulletinSession& bulletins, bool center);
 
 // Exit: when the bulletins are out of date, first asks on row 1 whether to
 // rebuild them (Y, the default, rebuilds with the justification last used).

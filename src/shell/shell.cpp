@@ -9,7 +9,7 @@
 #include "sys/program_exit.h"
 #include "kit/menu.h"
 #include "kit/popups.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
@@ -58,14 +58,14 @@ bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
 
 int RunGazetron(Kit& kit) {
   App app(kit);
-  app.messageTable[0] = NewsMessage{};
-  app.selectedIndex = 1;
+  app.news.messageTable[0] = NewsMessage{};
+  app.news.selectedIndex = 1;
   // What is found before start-up, to tell the Sysop what it created.
   const bool hadConfig = FindOnPath(kConfigFileName).found;
   const bool hadNews = FindOnPath(kNewsFileName).found;
   LoadConfig(app.config);
   // The bulletins as they stand are taken to be written with it.
-  app.bulletinsWrittenWith = UsableConfig(app.config);
+  app.bulletins.writtenWith = UsableConfig(app.config);
   int code = 0;
   // The windows a command has open beyond the menu's boxes, closed when a
   // hang-up unwinds it; at start-up there are no menu boxes yet.
@@ -78,7 +78,7 @@ int RunGazetron(Kit& kit) {
         PrepareNewsStore(app);
         kit.screen.Clear(kit.startAttr);
         ShowConfigProblems(kit, app.config);
-        OfferSavedTexts(app);
+        OfferSavedTexts(kit, app.news, app.editor);
         BuildMainMenu(app.menu);
         // A row-1 notice until the first key, after the first help text,
         // which stays as every start shows it (a notice has a blank at each end).

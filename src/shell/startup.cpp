@@ -21,7 +21,7 @@ namespace gzt {
 // reads the file, and the Sysop is told; temporaries that killed sessions
 // of this user left are removed.
 void PrepareNewsStore(App& app) {
-  SelectMessage(app, kNewsFileName, SelectCall::StartUp);
+  SelectMessage(app.kit, app.news, kNewsFileName, SelectCall::StartUp);
   FileLock lock;
   const std::string newsName = LocateNewsFile();
   if (!LockNewsFile(app.kit, lock, newsName) || !lock.held()) return;

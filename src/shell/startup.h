@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "screens/app.h"
+#include "shell/app.h"
 
 namespace gzt {
 

@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "store/news_file.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "sys/program_exit.h"
 #include "support/bulletin_checks.h"
@@ -37,7 +37,7 @@ class RebuildTest : public test::KitTest {
   void RebuildCommand(const NewsConfig& c) {
     App app(kit);
     app.config = c;
-    RebuildOutputFilesCommand(app, c);
+    RebuildOutputFilesCommand(app.kit, app.bulletins, c);
   }
   std::vector<std::string> AsciiLines() { return SplitCrLf(ReadFile("GZT.ASC")); }
   std::vector<std::string> AnsiLines() { return SplitCrLf(ReadFile("GZT.ANS")); }

@@ -10,7 +10,7 @@
 
 #include "config/config_file.h"
 #include "store/news_file.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "sys/program_exit.h"

@@ -20,7 +20,7 @@
 #include "store/news_file.h"
 #include "bulletin/png_preview.h"
 #include "bulletin/style_template.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/command_line.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"

@@ -1,3 +1,3 @@
 // Compiled against the kit alone: the shell's session state is a layer above,
 // so this include must not be found.
-#include "screens/app.h"
+#include "shell/app.h"

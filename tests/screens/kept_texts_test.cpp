@@ -8,6 +8,7 @@
 
 #include "screens/message_commands.h"
 #include "term/keys.h"
+#include "shell/app.h"
 #include "shell/startup.h"
 #include "support/test_env.h"
 
@@ -44,7 +45,7 @@ class KeptTextsTest : public test::StagedKitTest {
   void Offer(std::vector<std::vector<KeyWord>> keys) {
     shown.clear();
     stages = std::move(keys);
-    OfferSavedTexts(app);
+    OfferSavedTexts(kit, app.news, app.editor);
     EXPECT_TRUE(term.keys.empty() && stages.empty()) << "keys left";
     EXPECT_FALSE(kit.HasWindow());
   }

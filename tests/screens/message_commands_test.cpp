@@ -10,6 +10,7 @@
 #include "store/news_file.h"
 #include "bulletin/rebuild.h"
 #include "term/keys.h"
+#include "shell/app.h"
 #include "shell/startup.h"
 #include "support/bulletin_checks.h"
 #include "support/test_env.h"
@@ -39,6 +40,12 @@ std::string Message(const std::string& stamp, const std::string& headline, const
   for (const auto& l : lines) m += l + "\r\n";
   return m;
 }
+
+// The commands with the parts of the session each is given.
+void Add(App& a) { AddNewMessage(a.kit, a.news, a.editor); }
+void Edit(App& a) { EditMessage(a.kit, a.news, a.editor); }
+void Delete(App& a) { DeleteMessage(a.kit, a.news); }
+void Import(App& a) { ImportText(a.kit, a.news, a.editor); }
 
 class MessageCommandsTest : public test::StagedKitTest {
  protected:
@@ -100,7 +107,7 @@ TEST_F(MessageCommandsTest, StartUpCallOnlyCreatesTheFile) {
 }
 
 TEST_F(MessageCommandsTest, PickListShowsHeadlinesNewestFirstAndRemembersTheChoice) {
-  Run(EditMessage, {key::Down, key::Down, key::Enter, key::Esc});
+  Run(Edit, {key::Down, key::Down, key::Enter, key::Esc});
   const Screen& list = shown.at(0);
   EXPECT_EQ(list.At(19, 8).ch, kit.frame.upperLeft);
   EXPECT_EQ(list.At(60, 12).ch, kit.frame.lowerRight);  // three rows of headlines
@@ -110,19 +117,19 @@ TEST_F(MessageCommandsTest, PickListShowsHeadlinesNewestFirstAndRemembersTheChoi
   EXPECT_EQ(Row(list, 11, 20, 36), "Call Corvalis BBS");
   EXPECT_TRUE(test::AllAttr(list, 20, 9, 59, 9, 0x74));
   EXPECT_TRUE(test::AllAttr(list, 20, 10, 59, 11, 0x13));
-  EXPECT_EQ(app.pickChoice, 3);
-  EXPECT_EQ(app.selectedIndex, 3);
+  EXPECT_EQ(app.news.pickChoice, 3);
+  EXPECT_EQ(app.news.selectedIndex, 3);
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
 
   // The next list opens on item 3.
-  Run(EditMessage, {key::Esc});
+  Run(Edit, {key::Esc});
   EXPECT_TRUE(test::AllAttr(shown.at(0), 20, 11, 59, 11, 0x74));
-  EXPECT_EQ(app.pickChoice, 3);
+  EXPECT_EQ(app.news.pickChoice, 3);
 
   // Item 3 of 3 deleted: the next list opens on item 1.
-  Run(DeleteMessage, {key::Enter, KeyOfChar('y')});
+  Run(Delete, {key::Enter, KeyOfChar('y')});
   EXPECT_EQ(SplitMessages(ReadFile("GZT.DAT")).size(), 2u);
-  Run(EditMessage, {key::Esc});
+  Run(Edit, {key::Esc});
   EXPECT_EQ(shown.at(0).At(19, 11).ch, kit.frame.lowerLeft);
   EXPECT_TRUE(test::AllAttr(shown.at(0), 20, 9, 59, 9, 0x74));
 }
@@ -134,22 +141,22 @@ TEST_F(MessageCommandsTest, EscAtEveryStageChangesNothing) {
     void (*command)(App&);
     std::vector<KeyWord> keys;
   } cases[] = {
-      {"Edit: Esc in the pick list", EditMessage, {key::Esc}},
-      {"Edit: Esc at the headline", EditMessage, {key::Enter, KeyOfChar('x'), key::Esc}},
-      {"Edit: Esc in the editor", EditMessage, {key::Enter, key::Enter, key::Esc}},
+      {"Edit: Esc in the pick list", Edit, {key::Esc}},
+      {"Edit: Esc at the headline", Edit, {key::Enter, KeyOfChar('x'), key::Esc}},
+      {"Edit: Esc in the editor", Edit, {key::Enter, key::Enter, key::Esc}},
       {"Edit: changed headline, editor left without saving",
-       EditMessage, {key::Enter, KeyOfChar('x'), key::Enter, key::Esc}},
-      {"Edit: changed text, Esc, N", EditMessage, {key::Enter, key::Enter, KeyOfChar('x'), key::Esc, KeyOfChar('n')}},
-      {"Add: Esc at the headline", AddNewMessage, {KeyOfChar('x'), key::Esc}},
-      {"Add: Esc in the editor", AddNewMessage, {key::Enter, key::Esc}},
-      {"Add: typed text, Esc, N", AddNewMessage, {key::Enter, KeyOfChar('x'), key::Esc, KeyOfChar('N')}},
-      {"Delete: Esc in the pick list", DeleteMessage, {key::Esc}},
-      {"Delete: N", DeleteMessage, {key::Enter, KeyOfChar('n')}},
-      {"Delete: Enter takes the default N", DeleteMessage, {key::Enter, key::Enter}},
-      {"Delete: Esc is no answer, then N", DeleteMessage, {key::Enter, key::Esc, key::Down, KeyOfChar('N')}},
-      {"Import: Esc in the file picker", ImportText, {key::Esc}},
-      {"Import: Esc at the headline", ImportText, {KeyOfChar('i'), key::Enter, key::Esc}},
-      {"Import: Esc in the editor", ImportText, {KeyOfChar('i'), key::Enter, key::Enter, key::Esc}},
+       Edit, {key::Enter, KeyOfChar('x'), key::Enter, key::Esc}},
+      {"Edit: changed text, Esc, N", Edit, {key::Enter, key::Enter, KeyOfChar('x'), key::Esc, KeyOfChar('n')}},
+      {"Add: Esc at the headline", Add, {KeyOfChar('x'), key::Esc}},
+      {"Add: Esc in the editor", Add, {key::Enter, key::Esc}},
+      {"Add: typed text, Esc, N", Add, {key::Enter, KeyOfChar('x'), key::Esc, KeyOfChar('N')}},
+      {"Delete: Esc in the pick list", Delete, {key::Esc}},
+      {"Delete: N", Delete, {key::Enter, KeyOfChar('n')}},
+      {"Delete: Enter takes the default N", Delete, {key::Enter, key::Enter}},
+      {"Delete: Esc is no answer, then N", Delete, {key::Enter, key::Esc, key::Down, KeyOfChar('N')}},
+      {"Import: Esc in the file picker", Import, {key::Esc}},
+      {"Import: Esc at the headline", Import, {KeyOfChar('i'), key::Enter, key::Esc}},
+      {"Import: Esc in the editor", Import, {KeyOfChar('i'), key::Enter, key::Enter, key::Esc}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,7 +169,7 @@ TEST_F(MessageCommandsTest, EscAtEveryStageChangesNothing) {
 }
 
 TEST_F(MessageCommandsTest, AddWithEscAtTheHeadlineNeverOpensTheEditor) {
-  Run(AddNewMessage, {key::Esc});
+  Run(Add, {key::Esc});
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(Row(shown[0], 14, 11, 26), "Enter HeadLine: ");
   EXPECT_TRUE(test::AllAttr(shown[0], 11, 14, 66, 14, 0x4F));
@@ -173,14 +180,14 @@ TEST_F(MessageCommandsTest, AddWithEscAtTheHeadlineNeverOpensTheEditor) {
 }
 
 TEST_F(MessageCommandsTest, EditWithoutChangesRewritesTheSameBytes) {
-  Run(EditMessage, {key::Down, key::Enter, key::Enter, key::F2, key::Esc});
+  Run(Edit, {key::Down, key::Enter, key::Enter, key::F2, key::Esc});
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
   EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
   EXPECT_TRUE(test::SavedTextFiles().empty());  // stored: its file is gone
 }
 
 TEST_F(MessageCommandsTest, EditChangesHeadlineAndTextAndKeepsTheStamp) {
-  Run(EditMessage, Cat({{key::Down, key::Enter, key::Home}, Typed("New: "), {key::Enter},
+  Run(Edit, Cat({{key::Down, key::Enter, key::Home}, Typed("New: "), {key::Enter},
                         Typed("X"), {key::F2, key::Esc}}));
   std::vector<std::string> before = SplitMessages(samples), after = SplitMessages(ReadFile("GZT.DAT"));
   ASSERT_EQ(after.size(), 3u);
@@ -208,7 +215,7 @@ TEST_F(MessageCommandsTest, EditStartsFromThePickedTextWhenAnotherSessionAddsMea
     }
     base(s);
   };
-  Run(EditMessage, Cat({{key::Enter, key::Enter}, Typed("X"), {key::CtrlF2}}));
+  Run(Edit, Cat({{key::Enter, key::Enter}, Typed("X"), {key::CtrlF2}}));
   ASSERT_TRUE(added);
   const std::vector<std::string> before = SplitMessages(samples);
   std::string edited = before[0];
@@ -219,7 +226,7 @@ TEST_F(MessageCommandsTest, EditStartsFromThePickedTextWhenAnotherSessionAddsMea
 }
 
 TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
-  Run(AddNewMessage, Cat({Typed("Hello"), {key::Enter}, Typed("one"), {key::Enter}, Typed("two"),
+  Run(Add, Cat({Typed("Hello"), {key::Enter}, Typed("one"), {key::Enter}, Typed("two"),
                           {key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Hello", {"one", "two"}) + samples);
   EXPECT_FALSE(test::FileExists("GZT{E}.$$$"));
@@ -234,7 +241,7 @@ TEST_F(MessageCommandsTest, AddPutsTheNewMessageFirstWithAFreshStamp) {
 // ESC reach every caller's terminal).
 TEST_F(MessageCommandsTest, HeadlineRefusesControlBytesEvenAfterCtrlP) {
   const KeyWord ctrlP = KeyOfChar(0x10);
-  Run(AddNewMessage, Cat({Typed("A"), {ctrlP, KeyOfChar('\r'), ctrlP, KeyOfChar('\n'), ctrlP, KeyOfChar(0x1A),
+  Run(Add, Cat({Typed("A"), {ctrlP, KeyOfChar('\r'), ctrlP, KeyOfChar('\n'), ctrlP, KeyOfChar(0x1A),
                                        ctrlP, KeyOfChar(0x0C), ctrlP, key::Esc},
                           Typed("B"), {key::Enter}, Typed("x"), {key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "AB", {"x"}) + samples);
@@ -242,7 +249,7 @@ TEST_F(MessageCommandsTest, HeadlineRefusesControlBytesEvenAfterCtrlP) {
 }
 
 TEST_F(MessageCommandsTest, DeleteAsksOnRowOneAndRemovesOnY) {
-  Run(DeleteMessage, {key::Down, key::Enter, KeyOfChar('Y')});
+  Run(Delete, {key::Down, key::Enter, KeyOfChar('Y')});
   const std::string prompt = "Delete [Gazetron Coming Soon !!] from Gazetron? Y/N [N]  ";
   const Screen& asked = shown.at(2);
   EXPECT_EQ(Row(asked, 1, 1, static_cast<int>(prompt.size())), prompt);
@@ -256,7 +263,7 @@ TEST_F(MessageCommandsTest, DeleteAsksOnRowOneAndRemovesOnY) {
 TEST_F(MessageCommandsTest, ImportStoresTheFileAsANewMessage) {
   const std::string longLine(80, 'L');
   test::WriteFile("note.txt", "caf\xC3\xA9 \xE2\x82\xAC\n" + longLine + "\n");
-  Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Imported"), {key::Enter, key::F2, key::Esc}}));
+  Run(Import, Cat({Typed("n"), {key::Enter}, Typed("Imported"), {key::Enter, key::F2, key::Esc}}));
   EXPECT_EQ(ReadFile("GZT.DAT"),
             Message(" 3/07/93 at  8:04:09 pm", "Imported", {"caf\x82 EUR", longLine.substr(0, 73), longLine.substr(73)}) +
                 samples);
@@ -269,7 +276,7 @@ TEST_F(MessageCommandsTest, ImportStoresNoBreakSpacesAsBlanks) {
   for (const std::string& body : {std::string("1\xC2\xA0" "000 caf\xC3\xA9\xC2\xA0!\n"), std::string("1\xFF" "000 caf\x82\xFF!\n")}) {
     test::WriteFile("GZT.DAT", samples);
     test::WriteFile("nbsp.txt", body);
-    Run(ImportText, Cat({Typed("n"), {key::Enter}, Typed("Spaces"), {key::Enter, key::CtrlF2}}));
+    Run(Import, Cat({Typed("n"), {key::Enter}, Typed("Spaces"), {key::Enter, key::CtrlF2}}));
     const std::string news = ReadFile("GZT.DAT");
     EXPECT_EQ(news, Message(" 3/07/93 at  8:04:09 pm", "Spaces", {"1 000 caf\x82 !"}) + samples);
     EXPECT_EQ(news.find('\xFF'), std::string::npos);
@@ -280,7 +287,7 @@ TEST_F(MessageCommandsTest, ImportStoresNoBreakSpacesAsBlanks) {
 // its look-alikes, so no bulletin of any style gets a tab or a wide line.
 TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksAndLookAlikes) {
   test::WriteFile("tabs_import.txt", test::Fixture("tabs_import.txt"));
-  Run(ImportText, Cat({Typed("t"), {key::Enter}, Typed("Tabs"), {key::Enter, key::CtrlF2}}));
+  Run(Import, Cat({Typed("t"), {key::Enter}, Typed("Tabs"), {key::Enter, key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Tabs",
                                          {"Menu:   Files   Doors", "        \"Quoted\" -- dash ...",
                                           // 80 blanks of tabs, then the words: they are broken
@@ -293,7 +300,7 @@ TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksA
   for (int style = 0; style < kStyleCount; ++style)
     for (bool centred : {true, false}) {
       app.config.style = static_cast<uint8_t>(style);
-      RebuildOutputFiles(app.styleTemplate, app.config, centred);
+      RebuildOutputFiles(app.bulletins.styleTemplate, app.config, centred);
       const std::string what = StyleName(style) + (centred ? " centred" : " left");
       test::ExpectBulletinColumns(ReadFile("GZT.ANS"), what + " GZT.ANS");
       test::ExpectBulletinColumns(ReadFile("GZT.ASC"), what + " GZT.ASC");
@@ -302,7 +309,7 @@ TEST_F(MessageCommandsTest, ImportedTabsAndPunctuationReachTheBulletinsAsBlanksA
 
 TEST_F(MessageCommandsTest, ImportRefusesAFileWithNulBytes) {
   test::WriteFile("blob.bin", std::string("PK\x03\x04\0\0text\n", 11));
-  Run(ImportText, Cat({Typed("b"), {key::Enter}, Typed("Blob"), {key::Enter}}), {{key::Space}});
+  Run(Import, Cat({Typed("b"), {key::Enter}, Typed("Blob"), {key::Enter}}), {{key::Space}});
   EXPECT_TRUE(EverShown("blob.bin is not a text file (NUL bytes): not imported. Press any key...", 1));
   EXPECT_FALSE(EverShown("Edit News", 6)) << "the editor showed it";
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
@@ -313,7 +320,7 @@ TEST_F(MessageCommandsTest, EmptyNewsFileGivesTheNotice) {
   for (const std::string& content : {std::string(), std::string("\x1A"), std::string("no marker here\r\n")}) {
     test::WriteFile("GZT.DAT", content);
     clock.delays.clear();
-    for (auto* command : {EditMessage, DeleteMessage}) {
+    for (auto* command : {Edit, Delete}) {
       Run(command, {});
       EXPECT_EQ(Row(term.lastPresented, 14, 31, 49), Centre("Use Add New Message", 19));
       EXPECT_NE(Row(term.lastPresented, 13).find("Empty DAT file"), std::string::npos);
@@ -322,13 +329,13 @@ TEST_F(MessageCommandsTest, EmptyNewsFileGivesTheNotice) {
     EXPECT_EQ(clock.delays, (std::deque<int>{2000, 2000}));
     // Nothing is picked from it.
     term.keys.clear();
-    EXPECT_FALSE(SelectMessage(app, kNewsFileName).has_value());
+    EXPECT_FALSE(SelectMessage(kit, app.news, kNewsFileName).has_value());
   }
 }
 
 TEST_F(MessageCommandsTest, MissingNewsFileComesBackWithTheSamples) {
   ::unlink("GZT.DAT");
-  Run(EditMessage, {key::Esc});
+  Run(Edit, {key::Esc});
   EXPECT_EQ(ReadFile("GZT.DAT"), samples);
 }
 
@@ -342,20 +349,20 @@ std::string NewsFileOf(int n, size_t lineLength) {
 
 TEST_F(MessageCommandsTest, FiftyFifthMessageIsTheLast) {
   test::WriteFile("GZT.DAT", NewsFileOf(54, 10));
-  Run(AddNewMessage, Cat({Typed("55th"), {key::Enter}, Typed("text"), {key::CtrlF2}}));
+  Run(Add, Cat({Typed("55th"), {key::Enter}, Typed("text"), {key::CtrlF2}}));
   const std::string full = ReadFile("GZT.DAT");
   ASSERT_EQ(SplitMessages(full).size(), 55u);
   test::WriteFile("in.txt", "x");
-  for (auto* command : {AddNewMessage, ImportText}) {
+  for (auto* command : {Add, Import}) {
     Run(command, {}, {{key::Space}});  // the key that answers the row-1 message
     EXPECT_TRUE(EverShown("GZT.DAT holds 55 messages, its most: delete one first. Press any key...", 1));
     EXPECT_FALSE(EverShown("Enter HeadLine:", 14));
     EXPECT_EQ(ReadFile("GZT.DAT"), full);
   }
   // All 55 can still be picked, the oldest last.
-  Run(EditMessage, {key::End, key::Enter, key::Esc});
-  EXPECT_EQ(app.selectedIndex, 55);
-  EXPECT_EQ(app.messageTable[55].Headline, "Message 54");
+  Run(Edit, {key::End, key::Enter, key::Esc});
+  EXPECT_EQ(app.news.selectedIndex, 55);
+  EXPECT_EQ(app.news.messageTable[55].Headline, "Message 54");
 }
 
 // A stamp and headline made of the marker bytes count as one message, in
@@ -366,16 +373,16 @@ TEST_F(MessageCommandsTest, MarkerShapedHeadlinesCountOnce) {
   std::string f;
   for (int i = 1; i <= 54; ++i) f += Message(i % 2 ? marker : "s", i % 3 ? marker : "h", {"t" + std::to_string(i)});
   test::WriteFile("GZT.DAT", f);
-  Run(DeleteMessage, {key::End, key::Esc});
+  Run(Delete, {key::End, key::Esc});
   EXPECT_FALSE(EverShown("Not listed", 1));
-  Run(AddNewMessage, Cat({Typed("55th"), {key::Enter}, Typed("text"), {key::CtrlF2}}));
+  Run(Add, Cat({Typed("55th"), {key::Enter}, Typed("text"), {key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "55th", {"text"}) + f);
 }
 
 TEST_F(MessageCommandsTest, MessagesPastTheLimitAreKeptAndReported) {
   test::WriteFile("GZT.DAT", NewsFileOf(57, 10));
   const std::string file = ReadFile("GZT.DAT");
-  Run(DeleteMessage, {}, {{key::Space, key::Enter, KeyOfChar('y')}});
+  Run(Delete, {}, {{key::Space, key::Enter, KeyOfChar('y')}});
   EXPECT_TRUE(EverShown("Not listed, past the 55-message/64 KiB limit: 2", 1));
   const std::vector<std::string> before = SplitMessages(file), after = SplitMessages(ReadFile("GZT.DAT"));
   ASSERT_EQ(after.size(), 56u);
@@ -403,7 +410,7 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
     bigText.insert(bigText.end(), line.begin(), line.end());
     bigText.push_back(key::Enter);
   }
-  Run(AddNewMessage, Cat({Typed("Too big"), {key::Enter}, bigText, {key::CtrlF2}}),
+  Run(Add, Cat({Typed("Too big"), {key::Enter}, bigText, {key::CtrlF2}}),
       {{key::Space, key::Esc, KeyOfChar('n')}});
   EXPECT_TRUE(EverShown("GZT.DAT full: ", 24));
   EXPECT_TRUE(EverShown("Not saved, GZT.DAT full: ", 1));
@@ -411,16 +418,16 @@ TEST_F(MessageCommandsTest, NewsFileDoesNotGrowPast64KiB) {
   EXPECT_TRUE(SavedTextNames().empty());
 
   // A small one still fits.
-  Run(AddNewMessage, Cat({Typed("Small"), {key::Enter}, Typed("fits"), {key::CtrlF2}}));
+  Run(Add, Cat({Typed("Small"), {key::Enter}, Typed("fits"), {key::CtrlF2}}));
   EXPECT_EQ(ReadFile("GZT.DAT"), Message(" 3/07/93 at  8:04:09 pm", "Small", {"fits"}) + f);
 
   // Editing that grows a message past the limit is refused; one that shrinks it is taken.
   const std::string now = ReadFile("GZT.DAT");
-  Run(EditMessage, Cat({{key::Enter, key::Enter}, bigText, {key::CtrlF2}}), {{key::Space, key::Esc, KeyOfChar('n')}});
+  Run(Edit, Cat({{key::Enter, key::Enter}, bigText, {key::CtrlF2}}), {{key::Space, key::Esc, KeyOfChar('n')}});
   EXPECT_EQ(ReadFile("GZT.DAT"), now);
   EXPECT_TRUE(EverShown("Not saved, GZT.DAT full: ", 1));
   EXPECT_TRUE(SavedTextNames().empty());
-  Run(EditMessage, {key::Down, key::Enter, key::Enter, CtrlKey('Y'), key::CtrlF2});
+  Run(Edit, {key::Down, key::Enter, key::Enter, CtrlKey('Y'), key::CtrlF2});
   std::vector<std::string> after = SplitMessages(ReadFile("GZT.DAT"));
   EXPECT_EQ(after[1], Message("01/01/92 at 12:00:00 am", "M1", std::vector<std::string>(24, std::string(62, 'b'))));
 }
@@ -430,7 +437,7 @@ TEST_F(MessageCommandsTest, FullNewsFileRefusesAddBeforeTheHeadline) {
   while (f.size() < 65535 - 20) f += std::string(70, 'q') + "\r\n";
   f = Message("01/01/92 at 12:00:00 am", "Only", {}) + f;
   test::WriteFile("GZT.DAT", f);
-  Run(AddNewMessage, {}, {{key::Space}});
+  Run(Add, {}, {{key::Space}});
   EXPECT_TRUE(EverShown("GZT.DAT is at its 64 KiB limit: delete a message first.", 1));
   EXPECT_FALSE(EverShown("Enter HeadLine:", 14));
   EXPECT_EQ(ReadFile("GZT.DAT"), f);

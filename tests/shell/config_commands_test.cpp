@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "config/config_file.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/test_env.h"

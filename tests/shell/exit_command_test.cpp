@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "bulletin/rebuild.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/fixture_config.h"
@@ -47,8 +47,8 @@ TEST_F(ExitCommandTest, OutOfDateBulletinsAreRebuiltOnYOrEnterWithTheLastJustifi
     for (bool centred : {true, false}) {
       MakeStale();
       shown.clear();
-      app.centerText = centred;
-      app.rebuiltThisSession = true;
+      app.bulletins.centerText = centred;
+      app.bulletins.rebuiltThisSession = true;
       term.Push(answer);
       EXPECT_EQ(DispatchCommand(app, kCmdExit), CommandOutcome::Exit);
       ASSERT_EQ(shown.size(), 1u);
@@ -69,14 +69,14 @@ TEST_F(ExitCommandTest, WithoutARebuildInThisSessionYKeepsTheJustificationTheBul
     // Built earlier, by another session or a scheduled job; this one has
     // rebuilt nothing and holds the start value of centerText.
     test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
-    RebuildOutputFiles(app.styleTemplate, app.config, centred);
+    RebuildOutputFiles(app.bulletins.styleTemplate, app.config, centred);
     SetTime("GZT.ANS", 10);
     SetTime("GZT.ASC", 10);
     SetTime("GZT.DAT", 20);
     App later{kit};
     later.config = app.config;
     BuildMainMenu(later.menu);
-    ASSERT_FALSE(later.centerText);
+    ASSERT_FALSE(later.bulletins.centerText);
     term.Push(KeyOfChar('Y'));
     DispatchCommand(later, kCmdExit);
     const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));

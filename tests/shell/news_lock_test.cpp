@@ -11,7 +11,7 @@
 #include "store/edit_file.h"
 #include "store/news_file.h"
 #include "term/keys.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "support/test_env.h"

@@ -1,5 +1,5 @@
 #include "store/news_file.h"
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
@@ -27,7 +27,7 @@ TEST_F(RebuildCommandTest, StartUpCreatesTheNewsFile) {
 TEST_F(RebuildCommandTest, KeysSetTheJustificationAndRebuildUnderTheBox) {
   test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
   DispatchCommand(app, kCmdLeftJustify);
-  EXPECT_FALSE(app.centerText);
+  EXPECT_FALSE(app.bulletins.centerText);
   EXPECT_EQ(test::ReadFile("GZT.ASC"), test::TextFixture("worked_example.asc.txt"));
   const Screen& shown = term.lastPresented;
   EXPECT_NE(test::Row(shown, 13).find(" Rebuilding "), std::string::npos);
@@ -36,7 +36,7 @@ TEST_F(RebuildCommandTest, KeysSetTheJustificationAndRebuildUnderTheBox) {
   EXPECT_FALSE(kit.HasWindow());
 
   DispatchCommand(app, kCmdCenterText);
-  EXPECT_TRUE(app.centerText);
+  EXPECT_TRUE(app.bulletins.centerText);
   const auto lines = test::SplitCrLf(test::ReadFile("GZT.ASC"));
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[8].substr(3, 73), std::string(30, ' ') + "Welcome back!" + std::string(30, ' '));

@@ -10,7 +10,7 @@
 #include "sys/program_exit.h"
 
 #include <algorithm>
-#include "screens/app.h"
+#include "shell/app.h"
 #include "shell/commands.h"
 #include "shell/menu_tree.h"
 #include "shell/startup.h"
@@ -134,11 +134,11 @@ TEST_F(ShellTest, RebuildCommandsSetTheJustificationAndShowPathJoinedToNames) {
                             Row(s, 14, 21, 59) == Centre(dir + "/out/GZT.ANS", 39) &&
                             Row(s, 15, 21, 59) == Centre(dir + "/out/GZT.ASC", 39));
   };
-  RebuildCommand(app, true);
-  EXPECT_TRUE(app.centerText);
+  RebuildCommand(app.kit, app.config, app.bulletins, true);
+  EXPECT_TRUE(app.bulletins.centerText);
   EXPECT_TRUE(boxShown);
   DispatchCommand(app, kCmdLeftJustify);
-  EXPECT_FALSE(app.centerText);
+  EXPECT_FALSE(app.bulletins.centerText);
   EXPECT_EQ(test::ScreenDiff(kit.screen, before), "");
   EXPECT_EQ(kit.WindowCount(), 0u);
 }
