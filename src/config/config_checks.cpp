@@ -33,11 +33,11 @@ const CheckedValue& CheckedValueOf(const ConfigProblem& problem) {
   return kCheckedValues[0];
 }
 
-bool UsablePath(const std::string& path, std::string* cleaned) {
+std::optional<std::string> UsablePath(const std::string& path) {
   int code = 0;
   std::string message;
-  if (path.find('\0') != std::string::npos || !ValidateOutputPath(path, code, message)) return false;
-  return CleanOutputPath(path, *cleaned);
+  if (path.find('\0') != std::string::npos || !ValidateOutputPath(path, code, message)) return std::nullopt;
+  return CleanOutputPath(path);
 }
 
 }  // namespace
@@ -49,8 +49,7 @@ bool IsPlainFileName(const std::string& name) {
 
 std::vector<ConfigProblem> CheckOutputFiles(const NewsConfig& config) {
   std::vector<ConfigProblem> problems;
-  std::string cleaned;
-  if (!UsablePath(config.outputPath, &cleaned)) problems.push_back({kOutputPathLine, config.outputPath});
+  if (!UsablePath(config.outputPath)) problems.push_back({kOutputPathLine, config.outputPath});
   if (!IsPlainFileName(config.ansiFileName)) problems.push_back({kAnsiFileNameLine, config.ansiFileName});
   if (!IsPlainFileName(config.asciiFileName)) problems.push_back({kAsciiFileNameLine, config.asciiFileName});
   return problems;
@@ -59,8 +58,7 @@ std::vector<ConfigProblem> CheckOutputFiles(const NewsConfig& config) {
 NewsConfig UsableConfig(const NewsConfig& config) {
   NewsConfig usable = config;
   const NewsConfig defaults = DefaultConfig();
-  std::string cleaned;
-  usable.outputPath = UsablePath(config.outputPath, &cleaned) ? cleaned : defaults.outputPath;
+  usable.outputPath = UsablePath(config.outputPath).value_or(defaults.outputPath);
   if (!IsPlainFileName(config.ansiFileName)) usable.ansiFileName = defaults.ansiFileName;
   if (!IsPlainFileName(config.asciiFileName)) usable.asciiFileName = defaults.asciiFileName;
   return usable;

@@ -30,27 +30,18 @@ std::string CutAfterLastSlash(const std::string& text) {
 
 }  // namespace
 
-bool CleanOutputPath(const std::string& text, std::string& result) {
+std::optional<std::string> CleanOutputPath(const std::string& text) {
   const std::string t = Trim(text);
-  if (t.find("//") != std::string::npos) return false;
-  if (t.empty() || t.back() == '/') {
-    result = t;
-    return true;
-  }
-  if (PathTooLong(t)) return false;
+  if (t.find("//") != std::string::npos) return std::nullopt;
+  if (t.empty() || t.back() == '/') return t;
+  if (PathTooLong(t)) return std::nullopt;
   struct stat st {};
-  if (::stat(t.c_str(), &st) == 0) {
-    result = S_ISDIR(st.st_mode) ? t + "/" : CutAfterLastSlash(t);
-    return true;
-  }
+  if (::stat(t.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? t + "/" : CutAfterLastSlash(t);
   // A missing name inside an existing directory is a mistyped name; a
   // missing or unusable parent is cut back to, so the check names the
   // directory that does not exist.
-  if ((errno == ENOENT || errno == ENOTDIR) && !IsDirectory(CutAfterLastSlash(t))) {
-    result = CutAfterLastSlash(t);
-    return true;
-  }
-  return false;
+  if ((errno == ENOENT || errno == ENOTDIR) && !IsDirectory(CutAfterLastSlash(t))) return CutAfterLastSlash(t);
+  return std::nullopt;
 }
 
 bool PathTooLong(const std::string& text) {
@@ -64,9 +55,9 @@ bool ValidateOutputPath(const std::string& text, int& code, std::string& message
     message = kPathTooLongMessage;
     return false;
   }
-  std::string result;
   // A result longer than the field would lose its final '/' when stored.
-  if (CleanOutputPath(text, result) && result.size() <= kOutputPathMax && IsDirectory(result)) return true;
+  const std::optional<std::string> result = CleanOutputPath(text);
+  if (result && result->size() <= kOutputPathMax && IsDirectory(*result)) return true;
   code = kPathErrorCode;
   message = kPathErrorMessage;
   return false;

@@ -2,6 +2,7 @@
 // the rules the Setup form applies as the Sysop types, and every job applies
 // to a hand-edited gzt.cnf.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace gzt {
@@ -22,9 +23,9 @@ bool ValidateFileName(const std::string& text, int& code, std::string& message);
 // directory. An existing directory gains '/'; an existing file, or a name
 // whose parent directory is missing, is cut back to just after its last '/'.
 // Fails on "//", on a text too long for the field once it ends in '/'
-// (PathTooLong), and on a missing last part inside an existing directory.
-// The result is not checked for existence.
-bool CleanOutputPath(const std::string& text, std::string& result);
+// (PathTooLong), and on a missing last part inside an existing directory
+// (nothing then). The result is not checked for existence.
+std::optional<std::string> CleanOutputPath(const std::string& text);
 
 // True when the text, trimmed and ending in '/', is longer than the output
 // path's maximum (kOutputPathMax).

@@ -106,15 +106,15 @@ bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr 
   return answer == 'Y';
 }
 
-void AskMore(Kit& kit, bool& stop) {
-  stop = false;
+bool AskMore(Kit& kit) {
   Screen& s = kit.screen;
   const std::string prompt = "-More-";
   const int row = kit.BottomRow();
   SavedRect under = s.Save(1, row, static_cast<int>(prompt.size()), row);
   s.Write(1, row, prompt, 0x0F);
-  if (KeyChar(kit.ReadKey()) == 0x1B) stop = true;
+  const bool stop = KeyChar(kit.ReadKey()) == 0x1B;
   s.Restore(under);
+  return stop;
 }
 
 }  // namespace gzt

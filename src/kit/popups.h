@@ -32,8 +32,8 @@ void ClearHelpLine(Kit& kit);
 std::string FitOnRow(const std::string& head, const std::string& middle, const std::string& tail,
                      size_t width = kScreenWidth);
 bool AskYesNo(Kit& kit, const std::string& question, int row, int col, TextAttr attr, char defaultAnswer);
-// "-More-" on the bottom row (25, or 24 on a terminal of 24 rows); stop is
-// set when the answer was Esc.
-void AskMore(Kit& kit, bool& stop);
+// "-More-" on the bottom row (25, or 24 on a terminal of 24 rows); true
+// (stop) when the answer was Esc.
+[[nodiscard]] bool AskMore(Kit& kit);
 
 }  // namespace gzt

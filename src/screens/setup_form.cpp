@@ -137,9 +137,9 @@ void RunSetupForm(Kit& kit, NewsConfig& config, const SetupFormLook& look) {
     why = e;
   }
 
-  std::string cleaned;
   std::string& path = working[kOutputPathField];
-  if (CleanOutputPath(path, cleaned) && cleaned.size() <= kOutputPathMax) path = cleaned;
+  const std::optional<std::string> cleaned = CleanOutputPath(path);
+  if (cleaned && cleaned->size() <= kOutputPathMax) path = *cleaned;
   for (int i = 0; i < kStringFieldCount; ++i) *Bound(config, i) = CutTo(working[i], kSetupFields[i].maxLength);
   config.pageLength = ParsePageLength(working[kPageLengthField]).value_or(config.pageLength);
 

@@ -68,7 +68,7 @@ bool ViewFile(Kit& kit, const std::string& fileName, Console& device) {
     device.Write("\r\n");
     if (!IsContinuationLine(line)) ++pageLines;
     if (pageLines >= pageSize) {
-      AskMore(kit, stopped);
+      stopped = AskMore(kit);
       if (stopped) {
         device.Write("\x1B[0m\r\n");
         ClearScreen(kit, device);

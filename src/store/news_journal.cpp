@@ -240,20 +240,19 @@ std::string JournalBytes(const std::string& content) {
   return kHeading + Header(content.size(), Checksum(content)) + content;
 }
 
-bool ParseJournal(const std::string& bytes, std::string& content) {
+std::optional<std::string> ParseJournal(const std::string& bytes) {
   const size_t heading = std::strlen(kHeading);
-  if (bytes.compare(0, heading, kHeading) != 0) return false;
+  if (bytes.compare(0, heading, kHeading) != 0) return std::nullopt;
   size_t length = 0;
   uint64_t sum = 0;
   const std::string rest = bytes.substr(heading, 80);
-  if (std::sscanf(rest.c_str(), "length=%zu\r\nfnv1a64=%16" SCNx64, &length, &sum) != 2) return false;
+  if (std::sscanf(rest.c_str(), "length=%zu\r\nfnv1a64=%16" SCNx64, &length, &sum) != 2) return std::nullopt;
   // The header must be exactly as written: no blanks, signs or other forms.
   const std::string header = Header(length, sum);
-  if (bytes.compare(heading, header.size(), header) != 0) return false;
+  if (bytes.compare(heading, header.size(), header) != 0) return std::nullopt;
   const size_t start = heading + header.size();
-  if (bytes.size() - start != length || Checksum(bytes.substr(start)) != sum) return false;
-  content = bytes.substr(start);
-  return true;
+  if (bytes.size() - start != length || Checksum(bytes.substr(start)) != sum) return std::nullopt;
+  return bytes.substr(start);
 }
 
 LeftOver FinishInterruptedUpdate(const std::string& newsName) {
@@ -267,7 +266,7 @@ LeftOver FinishInterruptedUpdate(const std::string& newsName) {
   // replaces it, and what it points to is never read.
   if (S_ISLNK(st.st_mode)) return left;
   if (S_ISREG(st.st_mode)) {
-    std::string bytes, content;
+    std::string bytes;
     struct stat opened{};
     const int err = ReadJournal(journal, bytes, opened);
     if (err != 0) {
@@ -275,7 +274,7 @@ LeftOver FinishInterruptedUpdate(const std::string& newsName) {
       left.reason = Reason(journal, err);
       return left;
     }
-    if (ParseJournal(bytes, content)) return PutInPlace(content, journal, newsName);
+    if (const std::optional<std::string> content = ParseJournal(bytes)) return PutInPlace(*content, journal, newsName);
     if (opened.st_uid == ::geteuid() && (opened.st_mode & 07777) == kOldJournalMode)
       return PutInPlace(bytes, journal, newsName);
     left.damaged = true;

@@ -15,6 +15,7 @@
 // system), flushed again, and the journal is removed.
 // Every function here expects the news file's lock to be held.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace gzt {
@@ -26,9 +27,9 @@ std::string JournalName(const std::string& newsName);
 std::string SetAsidePrefix(const std::string& newsName);
 
 // The journal's bytes for a new news file content, and reading them back:
-// false when they are not a whole journal.
+// nothing when they are not a whole journal.
 std::string JournalBytes(const std::string& content);
-bool ParseJournal(const std::string& bytes, std::string& content);
+std::optional<std::string> ParseJournal(const std::string& bytes);
 
 // Puts bytes in place of the content of the news file newsName. Returns 0,
 // or the errno value when the journal cannot be made beside the news file

@@ -142,9 +142,7 @@ TEST_F(PopupsTest, AskMoreSetsStopOnlyOnEscAndPutsBackTheRow) {
     term.Push(k);
     Screen shown;
     term.onRead = [&](const Screen& s) { shown = s; };
-    bool stop = true;
-    AskMore(kit, stop);
-    EXPECT_EQ(stop, k == key::Esc);
+    EXPECT_EQ(AskMore(kit), k == key::Esc);
     EXPECT_EQ(Row(shown, 25, 1, 6), "-More-");
     EXPECT_TRUE(AllAttr(shown, 1, 25, 6, 25, 0x0F));
     EXPECT_EQ(test::ScreenDiff(kit.screen, start), "");
@@ -156,8 +154,7 @@ TEST_F(PopupsTest, AskMoreOnATerminalOf24RowsStandsOnRow24) {
   term.Push(key::Enter);
   Screen shown;
   term.onRead = [&](const Screen& s) { shown = s; };
-  bool stop = true;
-  AskMore(kit, stop);
+  EXPECT_FALSE(AskMore(kit));
   EXPECT_EQ(Row(shown, 24, 1, 6), "-More-");
   EXPECT_EQ(Row(shown, 25), Row(start, 25));
   EXPECT_EQ(test::ScreenDiff(kit.screen, start), "");

@@ -51,9 +51,9 @@ class CleanCases : public PathTest, public ::testing::WithParamInterface<CleanCa
 
 TEST_P(CleanCases, CleanUp) {
   const CleanCase& c = GetParam();
-  std::string result = "unchanged";
-  EXPECT_EQ(CleanOutputPath(Expand(c.text), result), c.ok);
-  EXPECT_EQ(result, c.ok ? Expand(c.result) : "unchanged");
+  const std::optional<std::string> result = CleanOutputPath(Expand(c.text));
+  EXPECT_EQ(result.has_value(), c.ok);
+  EXPECT_EQ(result.value_or("unchanged"), c.ok ? Expand(c.result) : "unchanged");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -39,20 +39,17 @@ class NewsJournalTest : public test::TempDirTest {
 
 TEST_F(NewsJournalTest, OnlyAWholeJournalReadsBack) {
   const std::string bytes = JournalBytes(newer);
-  std::string content;
-  ASSERT_TRUE(ParseJournal(bytes, content));
-  EXPECT_EQ(content, newer);
-  ASSERT_TRUE(ParseJournal(JournalBytes(""), content));
-  EXPECT_EQ(content, "");
+  EXPECT_EQ(ParseJournal(bytes), std::optional<std::string>(newer));
+  EXPECT_EQ(ParseJournal(JournalBytes("")), std::optional<std::string>(""));
   // Every cut-off form, and every single changed byte, is refused.
-  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ParseJournal(bytes.substr(0, n), content)) << n;
+  for (size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(ParseJournal(bytes.substr(0, n))) << n;
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::string bad = bytes;
     bad[i] = static_cast<char>(bad[i] ^ 0x04);
-    EXPECT_FALSE(ParseJournal(bad, content)) << i;
+    EXPECT_FALSE(ParseJournal(bad)) << i;
   }
-  EXPECT_FALSE(ParseJournal(bytes + "x", content));
-  EXPECT_FALSE(ParseJournal(newer, content));  // the bare content of an older journal
+  EXPECT_FALSE(ParseJournal(bytes + "x"));
+  EXPECT_FALSE(ParseJournal(newer));  // the bare content of an older journal
 }
 
 // GZT.DAT found along PATH keeps its journal in its own directory: a start or
