@@ -53,9 +53,11 @@ bool CtrlKEnd(KeyWord k, FormEnd& end) {
   return true;
 }
 
+// The message goes to row 1 (onError) and, since ending the program takes
+// the screen away, to standard output as well.
 [[noreturn]] void FatalFormError(Form& form, int code, const std::string& message) {
   if (form.onError) form.onError(code, message);
-  throw ProgramExit{1, {}};
+  throw ProgramExit{1, {message}};
 }
 
 void DrawPlainField(Kit& kit, const Form& form, const FormField& f) {

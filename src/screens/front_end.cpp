@@ -238,7 +238,7 @@ bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::st
 void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
                      int entry, EditFile& file, bool& saved) {
   saved = false;
-  if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {}};
+  if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {"The Edit News window does not fit on the screen."}};
   if (!editor.bufferAllocated) {
     editor.buffer.assign(kEditCapacity, 0);
     editor.capacity = kEditCapacity;

@@ -120,7 +120,7 @@ void RunSetupForm(Kit& kit, NewsConfig& config, const SetupFormLook& look) {
   w.frameAttr = look.frameAttr;
   w.titleAttr = look.titleAttr;
   w.title = kTitle;
-  if (!kit.OpenWindow(w)) throw ProgramExit{1, {}};
+  if (!kit.OpenWindow(w)) throw ProgramExit{1, {"The Setup window does not fit on the screen."}};
   kit.WindowWrite(2, 11, "Refer to your BBS hostware manual for the definition of ", 0x13);
   kit.WindowWrite(2, 12, "the control codes that will work with your software. ", 0x13);
   kit.WindowWrite(29, 13, "Current Style = " + StyleName(config.style), 0x13);

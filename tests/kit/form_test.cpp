@@ -177,7 +177,7 @@ TEST_F(FormTest, FieldOffTheScreenIsFatal) {
     FAIL() << "no ProgramExit";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_TRUE(e.lines.empty());
+    EXPECT_EQ(e.lines, std::vector<std::string>{"Edit field does not fit the screen."});
   }
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].first, kFormErrorFieldOffScreen);
@@ -188,7 +188,13 @@ TEST_F(FormTest, FormWithoutFieldsIsFatal) {
   Form empty;
   int code = -1;
   empty.onError = [&code](int got, const std::string&) { code = got; };
-  EXPECT_THROW(RunForm(kit, empty), ProgramExit);
+  try {
+    RunForm(kit, empty);
+    FAIL() << "no ProgramExit";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+    EXPECT_EQ(e.lines, std::vector<std::string>{"Form has no edit fields."});
+  }
   EXPECT_EQ(code, kFormErrorNoFields);
 }
 

@@ -511,14 +511,14 @@ TEST_F(SetupTest, StyleAndColoursAreNotTouchedAndTheScreenIsRestored) {
   EXPECT_FALSE(kit.HasWindow());
 }
 
-TEST_F(SetupTest, WindowThatDoesNotFitEndsTheProgramSilently) {
+TEST_F(SetupTest, WindowThatDoesNotFitEndsTheProgramSayingSo) {
   const NewsConfig before = config;
   try {
     RunSetupForm(kit, config, {30, 7, 0x13, 0x13, 0x4F});
     FAIL() << "no ProgramExit";
   } catch (const ProgramExit& e) {
     EXPECT_EQ(e.code, 1);
-    EXPECT_TRUE(e.lines.empty());
+    EXPECT_EQ(e.lines, std::vector<std::string>{"The Setup window does not fit on the screen."});
   }
   EXPECT_EQ(ConfigFileBytes(config), ConfigFileBytes(before));
   EXPECT_EQ(term.reads, 0);
