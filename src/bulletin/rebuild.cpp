@@ -27,9 +27,14 @@ constexpr char kBlock = '\xDB';  // █
 const std::string kAsciiSideA = "\xDB \xDB";  // "█ █"
 const std::string kAsciiSideB = " \xDB ";     // " █ "
 
-[[noreturn]] void StopCannotCreate(const std::string& name) {
-  const int err = errno;
-  throw OutputFileError{{1, {"ExistOnPath but other error"}}, name, err};
+// An output file that cannot be made, told in the program's own words.
+RebuildResult CannotCreate(const std::string& name) {
+  RebuildResult r;
+  r.outcome = RebuildOutcome::CannotCreate;
+  r.file = name;
+  r.error = errno;
+  r.reason = "ExistOnPath but other error";
+  return r;
 }
 
 // Padding is copied from a line of blanks: a string's fill-resize goes the
@@ -276,12 +281,12 @@ std::string JustifyLine(const std::string& line, bool centred) {
   return out;
 }
 
-RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
-  return RebuildOutputFiles(tpl, config, centerText, Utf8CopyNames{}, nullptr);
+RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText) {
+  return RebuildOutputFiles(tpl, config, centerText, Utf8CopyNames{});
 }
 
-RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
-                                  const Utf8CopyNames& copies, std::string* copyNotMade, int* messageCount) {
+RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
+                                 const Utf8CopyNames& copies) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   const std::string asciiName = config.outputPath + config.asciiFileName;
   BuildStyleTemplate(tpl, config);
@@ -294,10 +299,14 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
     if (!why.empty()) stop.lines.push_back(why);
     throw stop;
   }
-  if (news.preamble.empty() && news.messages.empty()) return RebuildOutcome::EmptyNewsFile;
+  RebuildResult result;
+  if (news.preamble.empty() && news.messages.empty()) {
+    result.outcome = RebuildOutcome::EmptyNewsFile;
+    return result;
+  }
   ReplacementFile ansi, ascii;
-  if (!ansi.Create(ansiName)) StopCannotCreate(ansiName);
-  if (!ascii.Create(asciiName)) StopCannotCreate(asciiName);
+  if (!ansi.Create(ansiName)) return CannotCreate(ansiName);
+  if (!ascii.Create(asciiName)) return CannotCreate(asciiName);
   // The copies go with the bulletins through the same pass; one that cannot
   // be made is left out and reported, the bulletins are written all the same.
   ReplacementFile ansiCopy, asciiCopy;
@@ -305,7 +314,8 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
   for (auto [file, copyName] : {std::pair{&ansiCopy, &copies.ansiName}, std::pair{&asciiCopy, &copies.asciiName}}) {
     if (!withCopies || file->Create(*copyName)) continue;
     withCopies = false;
-    if (copyNotMade) *copyNotMade = *copyName + ": " + std::strerror(errno);
+    result.file = *copyName;
+    result.error = errno;
   }
   BulletinWriter ansiOut(ansi.out, withCopies ? &ansiCopy.out : nullptr);
   BulletinWriter asciiOut(ascii.out, withCopies ? &asciiCopy.out : nullptr);
@@ -364,8 +374,9 @@ RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, 
     ansiCopy.Commit();
     asciiCopy.Commit();
   }
-  if (messageCount) *messageCount = static_cast<int>(news.messages.size());
-  return withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
+  result.messages = static_cast<int>(news.messages.size());
+  result.outcome = withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
+  return result;
 }
 
 }  // namespace gzt

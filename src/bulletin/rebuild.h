@@ -4,6 +4,7 @@
 
 #include "config/news_config.h"
 #include "bulletin/style_template.h"
+#include "sys/file_result.h"
 #include "sys/program_exit.h"
 
 namespace gzt {
@@ -13,29 +14,28 @@ namespace gzt {
 // beside it and renamed over it once complete, so the BBS never shows a half
 // bulletin and a failed rebuild leaves the previous files as they were.
 // Reads the news file as the index does. I/O failures stop the program; an
-// output file that cannot be made at all throws OutputFileError.
+// output file that cannot be made at all is CannotCreate, with its name, the
+// system's error number and the program's words for it.
 // NotWritten is the command's: the rebuild failed and it said so, the
 // previous bulletins left as they were.
-enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies, NotWritten };
-// Which output file could not be made, and errno's reason.
-struct OutputFileError : ProgramExit {
-  std::string fileName;
-  int error = 0;
+enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies, CannotCreate, NotWritten };
+
+struct RebuildResult : FileResult<RebuildOutcome> {
+  int messages = 0;  // published, once built
 };
-RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText);
+
+RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText);
 
 // The same, writing UTF-8 copies of both bulletins in the same pass (see
 // utf8_copy.h), each replaced as the bulletins are and put in place after
 // them. A copy that cannot be made at all leaves both copies out: the
-// bulletins are written all the same, the outcome is BuiltWithoutCopies and
-// the name that failed and why go to *copyNotMade. Empty names: no copies.
-// messageCount, when given, gets the number of messages published.
+// bulletins are written all the same, the outcome is BuiltWithoutCopies with
+// the name that failed and the system's error number. Empty names: no copies.
 struct Utf8CopyNames {
   std::string ansiName, asciiName;
 };
-RebuildOutcome RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
-                                  const Utf8CopyNames& copies, std::string* copyNotMade,
-                                  int* messageCount = nullptr);
+RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
+                                 const Utf8CopyNames& copies);
 
 // A text line laid out in 73 columns.
 std::string JustifyLine(const std::string& line, bool centred);

@@ -91,15 +91,16 @@ int Rebuild(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
   }
   try {
     RemoveReplacementsOnSignal();
-    std::string notMade;
-    if (RebuildOutputFiles(tpl, config, cl.center, copies, &notMade) == RebuildOutcome::BuiltWithoutCopies)
+    const RebuildResult r = RebuildOutputFiles(tpl, config, cl.center, copies);
+    if (r.outcome == RebuildOutcome::BuiltWithoutCopies)
       return Fail(err, kExitUtf8Copies,
-                  "cannot write " + notMade + "; the bulletin files are written, their UTF-8 copies are unchanged");
-  } catch (const OutputFileError& e) {
+                  "cannot write " + r.file + ": " + std::strerror(r.error) +
+                      "; the bulletin files are written, their UTF-8 copies are unchanged");
     // One line: the file and the reason, not the full-screen program's words.
-    return Fail(err, kExitCannotCreate,
-                "cannot write " + e.fileName + ": " + std::strerror(e.error) +
-                    "; the previous bulletin files are unchanged");
+    if (r.outcome == RebuildOutcome::CannotCreate)
+      return Fail(err, kExitCannotCreate,
+                  "cannot write " + r.file + ": " + std::strerror(r.error) +
+                      "; the previous bulletin files are unchanged");
   } catch (const ProgramExit& e) {
     Report(err, e);
     return Fail(err, kExitCannotCreate,

@@ -134,18 +134,9 @@ CommandOutcome DispatchCommand(App& app, uint32_t key) {
 }
 
 RebuildOutcome RebuildOutputFilesCommand(Kit& kit, BulletinSession& bulletins, const NewsConfig& usable) {
-  RebuildOutcome outcome = RebuildOutcome::Built;
-  int messages = 0;
+  RebuildResult result;
   try {
-    outcome =
-        RebuildOutputFiles(bulletins.styleTemplate, usable, bulletins.centerText, Utf8CopyNames{}, nullptr, &messages);
-  } catch (const OutputFileError& e) {
-    // Nothing forces an exit: the previous bulletins are unchanged (a
-    // bulletin goes in place only whole), and the Sysop can fix the output
-    // path in Setup, or make room, and rebuild again.
-    PressAnyKey(kit,
-                FitOnRow(e.lines.front() + ": ", e.fileName + ": " + std::strerror(e.error), ""));
-    return RebuildOutcome::NotWritten;
+    result = RebuildOutputFiles(bulletins.styleTemplate, usable, bulletins.centerText);
   } catch (const ProgramExit& e) {
     const std::string head = e.lines.size() > 1 ? e.lines[0] + ": " : std::string();
     std::string rest;
@@ -153,6 +144,15 @@ RebuildOutcome RebuildOutputFilesCommand(Kit& kit, BulletinSession& bulletins, c
     PressAnyKey(kit, FitOnRow(head, rest, ""));
     return RebuildOutcome::NotWritten;
   }
+  // Nothing forces an exit: the previous bulletins are unchanged (a bulletin
+  // goes in place only whole), and the Sysop can fix the output path in
+  // Setup, or make room, and rebuild again.
+  if (result.outcome == RebuildOutcome::CannotCreate) {
+    PressAnyKey(kit, FitOnRow(result.reason + ": ", result.file + ": " + std::strerror(result.error), ""));
+    return RebuildOutcome::NotWritten;
+  }
+  const RebuildOutcome outcome = result.outcome;
+  const int messages = result.messages;
   if (outcome == RebuildOutcome::EmptyNewsFile) {
     OpenInfoBox(kit, "Empty DAT file", "Use Add New Message", "Nothing to Rebuild");
     kit.DelayMs(kEmptyNoticeMs);

@@ -10,8 +10,6 @@
 #include <ostream>
 
 #include "store/news_file.h"
-#include "shell/app.h"
-#include "shell/commands.h"
 #include "sys/program_exit.h"
 #include "support/bulletin_checks.h"
 #include "support/fixture_config.h"
@@ -32,13 +30,7 @@ NewsConfig BaseConfig(uint8_t style) { return test::FixtureConfig("", style); }
 
 class RebuildTest : public test::KitTest {
  protected:
-  void Rebuild(const NewsConfig& c, bool centred) { RebuildOutputFiles(tpl, c, centred); }
-  // Through the command, which shows what the rebuild reports.
-  void RebuildCommand(const NewsConfig& c) {
-    App app(kit);
-    app.config = c;
-    RebuildOutputFilesCommand(app.kit, app.bulletins, c);
-  }
+  RebuildResult Rebuild(const NewsConfig& c, bool centred) { return RebuildOutputFiles(tpl, c, centred); }
   std::vector<std::string> AsciiLines() { return SplitCrLf(ReadFile("GZT.ASC")); }
   std::vector<std::string> AnsiLines() { return SplitCrLf(ReadFile("GZT.ANS")); }
   StyleTemplate tpl;
@@ -265,19 +257,12 @@ TEST_F(RebuildTest, ControlCodesGoBetweenMessagesNeverAfterTheLast) {
   }
 }
 
-TEST_F(RebuildTest, EmptyNewsFileShowsTheNoticeAndKeepsTheOutputFiles) {
+TEST_F(RebuildTest, EmptyNewsFileIsToldAndKeepsTheOutputFiles) {
   WriteFile("GZT.DAT", "");
   WriteFile("GZT.ANS", "old ansi");
-  term.onRead = nullptr;
-  RebuildCommand(BaseConfig(kPrinterPaper));
+  EXPECT_EQ(Rebuild(BaseConfig(kPrinterPaper), false).outcome, RebuildOutcome::EmptyNewsFile);
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
   EXPECT_FALSE(test::FileExists("GZT.ASC"));
-  ASSERT_EQ(clock.delays.size(), 1u);
-  EXPECT_EQ(clock.delays[0], 2000);
-  EXPECT_NE(test::Row(term.lastPresented, 13).find("Empty DAT file"), std::string::npos);
-  EXPECT_NE(test::Row(term.lastPresented, 14).find("Use Add New Message"), std::string::npos);
-  EXPECT_NE(test::Row(term.lastPresented, 15).find("Nothing to Rebuild"), std::string::npos);
-  EXPECT_FALSE(kit.HasWindow());
 }
 
 TEST_F(RebuildTest, AFileEndingAtOnceWith1AIsEmpty) {
@@ -297,37 +282,23 @@ TEST_F(RebuildTest, MissingNewsFileStopsWithItsNameAndError) {
   }
 }
 
-// An output file that cannot be made: the rebuild says which and why; the
-// command shows it on row 1 and the Sysop stays in the program, with the
-// previous files as they were.
+// An output file that cannot be made: the rebuild says which and why, and
+// leaves the previous files as they were.
 TEST_F(RebuildTest, UncreatableOutputIsReportedAndLeavesThePreviousFiles) {
   WriteFile("GZT.DAT", TextFixture("worked_example.dat.txt"));
   WriteFile("GZT.ANS", "old ansi");
   NewsConfig c = BaseConfig(kPrinterPaper);
   std::filesystem::create_directory("GZT.ASC");  // the ASCII file cannot be made
-  try {
-    Rebuild(c, false);
-    FAIL() << "no stop";
-  } catch (const OutputFileError& e) {
-    EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, std::vector<std::string>{"ExistOnPath but other error"});
-    EXPECT_EQ(e.fileName, "GZT.ASC");
-    EXPECT_EQ(e.error, EISDIR);
-  }
-  std::string shown;
-  // The message flushes keys typed ahead; the key comes once it waits.
-  term.onRead = [&](const Screen& s) {
-    shown = test::Row(s, 1);
-    if (term.keys.empty()) term.keys.push_back(KeyOfChar(' '));
-  };
-  RebuildCommand(c);
-  EXPECT_EQ(shown.rfind("ExistOnPath but other error: GZT.ASC: Is a directory Press any key...", 0), 0u)
-      << shown;
+  const RebuildResult r = Rebuild(c, false);
+  EXPECT_EQ(r.outcome, RebuildOutcome::CannotCreate);
+  EXPECT_EQ(r.reason, "ExistOnPath but other error");
+  EXPECT_EQ(r.file, "GZT.ASC");
+  EXPECT_EQ(r.error, EISDIR);
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 3);
 
   c.outputPath = "missing/";
-  EXPECT_THROW(Rebuild(c, false), ProgramExit);
+  EXPECT_EQ(Rebuild(c, false).outcome, RebuildOutcome::CannotCreate);
 }
 
 // A full disk: the file size limit makes every write beyond it fail.

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 
@@ -47,7 +48,9 @@ size_t FilesIn(const std::string& dir) {
 class Utf8CopyTest : public test::TempDirTest {
  protected:
   RebuildOutcome Rebuild(const NewsConfig& c, bool centred, std::string* notMade = nullptr) {
-    return RebuildOutputFiles(tpl, c, centred, Utf8CopyNames{"GZT.ANS.utf8", "GZT.ASC.utf8"}, notMade);
+    const RebuildResult r = RebuildOutputFiles(tpl, c, centred, Utf8CopyNames{"GZT.ANS.utf8", "GZT.ASC.utf8"});
+    if (notMade && r.outcome == RebuildOutcome::BuiltWithoutCopies) *notMade = r.file + ": " + std::strerror(r.error);
+    return r.outcome;
   }
   StyleTemplate tpl;
 };
