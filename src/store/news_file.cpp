@@ -133,6 +133,7 @@ StoreResult UpdateNewsFile(const std::string& textPath, Change change) {
     result.leftOver = FinishInterruptedUpdate(name);
     if (result.leftOver == LeftOver::Blocked) {
       result.outcome = StoreOutcome::CannotWrite;
+      result.file = result.leftOver.journal;
       result.reason = result.leftOver.reason;
       return result;
     }
@@ -147,7 +148,9 @@ StoreResult UpdateNewsFile(const std::string& textPath, Change change) {
     }
     if (const int err = ReplaceNewsFile(name, bytes); err != 0) {
       result.outcome = StoreOutcome::CannotWrite;
-      result.reason = JournalName(name) + ": " + std::strerror(err);
+      result.file = JournalName(name);
+      result.error = err;
+      result.reason = result.file + ": " + std::strerror(err);
     }
     return result;
   });

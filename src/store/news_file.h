@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sys/file_result.h"
 #include "store/news_journal.h"
 #include "store/news_message.h"
 #include "store/news_parse.h"
@@ -63,12 +64,12 @@ enum class StoreOutcome {
                 // change (reason names the file and the system's reason)
 };
 
-struct StoreResult {
-  StoreOutcome outcome = StoreOutcome::Stored;
+// reason: the text to show for Refused and CannotWrite; file and error: the
+// file a CannotWrite concerns and the system's error number, where known.
+struct StoreResult : FileResult<StoreOutcome> {
   // What an update interrupted earlier (a kill, a power cut) left, seen to
   // first.
   LeftOver leftOver;
-  std::string reason;  // Refused, CannotWrite
 };
 
 // The picked message's text as the editor is to start from it: its lines,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "store/news_file.h"
@@ -168,6 +169,7 @@ TEST_F(NewsJournalTest, AJournalThatCannotBeReadBlocksEveryChange) {
   const StoreResult r = InsertMessage("h0", "s0", "edited.txt");
   EXPECT_EQ(r.outcome, StoreOutcome::CannotWrite);
   EXPECT_EQ(r.reason, "GZT.$$$: Permission denied");
+  EXPECT_EQ(r.file, "GZT.$$$");
   EXPECT_EQ(ReadFile("GZT.DAT"), old);
   ::chmod("GZT.$$$", 0600);
   EXPECT_EQ(FinishInterruptedUpdate("GZT.DAT").kind, LeftOver::Finished);
@@ -187,6 +189,8 @@ TEST_F(NewsJournalTest, AnUnwritableDirectoryRefusesTheChangeWithItsReason) {
   ::chmod("ro", 0755);
   EXPECT_EQ(r.outcome, StoreOutcome::CannotWrite);
   EXPECT_EQ(r.reason, dir + "/ro/GZT.$$$: Permission denied");
+  EXPECT_EQ(r.file, dir + "/ro/GZT.$$$");
+  EXPECT_EQ(r.error, EACCES);
   EXPECT_EQ(ReadFile("ro/GZT.DAT"), old);
 }
 
