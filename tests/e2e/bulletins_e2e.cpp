@@ -29,10 +29,7 @@ class BulletinsE2E : public ::testing::Test {
     pty = std::make_unique<PtySession>();
     PtySession::Options o;
     o.workDir = dir.path;
-    ASSERT_TRUE(pty->Start(o));
-    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
-    pty->Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty->WaitForText("Add New Message"));
+    ASSERT_TRUE(StartAtNewsMenu(*pty, o)) << pty->ScreenText();
   }
   // From the News pull-down; back in it with "Add New Message" highlighted.
   void AddMessage(const std::string& headline, const std::string& text) {

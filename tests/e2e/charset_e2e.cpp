@@ -32,8 +32,7 @@ TEST_F(CharsetE2E, Latin1LettersAreTypedStoredAndShownAsInUtf8) {
   {
     PtySession pty;
     Start(pty, "en_US.ISO-8859-1");
-    pty.Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty.WaitForText("Add New Message"));
+    ASSERT_TRUE(PullDownNews(pty));
     pty.Char('a');
     ASSERT_TRUE(pty.WaitForText("Enter HeadLine: "));
     pty.Raw("Caf\xE9 Night");  // as a Latin-1 terminal sends it
@@ -60,8 +59,7 @@ TEST_F(CharsetE2E, Latin1LettersAreTypedStoredAndShownAsInUtf8) {
   }
   PtySession utf8;
   Start(utf8, "C.UTF-8");
-  utf8.Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(utf8.WaitForText("Add New Message"));
+  ASSERT_TRUE(PullDownNews(utf8));
   utf8.Char('e');
   ASSERT_TRUE(utf8.WaitForText("Café Night")) << utf8.ScreenText();
 }

@@ -109,8 +109,7 @@ class CrashSweepE2E : public ::testing::Test {
       pty.Char(' ');
       ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
     }
-    pty.Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty.WaitForText("Add New Message"));
+    ASSERT_TRUE(PullDownNews(pty));
     ASSERT_EQ(ExitFromPullDown(pty), 0) << pty.ScreenText();
   }
 

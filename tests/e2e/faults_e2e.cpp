@@ -91,9 +91,7 @@ class FaultsE2E : public ::testing::Test {
       pty->Esc();
       ASSERT_TRUE(pty->WaitFor([&] { return !pty->ScreenContains("Text Kept From"); })) << pty->ScreenText();
     }
-    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
-    pty->Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty->WaitForText("Add New Message"));
+    ASSERT_TRUE(OpenNewsMenu(*pty)) << pty->ScreenText();
   }
 
   // The one text kept in the working directory (or in dir/at), parsed.
@@ -598,9 +596,7 @@ TEST_F(FaultsE2E, RebuildWhereTheOutputPathCannotBe) {
     ASSERT_TRUE(pty->Start(o));
     ASSERT_TRUE(pty->WaitForText("gzt.cnf line 3, no such directory (the current one is used)")) << pty->ScreenText();
     pty->Enter();
-    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
-    pty->Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty->WaitForText("Add New Message"));
+    ASSERT_TRUE(OpenNewsMenu(*pty)) << pty->ScreenText();
     Rebuild();
     ASSERT_TRUE(pty->WaitFor([&] { return ReadFile(dir.File("GZT.ASC")) != kOldAscii; })) << pty->ScreenText();
     pty->Esc();  // the Rebuild Output box
@@ -676,10 +672,7 @@ TEST_F(FaultsE2E, ConfigSaveOnAFullDiskKeepsTheOldFile) {
   PtySession::Options o;
   o.workDir = dir.File("full");
   pty = std::make_unique<PtySession>();
-  ASSERT_TRUE(pty->Start(o));
-  ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
-  pty->Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty->WaitForText("Add New Message"));
+  ASSERT_TRUE(StartAtNewsMenu(*pty, o)) << pty->ScreenText();
   // N goes back to the menu, with every setting still in hand.
   BeginExit();
   ASSERT_TRUE(pty->WaitForText("Leave unsaved? Y/N")) << pty->ScreenText();
@@ -742,10 +735,7 @@ TEST_F(FaultsE2E, ReadOnlyWorkingDirectory) {
   for (Action action : {RebuildBoth, JustExit}) {
     SCOPED_TRACE(action == RebuildBoth ? "rebuild" : "exit: the configuration");
     pty = std::make_unique<PtySession>();
-    ASSERT_TRUE(pty->Start(o));
-    ASSERT_TRUE(pty->WaitForText("Gazetron Menu")) << pty->ScreenText();
-    pty->Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(pty->WaitForText("Add New Message"));
+    ASSERT_TRUE(StartAtNewsMenu(*pty, o)) << pty->ScreenText();
     if (action == RebuildBoth) {
       Rebuild();
       ExpectTold("GZT.ANS: Read-only file system");

@@ -292,9 +292,7 @@ TEST_F(HostileNamesE2E, TheFullScreenProgramEndsOrGoesOnWithAMessage) {
         EXPECT_EQ(pty.WaitExit(1000), 1) << what;
         EXPECT_NE(pty.Output().find("gzt.cnf is a"), std::string::npos) << what << pty.Output();
       } else {
-        ASSERT_TRUE(pty.WaitForText("Gazetron Menu", 1000)) << what;
-        pty.Key(VTERM_KEY_DOWN);
-        ASSERT_TRUE(pty.WaitForText("Add New Message", 1000)) << what;
+        ASSERT_TRUE(OpenNewsMenu(pty, 1000)) << what;
         if (n == "GZT.DAT") {
           pty.Char('e');
           EXPECT_EQ(pty.WaitExit(1000), 1) << what;
@@ -322,10 +320,7 @@ TEST_F(HostileNamesE2E, AnOwnLinkAtTheNewsFileIsWrittenThrough) {
   PtySession pty;
   PtySession::Options o;
   o.workDir = work->path;
-  ASSERT_TRUE(pty.Start(o));
-  ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
-  pty.Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  ASSERT_TRUE(StartAtNewsMenu(pty, o));
   std::string why;
   ASSERT_TRUE(AddMessageWithCtrlKX(pty, "Linked news", "through my own link", why)) << why;
   ASSERT_TRUE(pty.WaitFor([&] { return ReadFile(target).find("Linked news") != std::string::npos; })) << pty.ScreenText();

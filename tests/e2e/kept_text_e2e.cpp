@@ -57,8 +57,7 @@ class KeptTextE2E : public ::testing::Test {
   static void ToMenu(PtySession& p) {
     // The menu bar; row 1 has its help, or the notice of a text stored at start.
     ASSERT_TRUE(p.WaitForText(" Gazetron 1.10 ")) << p.ScreenText();
-    p.Key(VTERM_KEY_DOWN);
-    ASSERT_TRUE(p.WaitForText("Add New Message")) << p.ScreenText();
+    ASSERT_TRUE(PullDownNews(p)) << p.ScreenText();
   }
   // Back in the open News pull-down after a command.
   static void BackInMenu(PtySession& p) {

@@ -60,10 +60,7 @@ TEST_F(LinksE2E, ALinkAtGztTempIsReplacedNotFollowed) {
   PtySession pty;
   PtySession::Options o;
   o.workDir = dir.path;
-  ASSERT_TRUE(pty.Start(o));
-  ASSERT_TRUE(pty.WaitForText("Gazetron Menu"));
-  pty.Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  ASSERT_TRUE(StartAtNewsMenu(pty, o));
   pty.Char('a');
   ASSERT_TRUE(pty.WaitForText("Enter HeadLine: "));
   pty.Text("Linked");

@@ -41,11 +41,7 @@ TEST(MessageE2E, EditSaveRebuildAndView) {
   PtySession pty;
   PtySession::Options o;
   o.workDir = dir.path;
-  ASSERT_TRUE(pty.Start(o));
-  ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
-
-  pty.Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  ASSERT_TRUE(StartAtNewsMenu(pty, o)) << pty.ScreenText();
   pty.Char('e');
   ASSERT_TRUE(pty.WaitForText("Select Message by HeadLine")) << pty.ScreenText();
   EXPECT_NE(pty.RowText(9).find("Spring Updat "), std::string::npos);
@@ -102,10 +98,7 @@ TEST(MessageE2E, ImportOfATooLargeFileStopsWithItsMessage) {
   PtySession pty;
   PtySession::Options o;
   o.workDir = dir.path;
-  ASSERT_TRUE(pty.Start(o));
-  ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
-  pty.Key(VTERM_KEY_DOWN);
-  ASSERT_TRUE(pty.WaitForText("Add New Message"));
+  ASSERT_TRUE(StartAtNewsMenu(pty, o)) << pty.ScreenText();
   pty.Char('i');
   ASSERT_TRUE(pty.WaitForText("big.txt")) << pty.ScreenText();
   pty.Char('b');

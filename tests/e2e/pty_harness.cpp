@@ -290,6 +290,19 @@ void PtySession::Kill() {
   }
 }
 
+bool PullDownNews(PtySession& pty, int timeoutMs) {
+  pty.Key(VTERM_KEY_DOWN);
+  return pty.WaitForText("Add New Message", timeoutMs);
+}
+
+bool OpenNewsMenu(PtySession& pty, int timeoutMs) {
+  return pty.WaitForText("Gazetron Menu", timeoutMs) && PullDownNews(pty, timeoutMs);
+}
+
+bool StartAtNewsMenu(PtySession& pty, const PtySession::Options& options, int timeoutMs) {
+  return pty.Start(options) && OpenNewsMenu(pty, timeoutMs);
+}
+
 int ExitFromPullDown(PtySession& pty, char rebuildAnswer) {
   pty.Esc();
   // Back on the bar: the help line is the bar item's again.

@@ -88,6 +88,14 @@ class PtySession {
   uint64_t changes_ = 0;
 };
 
+// On the menu bar: pulls down " News " and waits for its box.
+bool PullDownNews(PtySession& pty, int timeoutMs = 5000);
+// Just after start: waits for the menu bar, then pulls down " News ".
+bool OpenNewsMenu(PtySession& pty, int timeoutMs = 5000);
+// Starts the program and opens the News pull-down. False when the program
+// does not start or a screen does not come; the screen then tells which.
+bool StartAtNewsMenu(PtySession& pty, const PtySession::Options& options, int timeoutMs = 5000);
+
 // From a pull-down hanging from the menu bar: closes it, walks to " Exit ",
 // leaves the program and returns its exit code (-1 when it does not end).
 // With an answer, the question whether to rebuild out-of-date bulletins must

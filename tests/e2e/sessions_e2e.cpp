@@ -51,10 +51,7 @@ class SessionsE2E : public ::testing::Test {
       *s = std::make_unique<PtySession>();
       PtySession::Options o;
       o.workDir = dir.path;
-      ASSERT_TRUE((*s)->Start(o));
-      ASSERT_TRUE((*s)->WaitForText("Gazetron Menu"));
-      (*s)->Key(VTERM_KEY_DOWN);
-      ASSERT_TRUE((*s)->WaitForText("Add New Message"));
+      ASSERT_TRUE(StartAtNewsMenu(*(*s), o));
     }
   }
 

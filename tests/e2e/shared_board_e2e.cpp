@@ -169,8 +169,7 @@ TEST_F(SharedBoardE2E, NewsFileAlongPathKilledAtEachCall) {
             pty.Char(' ');
             ASSERT_TRUE(pty.WaitForText("Gazetron Menu")) << pty.ScreenText();
           }
-          pty.Key(VTERM_KEY_DOWN);
-          ASSERT_TRUE(pty.WaitForText("Add New Message"));
+          ASSERT_TRUE(PullDownNews(pty));
           // No bulletins in that directory: Exit asks nothing.
           EXPECT_EQ(ExitFromPullDown(pty), 0) << pty.ScreenText();
         } else {
