@@ -68,7 +68,7 @@ std::optional<bool> BulletinJustification(const NewsConfig& config) {
   // The news file's text lines, read as every reader of it reads them (the
   // stamp is always centred and the headline has a field of its own).
   ParsedNewsFile news;
-  if (!ReadNewsFile(LocateNewsFile(), news, &err)) return std::nullopt;
+  if (ReadNewsFile(LocateNewsFile(), news).outcome != NewsReadOutcome::Read) return std::nullopt;
   int centred = 0, left = 0;
   auto count = [&](std::string text) {
     ExpandTabs(text);

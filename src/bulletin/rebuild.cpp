@@ -292,11 +292,11 @@ RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, b
   BuildStyleTemplate(tpl, config);
   const std::string newsName = LocateNewsFile();
   ParsedNewsFile news;
-  int err = 0;
-  std::string why;
-  if (!ReadNewsFile(newsName, news, &err, &why)) {
-    ProgramExit stop{1, {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(err)}};
-    if (!why.empty()) stop.lines.push_back(why);
+  const NewsReadResult read = ReadNewsFile(newsName, news);
+  if (read.outcome != NewsReadOutcome::Read) {
+    ProgramExit stop{1,
+                     {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(read.error)}};
+    if (!read.reason.empty()) stop.lines.push_back(read.reason);
     throw stop;
   }
   RebuildResult result;

@@ -82,8 +82,7 @@ bool AlreadyStored(Kit& kit, const SavedText& t) {
   const std::string name = LocateNewsFile();
   if (!LockNewsFile(kit, lock, name)) return false;
   ParsedNewsFile news;
-  int err = 0;
-  if (!ReadNewsFile(name, news, &err)) return false;
+  if (ReadNewsFile(name, news).outcome != NewsReadOutcome::Read) return false;
   const std::vector<std::string> stored = StoredForm(t.text);
   for (const ParsedMessage& m : news.messages) {
     if (Cut(m.headline, kHeadlineMax) != t.headline || (t.purpose.edit && Cut(m.stamp, kStampMax) != t.purpose.stamp))

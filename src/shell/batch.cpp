@@ -157,8 +157,8 @@ int Feed(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
   if (int code = LockNewsFile(lock, &found, err)) return code;
   ParsedNewsFile news;
   int e = 0;
-  if (!ReadNewsFile(found.fullName, news, &e))
-    return Fail(err, kExitNoInput, "cannot open " + found.fullName + ": " + std::strerror(e));
+  if (const NewsReadResult read = ReadNewsFile(found.fullName, news); read.outcome != NewsReadOutcome::Read)
+    return Fail(err, kExitNoInput, "cannot open " + found.fullName + ": " + std::strerror(read.error));
   struct stat st{};
   FeedSource source;
   source.news = &news;

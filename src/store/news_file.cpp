@@ -71,11 +71,10 @@ class Fd {
 
 ParsedNewsFile ReadOrStop(const std::string& name) {
   ParsedNewsFile file;
-  int err = 0;
-  std::string why;
-  if (!ReadNewsFile(name, file, &err, &why)) {
-    ProgramExit stop{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(err)}};
-    if (!why.empty()) stop.lines.push_back(why);
+  const NewsReadResult read = ReadNewsFile(name, file);
+  if (read.outcome != NewsReadOutcome::Read) {
+    ProgramExit stop{1, {"ExistOnPath but other error", "DatName=" + name, "IoResult=" + std::to_string(read.error)}};
+    if (!read.reason.empty()) stop.lines.push_back(read.reason);
     throw stop;
   }
   return file;

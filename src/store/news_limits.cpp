@@ -19,8 +19,7 @@ uint64_t StoredLineBytes(const std::string& line, size_t max) { return std::min(
 NewsFileFacts ReadNewsFileFacts() {
   NewsFileFacts facts;
   ParsedNewsFile file;
-  int err = 0;
-  if (!ReadNewsFile(LocateNewsFile(), file, &err)) return facts;
+  if (ReadNewsFile(LocateNewsFile(), file).outcome != NewsReadOutcome::Read) return facts;
   facts.size = file.size;
   facts.messages = static_cast<int>(file.messages.size());
   return facts;

@@ -53,13 +53,16 @@ ParsedNewsFile ParseNewsBytes(std::string bytes) {
   return file;
 }
 
-bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::string* why) {
+NewsReadResult ReadNewsFile(const std::string& path, ParsedNewsFile& file) {
   file = ParsedNewsFile{};
+  NewsReadResult result;
   OpenedFile opened = OpenForReading(path, kNewsFileReadCap);
   if (!opened) {
-    if (err) *err = opened.err;
-    if (why && opened.fault != OpenFault::System) *why = opened.reason;
-    return false;
+    result.outcome = NewsReadOutcome::CannotOpen;
+    result.file = path;
+    result.error = opened.err;
+    if (opened.fault != OpenFault::System) result.reason = opened.reason;
+    return result;
   }
   // Read whole, at most the cap: one read of the file, so the tail and the
   // size are those of the bytes parsed.
@@ -68,9 +71,11 @@ bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::
   const bool read = ReadAllCapped(opened.fd, kNewsFileReadCap, &bytes, &readErr);
   const int closed = ::close(opened.fd);
   if (!read && readErr == EFBIG) {
-    if (err) *err = EFBIG;
-    if (why) *why = path + " grew past " + std::to_string(kNewsFileReadCap) + " bytes while it was read: not read";
-    return false;
+    result.outcome = NewsReadOutcome::CannotOpen;
+    result.file = path;
+    result.error = EFBIG;
+    result.reason = path + " grew past " + std::to_string(kNewsFileReadCap) + " bytes while it was read: not read";
+    return result;
   }
   if (!read) StopOnIoError("reading", path, readErr);
   if (closed != 0) StopOnIoError("closing", path, errno);
@@ -84,7 +89,7 @@ bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::
     if (file.tail.find_first_not_of('\x1A') == std::string::npos) file.tail.clear();
   }
   file.size = size;
-  return true;
+  return result;
 }
 
 std::string NewsFileBytes(const ParsedNewsFile& file) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/file_result.h"
+
 namespace gzt {
 
 struct ParsedMessage {
@@ -39,11 +41,13 @@ constexpr uint64_t kNewsFileReadCap = 1 << 20;
 // Parses the bytes of a news file.
 ParsedNewsFile ParseNewsBytes(std::string bytes);
 
-// Reads and parses the named file; false with errno in *err when it cannot be
-// opened. When it is there but refused (not a plain file, a link of another
-// user, larger than kNewsFileReadCap), *why gets a sentence naming the file
-// and the fault. A read error stops the program.
-bool ReadNewsFile(const std::string& path, ParsedNewsFile& file, int* err, std::string* why = nullptr);
+// Reads and parses the named file into file. CannotOpen, with the file and
+// errno, when it cannot be opened; when it is there but refused (not a plain
+// file, a link of another user, larger than kNewsFileReadCap), reason is a
+// sentence naming the file and the fault. A read error stops the program.
+enum class NewsReadOutcome { Read, CannotOpen };
+using NewsReadResult = FileResult<NewsReadOutcome>;
+NewsReadResult ReadNewsFile(const std::string& path, ParsedNewsFile& file);
 
 // The bytes of a news file as the program writes it: every line cut to 73
 // characters and ended by CR LF.

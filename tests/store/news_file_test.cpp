@@ -108,6 +108,30 @@ TEST_F(NewsFileTest, LoadStopsWithTheNameAndErrorWhenTheFileCannotBeOpened) {
   }
 }
 
+// A news file that cannot be read is told by its result: the file, the
+// system's error number, and for a refused one the reason naming it.
+TEST_F(NewsFileTest, ReadResultNamesTheFileAndTheError) {
+  ParsedNewsFile news;
+  const NewsReadResult missing = ReadNewsFile("GZT.DAT", news);
+  EXPECT_EQ(missing.outcome, NewsReadOutcome::CannotOpen);
+  EXPECT_EQ(missing.file, "GZT.DAT");
+  EXPECT_EQ(missing.error, ENOENT);
+  EXPECT_EQ(missing.reason, "");
+
+  ASSERT_TRUE(std::filesystem::create_directory("GZT.DAT"));
+  const NewsReadResult directory = ReadNewsFile("GZT.DAT", news);
+  EXPECT_EQ(directory.outcome, NewsReadOutcome::CannotOpen);
+  EXPECT_EQ(directory.file, "GZT.DAT");
+  EXPECT_NE(directory.reason.find("GZT.DAT"), std::string::npos) << directory.reason;
+  ASSERT_TRUE(std::filesystem::remove("GZT.DAT"));
+
+  test::WriteFile("GZT.DAT", test::TextFixture("worked_example.dat.txt"));
+  const NewsReadResult read = ReadNewsFile("GZT.DAT", news);
+  EXPECT_EQ(read.outcome, NewsReadOutcome::Read);
+  EXPECT_EQ(read.error, 0);
+  EXPECT_EQ(news.messages.size(), 1u);
+}
+
 // Offsets and sizes name exactly each message's text, and together with the
 // marker, stamp and headline lines they cover the whole file.
 TEST_F(NewsFileTest, OffsetsAndSizesNameEachMessagesText) {
