@@ -81,7 +81,15 @@ struct Bench {
   explicit Bench(const std::string& text) {
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[text.size()] = 0x1A;
-    SetUpEditor(settings, st, 6, 7, 75, 23, 0x1F, 0x4F, true, false, true, 8, 73, 0, kCapacity, buffer.data());
+    EditorLayout layout;  // the message editor's area, modes and margin
+    layout.left = 6;
+    layout.top = 7;
+    layout.right = 75;
+    layout.bottom = 23;
+    layout.textAttr = 0x1F;
+    layout.controlAttr = 0x4F;
+    layout.margin = 73;
+    SetUpEditor(settings, st, layout, kCapacity, buffer.data());
   }
   // Moves to a line in the middle of the text, in the area's bottom row.
   void Begin(int line) {

@@ -245,8 +245,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (n < buffer.size() && !(flags & 0x40)) buffer[n] = 0x1A;
 
   EditorState st;
-  SetUpEditor(settings, st, left, top, right, bottom, textAttr, controlAttr, flags & 1, flags & 2, flags & 4, tabSize,
-              margin, maxLines, capacity, buffer.data());
+  EditorLayout layout;
+  layout.left = left;
+  layout.top = top;
+  layout.right = right;
+  layout.bottom = bottom;
+  layout.textAttr = textAttr;
+  layout.controlAttr = controlAttr;
+  layout.insertMode = flags & 1;
+  layout.autoIndent = flags & 2;
+  layout.wordWrap = flags & 4;
+  layout.tabSize = tabSize;
+  layout.margin = margin;
+  layout.maxLines = maxLines;
+  SetUpEditor(settings, st, layout, capacity, buffer.data());
   const std::string original(reinterpret_cast<const char*>(st.buffer), st.textLength - 1u);
   while (!in.Done()) term.Push(kKeys[in.Next() % kKeyCount]);
 

@@ -42,18 +42,19 @@ void MakeLineEnds(EditorState& st) {
 
 }  // namespace
 
-void SetUpEditor(const EditorSettings& settings, EditorState& st, int left, int top, int right, int bottom,
-                 TextAttr textAttr, TextAttr controlAttr, bool insertMode, bool autoIndent, bool wordWrap,
-                 int tabSize, int margin, int maxLines, int capacity, uint8_t* buffer) {
+void SetUpEditor(const EditorSettings& settings, EditorState& st, const EditorLayout& layout, int capacity,
+                 uint8_t* buffer) {
+  const int left = layout.left, right = layout.right, tabSize = layout.tabSize, maxLines = layout.maxLines;
+  int margin = layout.margin;
   st.left = static_cast<uint8_t>(left);
-  st.top = static_cast<uint8_t>(top);
+  st.top = static_cast<uint8_t>(layout.top);
   st.right = static_cast<uint8_t>(right);
-  st.bottom = static_cast<uint8_t>(bottom);
-  st.textAttr = textAttr;
-  st.controlAttr = controlAttr;
-  st.insertMode = insertMode;
-  st.autoIndent = autoIndent;
-  st.wordWrap = wordWrap;
+  st.bottom = static_cast<uint8_t>(layout.bottom);
+  st.textAttr = layout.textAttr;
+  st.controlAttr = layout.controlAttr;
+  st.insertMode = layout.insertMode;
+  st.autoIndent = layout.autoIndent;
+  st.wordWrap = layout.wordWrap;
   st.tabSize = static_cast<uint8_t>(tabSize < 1 ? 1 : (tabSize > 255 ? 255 : tabSize));
   int maxLen = settings.maxLineLength < 2 ? 2 : (settings.maxLineLength > 254 ? 254 : settings.maxLineLength);
   if (margin == 0) margin = right - left + 1;

@@ -11,11 +11,21 @@ namespace gzt {
 // first 0x1A; a buffer without one where a text may end (within capacity - 2
 // bytes), or starting with it, is made the empty text. A lone LF becomes a
 // CR LF line end as long as there is room, and a blank after that.
-// A margin of 0 means the width of the area; maxLines 0 or above 32,767
-// means 32,767.
-void SetUpEditor(const EditorSettings& settings, EditorState& state, int left, int top, int right, int bottom,
-                 TextAttr textAttr, TextAttr controlAttr, bool insertMode, bool autoIndent, bool wordWrap,
-                 int tabSize, int margin, int maxLines, int capacity, uint8_t* buffer);
+// Where and how the engine edits a text: the area (screen columns and rows),
+// its colours, the modes it starts in and the text's limits.
+struct EditorLayout {
+  int left = 1, top = 1, right = 80, bottom = 25;
+  TextAttr textAttr = 0x07;
+  TextAttr controlAttr = 0x70;
+  bool insertMode = true;
+  bool autoIndent = false;
+  bool wordWrap = true;
+  int tabSize = 8;
+  int margin = 0;    // 0: the width of the area
+  int maxLines = 0;  // 0 or above 32,767: 32,767
+};
+void SetUpEditor(const EditorSettings& settings, EditorState& state, const EditorLayout& layout, int capacity,
+                 uint8_t* buffer);
 
 // Edits until a quit or exit command and returns it. Position, view and
 // modes stay in the state, so a later call continues where this one ended.

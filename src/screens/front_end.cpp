@@ -57,6 +57,25 @@ WindowSpec EditWindow() {
   return PopupWindow(kEditWindowLeft, 6, kEditWindowRight, 24, " Edit News  \xFE <Esc> Quit \xFE <F1> Help \xFE <F2> Save ");
 }
 
+// The message text inside the window: white on blue, control bytes white on
+// red, insert and word wrap on, lines of up to 73 columns.
+EditorLayout MessageLayout() {
+  EditorLayout l;
+  l.left = kEditWindowLeft + 2;
+  l.top = 7;
+  l.right = kEditWindowRight - 2;
+  l.bottom = 23;
+  l.textAttr = 0x1F;
+  l.controlAttr = 0x4F;
+  l.insertMode = true;
+  l.autoIndent = false;
+  l.wordWrap = true;
+  l.tabSize = 8;
+  l.margin = 73;
+  l.maxLines = 32767;
+  return l;
+}
+
 void StopOnLoadResult(Kit& kit, int result, const std::string& name) {
   switch (result) {
     case kLoadBadPath: StopWithMessage(kit, name + " is an invalid pathname");
@@ -272,8 +291,7 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   settings.refusedControlBytes = NonTextControlBytes();
   settings.messageAttr = 0x0E;
   for (const Binding& b : kEditorBindings) BindKey(settings.keyTable, b.command, b.keyCount, b.first, b.second);
-  SetUpEditor(settings, editor.state, kEditWindowLeft + 2, 7, kEditWindowRight - 2, 23, 0x1F, 0x4F, true, false,
-              true, 8, 73, 32767, editor.capacity, editor.buffer.data());
+  SetUpEditor(settings, editor.state, MessageLayout(), editor.capacity, editor.buffer.data());
   editor.state.storeLimit = RoomForText(table, entry, headline);
   ClearHelpLine(kit);
   settings.maxLineLength = 127;

@@ -38,6 +38,25 @@ inline std::string L(const std::string& text) {
 constexpr int kLeft = 6, kTop = 7, kRight = 75, kBottom = 23;
 constexpr TextAttr kText = 0x1F, kControl = 0x4F;
 
+// The test area with the program's modes and limits (margin 73, no line
+// limit), control bytes in controlAttr.
+inline EditorLayout Layout(TextAttr controlAttr) {
+  EditorLayout l;
+  l.left = kLeft;
+  l.top = kTop;
+  l.right = kRight;
+  l.bottom = kBottom;
+  l.textAttr = kText;
+  l.controlAttr = controlAttr;
+  l.insertMode = true;
+  l.autoIndent = false;
+  l.wordWrap = true;
+  l.tabSize = 8;
+  l.margin = 73;
+  l.maxLines = 0;
+  return l;
+}
+
 struct Options {
   bool insert = true, autoIndent = false, wordWrap = true;
   int tabSize = 8, margin = 73, maxLines = 0, capacity = 4000;
@@ -62,8 +81,14 @@ class EditorTest : public KitTest {
     buffer.assign(static_cast<size_t>(o.capacity), 0xEE);
     std::copy(text.begin(), text.end(), buffer.begin());
     if (text.size() < buffer.size()) buffer[text.size()] = 0x1A;
-    SetUpEditor(settings, st, kLeft, kTop, kRight, kBottom, kText, kControl, o.insert, o.autoIndent, o.wordWrap,
-                o.tabSize, o.margin, o.maxLines, o.capacity, buffer.data());
+    EditorLayout layout = Layout(kControl);
+    layout.insertMode = o.insert;
+    layout.autoIndent = o.autoIndent;
+    layout.wordWrap = o.wordWrap;
+    layout.tabSize = o.tabSize;
+    layout.margin = o.margin;
+    layout.maxLines = o.maxLines;
+    SetUpEditor(settings, st, layout, o.capacity, buffer.data());
   }
 
   // Puts the cursor on a line and column before the run, with the line in

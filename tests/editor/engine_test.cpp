@@ -33,8 +33,7 @@ TEST_F(EngineTest, SetUpFindsTheTextAndCountsItsLines) {
     SCOPED_TRACE(c.name);
     buffer.assign(static_cast<size_t>(c.capacity), 0xEE);
     std::copy(c.bytes.begin(), c.bytes.begin() + std::min<size_t>(c.bytes.size(), buffer.size()), buffer.begin());
-    SetUpEditor(settings, st, kLeft, kTop, kRight, kBottom, kText, kControl, true, false, true, 8, 73, 0, c.capacity,
-                buffer.data());
+    SetUpEditor(settings, st, Layout(kControl), c.capacity, buffer.data());
     EXPECT_EQ(Text(), c.text);
     EXPECT_EQ(buffer[st.textLength - 1], 0x1A);
     EXPECT_EQ(st.lineCount, c.lines);
@@ -128,8 +127,7 @@ TEST_F(EngineTest, WithOneColourControlsShowAsThemselvesAndCtrlPIsRefused) {
   buffer[0] = 0x01;
   buffer[1] = 'b';
   buffer[2] = 0x1A;
-  SetUpEditor(settings, st, kLeft, kTop, kRight, kBottom, kText, kText, true, false, true, 8, 73, 0, 100,
-              buffer.data());
+  SetUpEditor(settings, st, Layout(kText), 100, buffer.data());
   StartAt(1, 3);
   Run(Ctrl('P') + Ctrl('A'));  // ^A is then word left
   EXPECT_EQ(Text(), "\x01" "b");
