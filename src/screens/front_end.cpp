@@ -254,9 +254,9 @@ bool SaveMessageText(Kit& kit, EditorState& state, EditFile& file, const std::st
   return true;
 }
 
-void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
-                     int entry, EditFile& file, bool& saved) {
-  saved = false;
+bool EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
+                     int entry, EditFile& file) {
+  bool saved = false;
   if (!kit.OpenWindow(EditWindow())) throw ProgramExit{1, {"The Edit News window does not fit on the screen."}};
   if (!editor.bufferAllocated) {
     editor.buffer.assign(kEditCapacity, 0);
@@ -274,13 +274,13 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
   if (result == kLoadRefused) {
     kit.CloseWindow();
     PressAnyKey(kit, refusal + (entry == kImportEntry ? " Not imported." : ""));
-    return;
+    return false;
   }
   if (result == kLoadBinary) {
     // Nothing of it would be text worth editing: the command ends unchanged.
     kit.CloseWindow();
     PressAnyKey(kit, name + " is not a text file (NUL bytes): not imported.");
-    return;
+    return false;
   }
 
   EditorSettings& settings = editor.settings;
@@ -351,6 +351,7 @@ void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
     throw;
   }
   kit.CloseWindow();
+  return saved;
 }
 
 }  // namespace gzt

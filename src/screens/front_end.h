@@ -38,14 +38,14 @@ struct MessageEditor {
 // Edits the text of a table entry (0 a new message, 1-55 a message of the
 // named news file) or, for kImportEntry and kSavedTextEntry, of the whole
 // named file, in the "Edit News" window. Each save writes the text to file;
-// saved is true when that happened during the call. The status line shows the
+// true when that happened during the call. The status line shows the
 // headline of the entry (entry 0 for an import or a saved text). Load
 // failures end the program with a message; a failed save is shown and the
 // Sysop goes on editing. When the session ends under the editor (hang-up,
 // SIGTERM), the text as it stands is written to file before SessionEnded
 // goes on to end the program.
-void EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table, const std::string& fileName,
-                     int entry, EditFile& file, bool& saved);
+[[nodiscard]] bool EditMessageText(Kit& kit, MessageEditor& editor, const MessageTable& table,
+                                   const std::string& fileName, int entry, EditFile& file);
 
 // Writes the buffer to file with "Saving message..." on row 1. On a failure
 // row 1 says "Cannot save: <reason>. Press any key...", the buffer stays as

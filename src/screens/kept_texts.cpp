@@ -140,9 +140,7 @@ bool EditAgain(Kit& kit, MessageSession& news, MessageEditor& editor, EditFile& 
     return false;
   }
   news.messageTable[0].Headline = t.headline;
-  bool saved = false;
-  EditMessageText(kit, editor, news.messageTable, file.path(), kSavedTextEntry, file, saved);
-  if (!saved) {
+  if (!EditMessageText(kit, editor, news.messageTable, file.path(), kSavedTextEntry, file)) {
     Kept(kit, file);
     return true;
   }

@@ -156,9 +156,7 @@ bool EnterHeadline(Kit& kit, MessageTable& table, MessageEditor& editor, const s
   if (end == LineInputEnd::Esc) return false;
   table[index == kImportIndex ? 0 : static_cast<size_t>(index)].Headline = headline;
   if (beforeEditor && !beforeEditor()) return false;
-  bool saved = false;
-  EditMessageText(kit, editor, table, sourceName, index, file, saved);
-  return saved;
+  return EditMessageText(kit, editor, table, sourceName, index, file);
 }
 
 void AddNewMessage(Kit& kit, MessageSession& news, MessageEditor& editor) {

@@ -137,9 +137,7 @@ class StoredThroughSaveTest : public KitTest {
   EditFile file;
   std::string Save(const std::string& name, int entry, const std::vector<KeyWord>& keys) {
     term.keys.assign(keys.begin(), keys.end());
-    bool saved = false;
-    EditMessageText(kit, editor, table, name, entry, file, saved);
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(EditMessageText(kit, editor, table, name, entry, file));
     EXPECT_TRUE(term.keys.empty());
     EXPECT_TRUE(file.written());
     if (!file.written()) return "";

@@ -42,8 +42,7 @@ class EditMessageTest : public test::KitTest {
   }
   void Keys(const std::vector<KeyWord>& ks) { term.keys.assign(ks.begin(), ks.end()); }
   bool Edit(const std::string& name, int entry) {
-    bool saved = true;
-    EditMessageText(kit, editor, table, name, entry, file, saved);
+    const bool saved = EditMessageText(kit, editor, table, name, entry, file);
     EXPECT_TRUE(term.keys.empty()) << term.keys.size() << " keys left";
     return saved;
   }
@@ -408,8 +407,7 @@ TEST_F(EditMessageTest, AnEndedSessionKeepsTheTextAndHeadline) {
     Keys(c.keys);
     // The kit remembers a session that ended: each case is a session of its own.
     Kit session(term, clock);
-    bool saved = false;
-    EXPECT_THROW(EditMessageText(session, editor, table, "GZT.DAT", 0, file, saved), SessionEnded);
+    EXPECT_THROW(static_cast<void>(EditMessageText(session, editor, table, "GZT.DAT", 0, file)), SessionEnded);
     SavedText t;
     ASSERT_EQ(SavedFiles().size(), 1u);
     ASSERT_TRUE(ParseSavedText(test::ReadFile(file.path()), t));
