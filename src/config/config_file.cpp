@@ -132,29 +132,37 @@ void LoadConfig(NewsConfig& config) {
 
 std::string ConfigFileToSave() { return FindOnPath(kConfigFileName).fullName; }
 
-std::string WriteConfigFile(const NewsConfig& config, const std::string& name, ProgramExit* stop) {
+ConfigWriteResult WriteConfigFile(const NewsConfig& config, const std::string& name) {
+  ConfigWriteResult result;
+  const auto fail = [&](int err) {
+    result.outcome = ConfigWriteOutcome::NotWritten;
+    result.file = name;
+    result.error = err;
+    result.reason = name + ": " + std::strerror(err);
+  };
   // Replaced whole, so a full disk or a file size limit during the save
   // leaves the previous configuration intact instead of a truncated file.
   try {
     ReplacementFile file;
     if (!file.Create(name)) {
-      const std::string why = name + ": " + std::strerror(errno);
-      if (stop) *stop = ProgramExit{1, {"Error writing to file", why}};
-      return why;
+      fail(errno);
+      result.stop = ProgramExit{1, {"Error writing to file", result.reason}};
+      return result;
     }
     file.out.Put(ConfigFileBytes(config));
     file.Close();
     file.Commit();
   } catch (const ProgramExit& e) {
-    if (stop) *stop = e;
-    return name + ": " + std::strerror(e.code);
+    // A failed write or close ends with its I/O error as the exit code.
+    fail(e.code);
+    result.stop = e;
   }
-  return std::string();
+  return result;
 }
 
 void SaveConfig(const NewsConfig& config) {
-  ProgramExit stop;
-  if (!WriteConfigFile(config, ConfigFileToSave(), &stop).empty()) throw stop;
+  const ConfigWriteResult written = WriteConfigFile(config, ConfigFileToSave());
+  if (written.outcome != ConfigWriteOutcome::Written) throw written.stop;
 }
 
 }  // namespace gzt

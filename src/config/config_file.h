@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sys/file_result.h"
 #include "sys/line_reader.h"
 
 #include "config/news_config.h"
@@ -54,8 +55,13 @@ void SaveConfig(const NewsConfig& config);
 // The gzt.cnf that SaveConfig writes.
 std::string ConfigFileToSave();
 // Writes the record to the named file, replaced whole (a failure leaves the
-// old file as it was). Empty when done, else the file and the system's
-// reason; *stop then holds what SaveConfig stops with.
-std::string WriteConfigFile(const NewsConfig& config, const std::string& name, ProgramExit* stop = nullptr);
+// old file as it was). NotWritten with the file, the system's error number,
+// the file and the system's reason as the text, and in stop what SaveConfig
+// ends the program with.
+enum class ConfigWriteOutcome { Written, NotWritten };
+struct ConfigWriteResult : FileResult<ConfigWriteOutcome> {
+  ProgramExit stop;
+};
+ConfigWriteResult WriteConfigFile(const NewsConfig& config, const std::string& name);
 
 }  // namespace gzt

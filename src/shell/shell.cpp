@@ -29,9 +29,9 @@ constexpr size_t kQuestionWidth = 74;  // the default answer follows: " [Y]  "
 // False when the Sysop goes back to the menu.
 bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
   const std::string name = ConfigFileToSave();
-  ProgramExit stop;
-  std::string why = WriteConfigFile(config, name, &stop);
-  if (why.empty()) return true;
+  ConfigWriteResult written = WriteConfigFile(config, name);
+  if (written.outcome == ConfigWriteOutcome::Written) return true;
+  std::string why = written.reason;
   const std::string here = kConfigFileName;
   if (name != here) {
     const bool tryHere =
@@ -39,9 +39,9 @@ bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
                                kQuestionAttr, 'Y');
     ClearHelpLine(kit);
     if (tryHere) {
-      const std::string hereWhy = WriteConfigFile(config, here, &stop);
-      if (hereWhy.empty()) return true;
-      why = hereWhy;
+      written = WriteConfigFile(config, here);
+      if (written.outcome == ConfigWriteOutcome::Written) return true;
+      why = written.reason;
     }
   }
   if (canAsk) {
@@ -51,7 +51,7 @@ bool SaveConfigAtExit(Kit& kit, const NewsConfig& config, bool canAsk) {
     ClearHelpLine(kit);
     if (!leave) return false;
   }
-  throw stop;
+  throw written.stop;
 }
 
 }  // namespace
