@@ -368,12 +368,8 @@ RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, b
     ansiCopy.Close();
     asciiCopy.Close();
   }
-  ansi.Commit();
-  ascii.Commit();
-  if (withCopies) {
-    ansiCopy.Commit();
-    asciiCopy.Commit();
-  }
+  ReplacementFile::CommitTogether({&ansi, &ascii});
+  if (withCopies) ReplacementFile::CommitTogether({&ansiCopy, &asciiCopy});
   result.messages = static_cast<int>(news.messages.size());
   result.outcome = withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
   return result;

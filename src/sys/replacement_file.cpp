@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "sys/file_place.h"
 #include "sys/program_exit.h"
@@ -105,15 +107,29 @@ void ReplacementFile::Close() {
   out.Close();
 }
 
-void ReplacementFile::Commit() {
+void ReplacementFile::Rename() {
   if (::rename(tempName_.c_str(), name_.c_str()) != 0) StopOnIoError("renaming", name_, errno);
   tempName_.clear();
   Forget(slot_);
   slot_ = -1;
   if (holdFd_ >= 0) ::close(holdFd_);
   holdFd_ = -1;
-  const int err = SyncDirectoryOf(name_);
-  if (err != 0) StopOnIoError("flushing the directory of", name_, err);
+}
+
+void ReplacementFile::Commit() { CommitTogether({this}); }
+
+void ReplacementFile::CommitTogether(std::initializer_list<ReplacementFile*> files) {
+  for (ReplacementFile* f : files) f->Rename();
+  // A power cut may lose a rename the directory's flush has not covered:
+  // each file is then its old self, already whole on disk, or its new one.
+  std::vector<std::string> synced;
+  for (ReplacementFile* f : files) {
+    const std::string dir = DirectoryToOpen(f->name_);
+    if (std::find(synced.begin(), synced.end(), dir) != synced.end()) continue;
+    synced.push_back(dir);
+    const int err = SyncDirectoryOf(f->name_);
+    if (err != 0) StopOnIoError("flushing the directory of", f->name_, err);
+  }
 }
 
 }  // namespace gzt

@@ -7,6 +7,7 @@
 // process (it holds an flock while in use) is removed by the next Create of
 // the same name.
 #pragma once
+#include <initializer_list>
 #include <string>
 
 #include "sys/file_writer.h"
@@ -38,6 +39,10 @@ class ReplacementFile {
   void Close();
   // Puts the new file in place of the old one, and flushes the directory.
   void Commit();
+  // Puts each file in place, in order, then flushes each directory once:
+  // files written together (both bulletins) cost one flush of their
+  // directory, not one each.
+  static void CommitTogether(std::initializer_list<ReplacementFile*> files);
 
   FileWriter out;
 
@@ -46,6 +51,8 @@ class ReplacementFile {
   std::string tempName_;
   int slot_ = -1;  // where a signal finds the temporary's name
   int holdFd_ = -1;  // holds the temporary's flock until it is in place
+
+  void Rename();
 };
 
 }  // namespace gzt
