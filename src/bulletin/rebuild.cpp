@@ -285,8 +285,12 @@ RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, b
   return RebuildOutputFiles(tpl, config, centerText, Utf8CopyNames{});
 }
 
-RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
-                                 const Utf8CopyNames& copies) {
+namespace {
+
+// The writers below stop with a ProgramExit on a failed write; the
+// temporaries are gone by the time it reaches RebuildOutputFiles, which
+// returns it as the result.
+RebuildResult Build(StyleTemplate& tpl, const NewsConfig& config, bool centerText, const Utf8CopyNames& copies) {
   const std::string ansiName = config.outputPath + config.ansiFileName;
   const std::string asciiName = config.outputPath + config.asciiFileName;
   BuildStyleTemplate(tpl, config);
@@ -297,7 +301,12 @@ RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, b
     ProgramExit stop{1,
                      {"ExistOnPath but other error", "FullName=" + newsName, "IoResult=" + std::to_string(read.error)}};
     if (!read.reason.empty()) stop.lines.push_back(read.reason);
-    throw stop;
+    RebuildResult failed;
+    failed.outcome = RebuildOutcome::IoFailure;
+    failed.file = newsName;
+    failed.error = read.error;
+    failed.stop = stop;
+    return failed;
   }
   RebuildResult result;
   if (news.preamble.empty() && news.messages.empty()) {
@@ -373,6 +382,21 @@ RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, b
   result.messages = static_cast<int>(news.messages.size());
   result.outcome = withCopies || copies.ansiName.empty() ? RebuildOutcome::Built : RebuildOutcome::BuiltWithoutCopies;
   return result;
+}
+
+}  // namespace
+
+RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText,
+                                 const Utf8CopyNames& copies) {
+  try {
+    return Build(tpl, config, centerText, copies);
+  } catch (const ProgramExit& e) {
+    RebuildResult result;
+    result.outcome = RebuildOutcome::IoFailure;
+    result.error = e.code;
+    result.stop = e;
+    return result;
+  }
 }
 
 }  // namespace gzt

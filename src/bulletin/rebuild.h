@@ -13,15 +13,19 @@ namespace gzt {
 // text centred or left-justified. Each file is written to a temporary file
 // beside it and renamed over it once complete, so the BBS never shows a half
 // bulletin and a failed rebuild leaves the previous files as they were.
-// Reads the news file as the index does. I/O failures stop the program; an
-// output file that cannot be made at all is CannotCreate, with its name, the
-// system's error number and the program's words for it.
-// NotWritten is the command's: the rebuild failed and it said so, the
-// previous bulletins left as they were.
-enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies, CannotCreate, NotWritten };
+// Reads the news file as the index does. An output file that cannot be made
+// at all is CannotCreate, with its name, the system's error number and the
+// program's words for it. A news file that cannot be read, or a bulletin
+// that cannot be written whole (a full disk, a file size limit), is
+// IoFailure, with the report a stop of the program would give (its code is
+// the system's error number, or 1). Either way the previous bulletins stay as
+// they were.
+// NotWritten is the command's: the rebuild failed and it said so.
+enum class RebuildOutcome { Built, EmptyNewsFile, BuiltWithoutCopies, CannotCreate, IoFailure, NotWritten };
 
 struct RebuildResult : FileResult<RebuildOutcome> {
   int messages = 0;  // published, once built
+  ProgramExit stop;  // IoFailure: the report, and the exit code a job ends with
 };
 
 RebuildResult RebuildOutputFiles(StyleTemplate& tpl, const NewsConfig& config, bool centerText);

@@ -89,20 +89,18 @@ int Rebuild(const NewsConfig& config, const CommandLine& cl, std::FILE* err) {
     copies.ansiName = cl.utf8AnsiFile.empty() ? config.outputPath + config.ansiFileName + ".utf8" : cl.utf8AnsiFile;
     copies.asciiName = cl.utf8AsciiFile.empty() ? config.outputPath + config.asciiFileName + ".utf8" : cl.utf8AsciiFile;
   }
-  try {
-    RemoveReplacementsOnSignal();
-    const RebuildResult r = RebuildOutputFiles(tpl, config, cl.center, copies);
-    if (r.outcome == RebuildOutcome::BuiltWithoutCopies)
-      return Fail(err, kExitUtf8Copies,
-                  "cannot write " + r.file + ": " + std::strerror(r.error) +
-                      "; the bulletin files are written, their UTF-8 copies are unchanged");
-    // One line: the file and the reason, not the full-screen program's words.
-    if (r.outcome == RebuildOutcome::CannotCreate)
-      return Fail(err, kExitCannotCreate,
-                  "cannot write " + r.file + ": " + std::strerror(r.error) +
-                      "; the previous bulletin files are unchanged");
-  } catch (const ProgramExit& e) {
-    Report(err, e);
+  RemoveReplacementsOnSignal();
+  const RebuildResult r = RebuildOutputFiles(tpl, config, cl.center, copies);
+  if (r.outcome == RebuildOutcome::BuiltWithoutCopies)
+    return Fail(err, kExitUtf8Copies,
+                "cannot write " + r.file + ": " + std::strerror(r.error) +
+                    "; the bulletin files are written, their UTF-8 copies are unchanged");
+  // One line: the file and the reason, not the full-screen program's words.
+  if (r.outcome == RebuildOutcome::CannotCreate)
+    return Fail(err, kExitCannotCreate,
+                "cannot write " + r.file + ": " + std::strerror(r.error) + "; the previous bulletin files are unchanged");
+  if (r.outcome == RebuildOutcome::IoFailure) {
+    Report(err, r.stop);
     return Fail(err, kExitCannotCreate,
                 "cannot write " + config.outputPath + config.ansiFileName + " and " + config.outputPath +
                     config.asciiFileName + "; the previous bulletin files are unchanged");

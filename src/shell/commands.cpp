@@ -134,13 +134,12 @@ CommandOutcome DispatchCommand(App& app, uint32_t key) {
 }
 
 RebuildOutcome RebuildOutputFilesCommand(Kit& kit, BulletinSession& bulletins, const NewsConfig& usable) {
-  RebuildResult result;
-  try {
-    result = RebuildOutputFiles(bulletins.styleTemplate, usable, bulletins.centerText);
-  } catch (const ProgramExit& e) {
-    const std::string head = e.lines.size() > 1 ? e.lines[0] + ": " : std::string();
+  const RebuildResult result = RebuildOutputFiles(bulletins.styleTemplate, usable, bulletins.centerText);
+  if (result.outcome == RebuildOutcome::IoFailure) {
+    const std::vector<std::string>& lines = result.stop.lines;
+    const std::string head = lines.size() > 1 ? lines[0] + ": " : std::string();
     std::string rest;
-    for (size_t i = head.empty() ? 0 : 1; i < e.lines.size(); ++i) rest += (rest.empty() ? "" : ": ") + e.lines[i];
+    for (size_t i = head.empty() ? 0 : 1; i < lines.size(); ++i) rest += (rest.empty() ? "" : ": ") + lines[i];
     PressAnyKey(kit, FitOnRow(head, rest, ""));
     return RebuildOutcome::NotWritten;
   }

@@ -272,14 +272,13 @@ TEST_F(RebuildTest, AFileEndingAtOnceWith1AIsEmpty) {
 }
 
 TEST_F(RebuildTest, MissingNewsFileStopsWithItsNameAndError) {
-  try {
-    Rebuild(BaseConfig(kPrinterPaper), false);
-    FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 1);
-    EXPECT_EQ(e.lines, (std::vector<std::string>{"ExistOnPath but other error", "FullName=GZT.DAT",
-                                                 "IoResult=" + std::to_string(ENOENT)}));
-  }
+  const RebuildResult r = Rebuild(BaseConfig(kPrinterPaper), false);
+  EXPECT_EQ(r.outcome, RebuildOutcome::IoFailure);
+  EXPECT_EQ(r.file, "GZT.DAT");
+  EXPECT_EQ(r.error, ENOENT);
+  EXPECT_EQ(r.stop.code, 1);
+  EXPECT_EQ(r.stop.lines, (std::vector<std::string>{"ExistOnPath but other error", "FullName=GZT.DAT",
+                                                    "IoResult=" + std::to_string(ENOENT)}));
 }
 
 // An output file that cannot be made: the rebuild says which and why, and
@@ -327,12 +326,11 @@ TEST_F(RebuildTest, FailedWriteStopsWithTheErrorAndLeavesThePreviousFiles) {
   WriteFile("GZT.DAT", news);
   WriteFile("GZT.ANS", "old ansi");
   WriteFile("GZT.ASC", "old ascii");
-  try {
+  {
     FileSizeLimit limit(20000);
-    Rebuild(BaseConfig(kDriveIn), false);
-    FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, EFBIG);
+    const RebuildResult r = Rebuild(BaseConfig(kDriveIn), false);
+    EXPECT_EQ(r.outcome, RebuildOutcome::IoFailure);
+    EXPECT_EQ(r.stop.code, EFBIG);
   }
   EXPECT_EQ(ReadFile("GZT.ANS"), "old ansi");
   EXPECT_EQ(ReadFile("GZT.ASC"), "old ascii");

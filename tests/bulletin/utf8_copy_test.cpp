@@ -185,13 +185,13 @@ TEST_F(Utf8CopyTest, AFailedWriteOfACopyLeavesEveryFileAsItWas) {
   RebuildOutputFiles(probe, test::FixtureConfig("", kDriveIn), false);
   const off_t ansiSize = static_cast<off_t>(ReadFile("GZT.ANS").size());
   for (const char* name : {"GZT.ANS", "GZT.ASC"}) WriteFile(name, "old");
-  try {
+  {
     // Room for the bulletin, not for its copy (three bytes a frame character).
     FileSizeLimit limit(static_cast<rlim_t>(ansiSize + 100));
-    Rebuild(test::FixtureConfig("", kDriveIn), false);
-    FAIL() << "no stop";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, EFBIG);
+    const RebuildResult r =
+        RebuildOutputFiles(tpl, test::FixtureConfig("", kDriveIn), false, Utf8CopyNames{"GZT.ANS.utf8", "GZT.ASC.utf8"});
+    EXPECT_EQ(r.outcome, RebuildOutcome::IoFailure);
+    EXPECT_EQ(r.stop.code, EFBIG);
   }
   for (const char* name : {"GZT.ANS", "GZT.ASC", "GZT.ANS.utf8", "GZT.ASC.utf8"}) EXPECT_EQ(ReadFile(name), "old") << name;
   EXPECT_EQ(FilesIn("."), 5u) << "no temporary stays";
