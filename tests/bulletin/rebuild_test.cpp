@@ -1,7 +1,5 @@
 #include "bulletin/rebuild.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "store/news_file.h"
 #include "sys/program_exit.h"
 #include "support/bulletin_checks.h"
+#include "support/file_size_limit.h"
 #include "support/fixture_config.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
@@ -22,6 +21,7 @@ namespace {
 using test::ReadFile;
 using test::SplitCrLf;
 using test::TextFixture;
+using test::FileSizeLimit;
 using test::WriteFile;
 
 const std::string kMarker = "\xFE\xFD\xFE\xFD";
@@ -299,26 +299,6 @@ TEST_F(RebuildTest, UncreatableOutputIsReportedAndLeavesThePreviousFiles) {
   c.outputPath = "missing/";
   EXPECT_EQ(Rebuild(c, false).outcome, RebuildOutcome::CannotCreate);
 }
-
-// A full disk: the file size limit makes every write beyond it fail.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
 
 TEST_F(RebuildTest, FailedWriteStopsWithTheErrorAndLeavesThePreviousFiles) {
   std::string news;

@@ -2,8 +2,6 @@
 // speaks UTF-8, written in the rebuild's pass and replaced as the bulletins are.
 #include "bulletin/utf8_copy.h"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <ostream>
 
 #include "bulletin/rebuild.h"
+#include "support/file_size_limit.h"
 #include "support/fixture_config.h"
 #include "support/fixture_text.h"
 #include "support/test_env.h"
@@ -20,6 +19,7 @@
 namespace gzt {
 namespace {
 
+using test::FileSizeLimit;
 using test::Fixture;
 using test::ReadFile;
 using test::TextFixture;
@@ -154,25 +154,6 @@ TEST_F(Utf8CopyTest, AnUncreatableCopyLeavesTheCopiesOutButNotTheBulletins) {
   EXPECT_EQ(ReadFile("GZT.ANS.utf8"), "old copy");
   EXPECT_EQ(FilesIn("."), 5u) << "GZT.DAT, both bulletins, the old copy and the directory; no temporary";
 }
-
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit r = old_;
-    r.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
 
 // A copy that cannot be written whole (it is the larger file) stops the
 // rebuild: nothing is put in place, neither bulletins nor copies.

@@ -1,11 +1,9 @@
 #include "store/news_file.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -14,6 +12,7 @@
 #include "store/news_limits.h"
 #include "sys/program_exit.h"
 #include "support/fixture_text.h"
+#include "support/file_size_limit.h"
 #include "support/test_env.h"
 
 namespace gzt {
@@ -507,19 +506,15 @@ TEST_F(NewsFileTest, CopyFileBytesNeverReportsAShortCopyAsDone) {
   WriteFile("src", std::string(5000, 'a'));
   WriteFile("dst", "old");
   // A file size limit fails the copy's writes part way, as a full disk does.
-  struct rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  const struct rlimit small{1024, old.rlim_max};
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   int code = 0;
-  try {
-    CopyFileBytes("src", "dst");
-  } catch (const ProgramExit& e) {
-    code = e.code;
+  {
+    test::FileSizeLimit limit(1024);
+    try {
+      CopyFileBytes("src", "dst");
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
   }
-  ::setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
   EXPECT_EQ(code, EFBIG) << "a short copy stops the program";
   // A device is no news file: nothing is written into it in place.
   EXPECT_THROW(CopyFileBytes("src", "/dev/full"), ProgramExit);
