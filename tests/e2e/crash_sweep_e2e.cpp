@@ -8,13 +8,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "config/config_file.h"
 #include "e2e/pty_harness.h"
+#include "e2e/strace_calls.h"
 #include "support/test_env.h"
 
 namespace gzt::e2e {
@@ -24,22 +23,6 @@ using test::ReadFile;
 using test::WriteFile;
 
 const std::string kMarker = "\xFE\xFD\xFE\xFD";
-// Every call that creates, writes, flushes, renames, truncates or removes a
-// file (openat included: it creates the temporaries).
-const char* const kFileCalls[] = {"openat",    "write",    "pwrite64", "fsync",  "fdatasync",
-                                  "rename",    "renameat", "renameat2", "unlink", "unlinkat",
-                                  "ftruncate", "fallocate", "fchmod",  "fchown"};
-
-std::string CallList() {
-  std::string list;
-  for (const char* c : kFileCalls) list += std::string(list.empty() ? "" : ",") + c;
-  return list;
-}
-
-bool StraceWorks() {
-  return std::system("strace -f -qq -o /dev/null -e trace=write /bin/true >/dev/null 2>&1") == 0;
-}
-
 std::string FortyMessages() {
   std::string file;
   for (int k = 1; k <= 40; ++k) {
@@ -76,22 +59,12 @@ class CrashSweepE2E : public ::testing::Test {
   }
 
   // How often the change makes each file call.
-  std::map<std::string, int> CountCalls(const std::string& args) {
+  std::map<std::string, int> CountCallsOf(const std::string& args) {
     const std::string at = dir.File("count");
     Fresh(at);
     const std::string log = dir.File("calls.log");
-    EXPECT_EQ(Run(at, "strace -f -qq -o '" + log + "' -e trace=" + CallList(), args), 0);
-    std::map<std::string, int> counts;
-    std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream words(line);
-      std::string first;
-      words >> first;
-      if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) words >> first;  // a pid
-      const size_t paren = first.find('(');
-      if (paren != std::string::npos) ++counts[first.substr(0, paren)];
-    }
-    return counts;
+    EXPECT_EQ(Run(at, "strace -f -qq -o '" + log + "' -e trace=" + FileCallList(), args), 0);
+    return CountCalls(log);
   }
 
   // A normal start (answering the notice of a finished update) and exit.
@@ -120,7 +93,7 @@ class CrashSweepE2E : public ::testing::Test {
     const std::string expected = ReadFile(expectedAt + "/GZT.DAT");
     ASSERT_NE(expected, old);
 
-    const std::map<std::string, int> counts = CountCalls(args);
+    const std::map<std::string, int> counts = CountCallsOf(args);
     int points = 0, asOld = 0, asNew = 0, finishedOnStart = 0;
     const std::string at = dir.File("run");
     for (const auto& [call, count] : counts) {

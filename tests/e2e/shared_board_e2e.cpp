@@ -16,13 +16,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
-#include <sstream>
 
 #include "config/config_file.h"
 #include "e2e/pty_harness.h"
+#include "e2e/strace_calls.h"
 #include "support/test_env.h"
 
 namespace gzt::e2e {
@@ -32,20 +30,6 @@ using test::ReadFile;
 using test::WriteFile;
 
 const std::string kMarker = "\xFE\xFD\xFE\xFD";
-const char* const kFileCalls[] = {"openat",    "write",    "pwrite64", "fsync",     "fdatasync", "rename",
-                                  "renameat",  "renameat2", "unlink",  "unlinkat", "ftruncate", "fallocate",
-                                  "fchmod",    "fchown"};
-
-std::string CallList() {
-  std::string list;
-  for (const char* c : kFileCalls) list += std::string(list.empty() ? "" : ",") + c;
-  return list;
-}
-
-bool StraceWorks() {
-  return std::system("strace -f -qq -o /dev/null -e trace=write /bin/true >/dev/null 2>&1") == 0;
-}
-
 bool MountTmpfs(const std::string& dir) {
   static const bool privateNamespace = [] {
     if (::unshare(CLONE_NEWNS) != 0) return false;
@@ -68,21 +52,6 @@ std::string Messages(int count, const std::string& tag) {
 int Shell(const std::string& cmd) {
   const int status = std::system(cmd.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// How often a command makes each file call.
-std::map<std::string, int> CountCalls(const std::string& log) {
-  std::map<std::string, int> counts;
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string first;
-    words >> first;
-    if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) words >> first;  // a pid
-    const size_t paren = first.find('(');
-    if (paren != std::string::npos) ++counts[first.substr(0, paren)];
-  }
-  return counts;
 }
 
 bool NoJournalLeft(const std::string& at) {
@@ -138,7 +107,7 @@ TEST_F(SharedBoardE2E, NewsFileAlongPathKilledAtEachCall) {
 
     fresh();
     const std::string log = dir.File("calls.log");
-    ASSERT_EQ(Shell("cd '" + one + "' && " + path + " strace -f -qq -o '" + log + "' -e trace=" + CallList() + " " +
+    ASSERT_EQ(Shell("cd '" + one + "' && " + path + " strace -f -qq -o '" + log + "' -e trace=" + FileCallList() + " " +
                     Driver(args) + " >/dev/null 2>&1"),
               0);
     for (const auto& [call, count] : CountCalls(log)) {
@@ -225,7 +194,7 @@ TEST_F(SharedBoardE2E, TwoAccountsInASetgidDirectoryKilledAtEachCall) {
     ASSERT_NE(expected, old);
     fresh();
     const std::string log = dir.File("calls.log");
-    ASSERT_EQ(Shell(cd + "strace -f -qq -o '" + log + "' -e trace=" + CallList() + " " + as(kUserA) + Driver(args) +
+    ASSERT_EQ(Shell(cd + "strace -f -qq -o '" + log + "' -e trace=" + FileCallList() + " " + as(kUserA) + Driver(args) +
                     " >/dev/null 2>&1"),
               0);
     for (const auto& [call, count] : CountCalls(log)) {
