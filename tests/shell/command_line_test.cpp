@@ -25,6 +25,21 @@ ParseCase Usage(std::vector<const char*> args, std::string error) {
   return {std::move(args), RunMode::UsageError, false, false, "", std::move(error)};
 }
 
+// The words after the program's name, parsed as main gets them.
+CommandLine Parse(const std::vector<const char*>& args) {
+  std::vector<const char*> argv{"gazetron"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+// "gazetron -r left", for the trace of a failed case.
+std::string Shown(const std::vector<const char*>& args) {
+  std::string shown = "gazetron";
+  for (const char* a : args) shown += std::string(" ") + a;
+  return shown;
+}
+
 TEST(CommandLine, EachFormParsesToItsJobOrOneLineOfWhyNot) {
   using M = RunMode;
   const ParseCase cases[] = {
@@ -67,15 +82,8 @@ TEST(CommandLine, EachFormParsesToItsJobOrOneLineOfWhyNot) {
   };
   for (int round = 0; round < 2; ++round)  // a second parse starts afresh
     for (const ParseCase& c : cases) {
-      std::vector<const char*> argv{"gazetron"};
-      std::string shown;
-      for (const char* a : c.args) {
-        argv.push_back(a);
-        shown += std::string(" ") + a;
-      }
-      argv.push_back(nullptr);
-      SCOPED_TRACE("gazetron" + shown);
-      const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+      SCOPED_TRACE(Shown(c.args));
+      const CommandLine cl = Parse(c.args);
       EXPECT_EQ(cl.mode, c.mode);
       EXPECT_EQ(cl.error, c.error);
       if (c.mode != RunMode::Batch) continue;
@@ -105,10 +113,7 @@ TEST(CommandLine, FitPagesGoesWithARebuildAndTakesRowsUpTo255) {
       {{"--p", "x.png"}, -1, ""},  // --png, as before: no other option starts so
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"gazetron"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.push_back(nullptr);
-    const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    const CommandLine cl = Parse(c.args);
     SCOPED_TRACE(c.args.front());
     EXPECT_EQ(cl.error, c.error);
     EXPECT_EQ(cl.mode, c.error.empty() ? RunMode::Batch : RunMode::UsageError);
@@ -142,15 +147,8 @@ TEST(CommandLine, DirectoriesAreKeptInTheirOrderForEveryMode) {
       {{"-C", "bbs", "extra"}, RunMode::UsageError, {"bbs"}, "unexpected argument 'extra'"},
   };
   for (const Case& c : cases) {
-    std::vector<const char*> argv{"gazetron"};
-    std::string shown;
-    for (const char* a : c.args) {
-      argv.push_back(a);
-      shown += std::string(" ") + a;
-    }
-    argv.push_back(nullptr);
-    SCOPED_TRACE("gazetron" + shown);
-    const CommandLine cl = ParseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+    SCOPED_TRACE(Shown(c.args));
+    const CommandLine cl = Parse(c.args);
     EXPECT_EQ(cl.mode, c.mode);
     EXPECT_EQ(cl.error, c.error);
     if (c.mode != RunMode::UsageError) {
