@@ -9,6 +9,7 @@
 #include "editor/find.h"
 #include "editor/host_text.h"
 #include "editor/line_ops.h"
+#include "sys/file_writer.h"
 
 namespace gzt {
 
@@ -145,17 +146,7 @@ void WriteBlockCommand(EditorRun& run, uint8_t) {
     ReportEditorError(run, kErrCannotWrite);
     return;
   }
-  size_t done = 0;
-  bool failed = false;
-  while (done < block.size()) {
-    ssize_t n = ::write(fd, block.data() + done, block.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = true;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool failed = WriteAll(fd, block) != 0;
   if (::close(fd) != 0) failed = true;
   if (failed) ReportEditorError(run, kErrCannotWrite);
 }

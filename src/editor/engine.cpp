@@ -9,6 +9,7 @@
 #include "editor/commands.h"
 #include "editor/line_ops.h"
 #include "editor/undo.h"
+#include "sys/file_writer.h"
 
 namespace gzt {
 
@@ -188,18 +189,7 @@ EditCommand RunEditor(Kit& kit, const EditorSettings& settings, EditorState& sta
 int WriteTextFile(EditorState& state, const std::string& fileName) {
   int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (fd < 0) return 6;
-  size_t total = state.textLength, done = 0;
-  bool failed = false;
-  while (done < total) {
-    ssize_t n = ::write(fd, state.buffer + done, total - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed = true;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (failed) {
+  if (WriteAll(fd, reinterpret_cast<const char*>(state.buffer), state.textLength) != 0) {
     ::close(fd);
     return 7;
   }

@@ -14,6 +14,7 @@
 #include "store/news_file.h"
 #include "store/news_journal.h"
 #include "sys/file_place.h"
+#include "sys/file_writer.h"
 #include "sys/stale_temporaries.h"
 
 namespace gzt {
@@ -90,18 +91,6 @@ bool ParseTrailer(const std::string& bytes, size_t end, const std::string& endLi
   t.text = bytes.substr(0, end);
   out = std::move(t);
   return true;
-}
-
-int WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
 }
 
 // The new directory entry must reach the disk too, or a power cut could

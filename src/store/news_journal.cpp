@@ -141,17 +141,6 @@ void WriteInPlace(const std::string& content, const std::string& newsName) {
   if (::close(fd) != 0) StopOnIoError("closing", newsName, errno);
 }
 
-int WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 // Reads a plain file whole; 0 or the errno value.
 int ReadJournal(const std::string& journal, std::string& bytes, struct stat& st) {
   const int fd = ::open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

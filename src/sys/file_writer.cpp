@@ -9,16 +9,20 @@
 
 namespace gzt {
 
-void WriteAllOrStop(int fd, const char* bytes, size_t n, const std::string& path) {
+int WriteAll(int fd, const char* bytes, size_t n) {
   size_t done = 0;
   while (done < n) {
-    ssize_t w = ::write(fd, bytes + done, n - done);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      StopOnIoError("writing", path, errno);
-    }
+    const ssize_t w = ::write(fd, bytes + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return EIO;
     done += static_cast<size_t>(w);
   }
+  return 0;
+}
+
+void WriteAllOrStop(int fd, const char* bytes, size_t n, const std::string& path) {
+  if (const int err = WriteAll(fd, bytes, n)) StopOnIoError("writing", path, err);
 }
 
 FileWriter::~FileWriter() {

@@ -8,8 +8,13 @@
 
 namespace gzt {
 
-// Writes all bytes to a descriptor, going on after short writes; stops the
-// program on an error.
+// Writes all bytes to a descriptor, going on after short writes and
+// interrupted ones: 0, or the errno value of the write that failed (EIO for
+// one that took nothing).
+int WriteAll(int fd, const char* bytes, size_t n);
+inline int WriteAll(int fd, const std::string& bytes) { return WriteAll(fd, bytes.data(), bytes.size()); }
+
+// The same, stopping the program on an error.
 void WriteAllOrStop(int fd, const char* bytes, size_t n, const std::string& path);
 
 class FileWriter {
