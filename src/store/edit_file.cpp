@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "store/news_file.h"
 #include "store/news_journal.h"
@@ -170,42 +171,59 @@ std::vector<std::string> SavedTextNames() {
   return names;
 }
 
-int EditFile::Write(const std::string& headline, const std::string& text) {
-  // Beside the news file it is for, where any start that reaches that
-  // GZT.DAT finds it again; where that directory cannot take it (read-only,
-  // full), in the current directory, where a start here finds it.
-  const std::string bytes = SavedTextBytes(SavedText{headline, purpose, text});
-  int firstErr = 0;
+namespace {
+
+// A new file of the session's, held (flock) from the start so that no other
+// session takes it for one left behind, and filled by fill (0 or an errno
+// value). Tried in each place a saved text may live, in turn; a file that
+// could not be filled is removed. fd -1 and the first place's error when
+// none could be made.
+struct HeldFile {
+  int fd = -1;
+  std::string name;
+  int err = 0;
+};
+HeldFile MakeHeldFile(const char* prefix, const std::function<int(int fd)>& fill) {
+  HeldFile made;
   for (const std::string& dir : SavedTextDirectories()) {
-    std::string name = dir + kPrefix + std::string(kUniqueLength, 'X');
+    std::string name = dir + prefix + std::string(kUniqueLength, 'X');
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     int err = fd < 0 ? errno : 0;
     if (fd >= 0) {
-      // Held from the start, so no other session takes the file for one left behind.
       ::flock(fd, LOCK_EX);
-      err = WriteAll(fd, bytes);
-      if (err == 0 && ::fsync(fd) != 0) err = errno;
+      err = fill(fd);
       if (err != 0) {
         ::unlink(name.c_str());
         ::close(fd);
       }
     }
-    if (err != 0) {
-      if (firstErr == 0) firstErr = err;
-      continue;
-    }
-    FlushDirectory(name);
+    if (err == 0) return {fd, name, 0};
+    if (made.err == 0) made.err = err;
+  }
+  return made;
+}
+
+}  // namespace
+
+int EditFile::Write(const std::string& headline, const std::string& text) {
+  // Beside the news file it is for, where any start that reaches that
+  // GZT.DAT finds it again; where that directory cannot take it (read-only,
+  // full), in the current directory, where a start here finds it.
+  const std::string bytes = SavedTextBytes(SavedText{headline, purpose, text});
+  const HeldFile made = MakeHeldFile(kPrefix, [&bytes](int fd) {
+    const int err = WriteAll(fd, bytes);
+    return err == 0 && ::fsync(fd) != 0 ? errno : err;
+  });
+  if (made.fd >= 0) {
+    FlushDirectory(made.name);
     if (!path_.empty()) ::unlink(path_.c_str());
     Release();
-    path_ = name;
-    fd_ = fd;
+    path_ = made.name;
+    fd_ = made.fd;
     return 0;
   }
-  if (firstErr == ENOSPC || firstErr == EDQUOT) {
-    const int err = WriteIntoReserve(bytes);
-    if (err == 0) return 0;
-  }
-  return firstErr;
+  if ((made.err == ENOSPC || made.err == EDQUOT) && WriteIntoReserve(bytes) == 0) return 0;
+  return made.err;
 }
 
 EditFile::~EditFile() {
@@ -218,34 +236,19 @@ EditFile::~EditFile() {
 
 int EditFile::Reserve(size_t bytes) {
   if (reserveFd_ >= 0 && reserved_ >= bytes) return 0;
-  int firstErr = 0;
-  for (const std::string& dir : SavedTextDirectories()) {
-    std::string name = dir + kReservePrefix + std::string(kUniqueLength, 'X');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    int err = fd < 0 ? errno : 0;
-    if (fd >= 0) {
-      ::flock(fd, LOCK_EX);
-      // Kept empty, so it is never offered as a text; its blocks are ours.
-      if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) != 0) err = errno;
-      if (err != 0) {
-        ::unlink(name.c_str());
-        ::close(fd);
-      }
-    }
-    if (err != 0) {
-      if (firstErr == 0) firstErr = err;
-      continue;
-    }
-    if (reserveFd_ >= 0) {
-      ::unlink(reservePath_.c_str());
-      ::close(reserveFd_);
-    }
-    reservePath_ = name;
-    reserveFd_ = fd;
-    reserved_ = bytes;
-    return 0;
+  // Kept empty, so it is never offered as a text; its blocks are ours.
+  const HeldFile made = MakeHeldFile(kReservePrefix, [bytes](int fd) {
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes)) != 0 ? errno : 0;
+  });
+  if (made.fd < 0) return made.err;
+  if (reserveFd_ >= 0) {
+    ::unlink(reservePath_.c_str());
+    ::close(reserveFd_);
   }
-  return firstErr;
+  reservePath_ = made.name;
+  reserveFd_ = made.fd;
+  reserved_ = bytes;
+  return 0;
 }
 
 int EditFile::WriteIntoReserve(const std::string& bytes) {
