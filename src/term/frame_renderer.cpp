@@ -902,7 +902,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < kCost.shiftChanged || moved_[row]) {
+  if (!canShift || changed < kCost.shiftChanged) {
     RenderRow(row, screen, out);
     return;
   }
