@@ -394,6 +394,7 @@ void FrameRenderer::Start(const Screen& screen, std::string* out) {
     }
   }
   m_.penKnown = false;
+  m_.penAttr = -1;
   SetPen(Pen(), out);
   *out += t_.clear;
   m_.curRow = m_.curCol = 0;
@@ -573,6 +574,7 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
   Way best = Way::kSkip;
   // The move made first: it mostly wins, and a trial stops drawing once it
   // has cost as much as the best one.
+  weighing_ = true;
   for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip}) {
     (*ways)[i] = way;
     const Kept before = Keep();
@@ -585,6 +587,7 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
     }
     PutBack(before);
   }
+  weighing_ = false;
   return best;
 }
 
@@ -807,7 +810,8 @@ size_t FrameRenderer::PenCost(const Modes& from, int attr) {
   return s.size();
 }
 
-void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
+// (A trial passes the size it must stay under: past it, drawing stops.)
+void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, size_t limit) {
   // Where the row's trailing run of blanks in one plain pen begins.
   const int tail = BlankTail(screen, row);
   // Cells still to change from each column on (only cells left of the
@@ -818,7 +822,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out) {
     changedFrom[c] = changedFrom[c + 1] + ((!s.known || s.cell != CellAt(screen, row, c)) ? 1 : 0);
   }
   int blankRunChecked = 0;
-  for (int col = 0; col < kScreenWidth && col < cols_; ++col) {
+  for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
     const Cell want = CellAt(screen, row, col);
     const Shown& sh = shown_[row * kScreenWidth + col];
     if (sh.known && sh.cell == want) continue;
@@ -882,8 +886,10 @@ void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::
 void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
   const Cell want = CellAt(screen, row, col);
   MoveTo(row, col, screen, out);
-  SetPen(PenOf(want.attr), out);
-  m_.penAttr = want.attr;
+  if (m_.penAttr != want.attr) {  // (the pen set for this attribute already: nothing to work out)
+    SetPen(PenOf(want.attr), out);
+    m_.penAttr = want.attr;
+  }
   const Glyph& g = glyphs_[want.ch];
   SetAcs(g.acs, out);
   *out += g.bytes;
@@ -902,7 +908,9 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < kCost.shiftChanged) {
+  // Rows a move covers are drawn plainly while the move's ways are weighed
+  // (each way draws them): their shifts are tried once the way is chosen.
+  if (!canShift || changed < kCost.shiftChanged || (weighing_ && moved_[row])) {
     RenderRow(row, screen, out);
     return;
   }
@@ -978,7 +986,8 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
     if (sc > bestScore) bestScore = sc, *bestN = n;
   }
   if (bestScore < kCost.shiftAligned) return bestScore;
-  for (int n : {1, *bestN}) {
+  // The best-aligned shift first: its drawing bounds the trials after it.
+  for (int n : {*bestN, 1}) {
     TryRowShift(t, screen, insert, n, Undo::kNone, t->first);
     TryRowShift(t, screen, insert, n, Undo::kAfter, t->first);
     if (insert) TryRowShift(t, screen, true, n, Undo::kBefore, t->first);
@@ -1051,7 +1060,7 @@ void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, 
   Shift(screen, t->row, insert, at, n, &trial);
   if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
   if (trial.size() >= t->best.size()) return;
-  RenderRow(t->row, screen, &trial);
+  RenderRow(t->row, screen, &trial, t->best.size());
   if (trial.size() < t->best.size()) {
     t->best = std::move(trial);
     t->bestState = KeepRow(t->row);
@@ -1087,6 +1096,7 @@ void FrameRenderer::Leave(std::string* out) {
   *out += t_.cup(rows_ - 1, 0);
   m_.curRow = m_.curCol = -1;
   m_.penKnown = false;
+  m_.penAttr = -1;
   m_.acsKnown = false;
   *out += t_.sgr0;
   if (!t_.rmacs.empty() && t_.sgr0.find(t_.rmacs) == std::string::npos) *out += t_.rmacs;
@@ -1097,12 +1107,14 @@ void FrameRenderer::Leave(std::string* out) {
 void FrameRenderer::Message(const std::string& text, std::string* out) {
   ResetRegion(out);
   m_.penKnown = false;
+  m_.penAttr = -1;
   SetPen(Pen(), out);
   *out += t_.clear;
   *out += text.substr(0, static_cast<size_t>(std::max(0, cols_)));
   fresh_ = true;
   m_.curRow = m_.curCol = -1;
   m_.penKnown = false;
+  m_.penAttr = -1;
 }
 
 }  // namespace gzt

@@ -18,6 +18,7 @@
 // Every tuning number is a field of one cost model (kCost), with its why.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -134,7 +135,7 @@ class FrameRenderer {
   void DrawRows(const Screen& screen, std::string* out);
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
-  void RenderRow(int row, const Screen& screen, std::string* out);
+  void RenderRow(int row, const Screen& screen, std::string* out, size_t limit = SIZE_MAX);
   int BlankTail(const Screen& screen, int row) const;
   int BlankRunEnd(const Screen& screen, int row, int col) const;
   // Erasing paints blanks in this attribute's pen (no bold, blink, reverse).
@@ -200,6 +201,7 @@ class FrameRenderer {
   uint64_t drawnGeneration_ = 0;
   // Rows a move covers this frame: no search for how their text moved.
   std::array<bool, kScreenHeight> moved_{};
+  bool weighing_ = false;  // BestWay is trying the ways of a move
   // Trying a row's ways of shifting: what it shows before, the best drawing
   // so far and what that left.
   struct RowCells {
