@@ -134,7 +134,17 @@ GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
 
 FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
     : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols),
-      shortestCup_(t_.cup(0, 0).size()) {}
+      shortestCup_(t_.cup(0, 0).size()) {
+  // The moves by every distance on the screen, worked out once.
+  auto table = [](const std::function<std::string(int)>& f, const std::string& before) {
+    std::vector<std::string> v;
+    if (f)
+      for (int n = 0; n <= kScreenWidth; ++n) v.push_back(before + f(n));
+    return v;
+  };
+  moves_ = {table(t_.cuf, ""), table(t_.cub, ""), table(t_.cuu, ""), table(t_.cud, ""),
+            table(t_.hpa, ""), table(t_.vpa, ""), t_.cr.empty() ? std::vector<std::string>() : table(t_.cuf, t_.cr)};
+}
 
 void FrameRenderer::Resize(int termRows, int termCols) {
   rows_ = termRows;
@@ -246,23 +256,28 @@ namespace {
 
 struct Cheapest {
   size_t size = SIZE_MAX;
-  std::string text;                 // the move, or what comes before the repeats
+  // The move, or what comes before the repeats: the candidates' strings
+  // outlive the choice, so only the winner is copied.
+  const std::string* text = nullptr;
   const std::string* unit = nullptr;  // repeated `times` times after text
   int times = 0;
-  void Consider(const std::string& s) {
-    if (s.size() < size) size = s.size(), text = s, unit = nullptr;
+  void Consider(const std::string* s) {
+    if (s && s->size() < size) size = s->size(), text = s, unit = nullptr;
   }
   void ConsiderRepeat(const std::string& before, const std::string& u, int n) {
     const size_t total = before.size() + u.size() * static_cast<size_t>(n);
-    if (total < size) size = total, text = before, unit = &u, times = n;
+    if (total < size) size = total, text = &before, unit = &u, times = n;
   }
-  std::string Take() {
+  std::string Take() const {
     if (size == SIZE_MAX) return std::string();
+    std::string s = *text;
     if (unit)
-      for (int i = 0; i < times; ++i) text += *unit;
-    return text;
+      for (int i = 0; i < times; ++i) s += *unit;
+    return s;
   }
 };
+
+const std::string kNothing;
 
 }  // namespace
 
@@ -271,15 +286,15 @@ struct Cheapest {
 std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
   if (col == m_.curCol) return "";
   Cheapest best;
-  if (m_.curCol >= 0)
-    if (const std::string r = Relative(row, col, screen); !r.empty()) best.Consider(r);
-  if (t_.hpa) best.Consider(t_.hpa(col));
+  const std::string r = m_.curCol >= 0 ? Relative(row, col, screen) : std::string();
+  if (!r.empty()) best.Consider(&r);
+  best.Consider(Param(moves_.hpa, col));
   if (t_.cr.empty()) return best.Take();
-  if (col == 0) best.Consider(t_.cr);
-  if (t_.cuf && col > 0) best.Consider(t_.cr + t_.cuf(col));
+  if (col == 0) best.Consider(&t_.cr);
+  if (col > 0) best.Consider(Param(moves_.crCuf, col));
   if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
   std::string s = t_.cr;
-  if (Overwrite(row, 0, col, screen, &s)) best.Consider(s);
+  if (Overwrite(row, 0, col, screen, &s)) best.Consider(&s);
   return best.Take();
 }
 
@@ -288,14 +303,14 @@ std::string FrameRenderer::Relative(int row, int col, const Screen& screen) cons
   const int n = col - m_.curCol;
   Cheapest best;
   if (n < 0) {
-    if (!t_.cub1.empty()) best.ConsiderRepeat("", t_.cub1, -n);
-    if (t_.cub) best.Consider(t_.cub(-n));
+    if (!t_.cub1.empty()) best.ConsiderRepeat(kNothing, t_.cub1, -n);
+    best.Consider(Param(moves_.cub, -n));
     return best.Take();
   }
-  if (!t_.cuf1.empty()) best.ConsiderRepeat("", t_.cuf1, n);
-  if (t_.cuf) best.Consider(t_.cuf(n));
+  if (!t_.cuf1.empty()) best.ConsiderRepeat(kNothing, t_.cuf1, n);
+  best.Consider(Param(moves_.cuf, n));
   std::string s;
-  if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(s);
+  if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(&s);
   return best.Take();
 }
 
@@ -326,17 +341,17 @@ std::string FrameRenderer::Vertical(int row) const {
   const bool upOk = !m_.regionSet || m_.curRow < m_.regionTop || row >= m_.regionTop;
   if (n > 0 && downOk) {
     // A bare LF as the move down is safe: output processing is off.
-    if (!t_.cud1.empty()) best.ConsiderRepeat("", t_.cud1, n);
-    if (t_.cud) best.Consider(t_.cud(n));
+    if (!t_.cud1.empty()) best.ConsiderRepeat(kNothing, t_.cud1, n);
+    best.Consider(Param(moves_.cud, n));
   } else if (n < 0 && upOk) {
     // Reverse index moves up one row wherever it does not scroll: away from
     // the top margin.
     if (n == -1 && !t_.ri.empty() && m_.curRow != (m_.regionSet ? m_.regionTop : 0))
-      best.Consider(t_.ri);
-    if (!t_.cuu1.empty()) best.ConsiderRepeat("", t_.cuu1, -n);
-    if (t_.cuu) best.Consider(t_.cuu(-n));
+      best.Consider(&t_.ri);
+    if (!t_.cuu1.empty()) best.ConsiderRepeat(kNothing, t_.cuu1, -n);
+    best.Consider(Param(moves_.cuu, -n));
   }
-  if (t_.vpa) best.Consider(t_.vpa(row));
+  best.Consider(Param(moves_.vpa, row));
   return best.Take();
 }
 

@@ -123,6 +123,15 @@ class FrameRenderer {
   bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
   std::string Relative(int row, int col, const Screen& screen) const;
   std::string Vertical(int row) const;
+  // Parameterised moves by distance (0..kScreenWidth): empty where the
+  // terminal lacks the move. crCuf: a carriage return and a move right.
+  struct MoveTable {
+    std::vector<std::string> cuf, cub, cuu, cud, hpa, vpa, crCuf;
+  };
+  MoveTable moves_;
+  static const std::string* Param(const std::vector<std::string>& v, int n) {
+    return n >= 0 && static_cast<size_t>(n) < v.size() ? &v[n] : nullptr;
+  }
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
