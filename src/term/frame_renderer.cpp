@@ -589,6 +589,8 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
   Way best = Way::kSkip;
   // The move made first: it mostly wins, and a trial stops drawing once it
   // has cost as much as the best one.
+  // The ways are weighed with the rows the moves cover drawn plainly (each
+  // way draws them again): their shifts are tried once the way is chosen.
   weighing_ = true;
   for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip}) {
     (*ways)[i] = way;
@@ -923,8 +925,6 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  // Rows a move covers are drawn plainly while the move's ways are weighed
-  // (each way draws them): their shifts are tried once the way is chosen.
   if (!canShift || changed < kCost.shiftChanged || (weighing_ && moved_[row])) {
     RenderRow(row, screen, out);
     return;

@@ -210,7 +210,7 @@ class FrameRenderer {
   uint64_t drawnGeneration_ = 0;
   // Rows a move covers this frame: no search for how their text moved.
   std::array<bool, kScreenHeight> moved_{};
-  bool weighing_ = false;  // BestWay is trying the ways of a move
+  bool weighing_ = false;  // BestWay is weighing a move's ways: moved rows drawn plainly
   // Trying a row's ways of shifting: what it shows before, the best drawing
   // so far and what that left.
   struct RowCells {

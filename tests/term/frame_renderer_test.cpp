@@ -621,6 +621,43 @@ TEST_F(EditorScreenTest, AHintedScrollOfALineScrollsAndOfAPageRewritesTheTextOnl
   }
 }
 
+// A line joined with the one above it in a paragraph that flows: the rows
+// below move up (the hint), and the next three also give their first word
+// to the row above, the fourth taking the last of them. Those rows are
+// mended by shifting their characters, not written again.
+TEST_F(EditorScreenTest, RowsAScrollMovesStillShiftTheirWords) {
+  // The same background beside every row, as beside the editor's window.
+  for (int row = 6; row <= 22; ++row) {
+    s_.Fill(1, row, 3, row, ' ', 0x07);
+    s_.Fill(78, row, 80, row, ' ', 0x07);
+  }
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  std::vector<std::string> lines;
+  for (int i = 0; i < 17; ++i) lines.push_back(Words(i));
+  for (int i = 0; i < 17; ++i) SetLine(6 + i, lines[i]);
+  s_.GotoXY(6, 10);
+  Present(&r);
+  // Line 5 (row 10) joins line 4; each line after gives its first word up.
+  lines[4] += lines[5];
+  lines.erase(lines.begin() + 5);
+  for (size_t i = 5; i < 8; ++i) {
+    const size_t word = lines[i].find(' ') + 1;
+    lines[i - 1] += lines[i].substr(0, word);
+    lines[i].erase(0, word);
+  }
+  s_.Scroll(5, 11, 76, 22, 1, kText);
+  lines.push_back(Words(17));
+  size_t text = 0;
+  for (size_t i = 4; i < lines.size(); ++i) {
+    SetLine(6 + static_cast<int>(i), lines[i].substr(0, 70));
+    if (i < 8) text += std::min<size_t>(lines[i].size(), 70);
+  }
+  const std::string out = Present(&r);
+  // Three deletions, each undone before the frame, and the scroll.
+  EXPECT_GE(std::count(out.begin(), out.end(), 'P'), 3) << ::testing::PrintToString(out);
+  EXPECT_LT(out.size(), text) << ::testing::PrintToString(out);
+}
+
 // A character typed inside a line, as the screen's hint says: inserted by
 // the terminal (the rest of the line is not sent again).
 TEST_F(EditorScreenTest, AHintedInsertIsMadeByTheTerminal) {
