@@ -87,8 +87,10 @@ struct CostModel {
   int probeRun = 8, probeFrom = 8, probeStep = 16, probeLetters = 3;
   int moveSideways = 16;
   // A change far below the cursor is tried from a saved cursor from the last
-  // this many changed rows.
+  // this many changed rows, each changing at most savedCells cells: the
+  // restore saves a few bytes of moves, which a row of new text dwarfs.
   int savedRows = 2;
+  int savedCells = 16;
   // The screen's moves are tried each way in a frame with at most this
   // many of them (each trial makes the ones after it too); more go plain.
   int movesTried = 16;
@@ -747,6 +749,12 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     if (RowChanged(screen, row)) below.push_back(row);
   const size_t tried = static_cast<size_t>(kCost.savedRows);
   if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
+  below.erase(std::remove_if(below.begin(), below.end(),
+                             [&](int row) {
+                               int first = -1;
+                               return ChangedCells(screen, row, &first) > kCost.savedCells;
+                             }),
+              below.end());
   std::string plain;
   SavedTrial best;
   for (int row = 0; row < rows; ++row) {
