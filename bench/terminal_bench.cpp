@@ -34,6 +34,7 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -53,16 +54,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_detail = false;
+long long g_floorNs = 0;  // time spent computing floors
 
 struct Counters {
   long long bytes = 0, writes = 0, cpuNs = 0, floor = 0;
-  int keys = 0;
+  int keys = 0, below = 0;  // below: keys sent in fewer bytes than their floor
   void operator+=(const Counters& o) {
     bytes += o.bytes;
     writes += o.writes;
     cpuNs += o.cpuNs;
     floor += o.floor;
     keys += o.keys;
+    below += o.below;
   }
 };
 
@@ -72,6 +75,7 @@ long long ProcField(pid_t pid, const char* file, const char* key) {
   long long v = 0;
   while (in >> k >> v)
     if (k == key) return v;
+  std::fprintf(stderr, "terminal_bench: %.1f s computing floors\n", g_floorNs / 1e9);
   return 0;
 }
 
@@ -89,113 +93,454 @@ char State(pid_t pid) {
   return p != std::string::npos && p + 2 < all.size() ? all[p + 2] : '?';
 }
 
+// ------------------------------------------------------------------ the floor
+
+constexpr int kRows = 25, kCols = 80;
+
 // One cell as the terminal shows it: its character and its look.
 struct Shown {
   uint32_t ch = ' ';
-  uint32_t look = 0;
-  bool operator!=(const Shown& o) const { return ch != o.ch || look != o.look; }
+  uint32_t look = 0;  // fg | bg << 8 | bold << 16 | blink << 17 | reverse << 18; colours 0: default, 1 + index
+  bool operator==(const Shown& o) const { return ch == o.ch && look == o.look; }
+  bool operator!=(const Shown& o) const { return !(*this == o); }
 };
 struct Snapshot {
   std::vector<Shown> cells;
   int row = 0, col = 0;
+  uint32_t pen = 0;  // the terminal's pen (as a look) when the snapshot was taken
 };
+
+// What a terminal offers beyond plain VT100, as its terminfo entry says.
+struct Caps {
+  bool bce = true;   // erases in the current background colour
+  bool ech = true;   // ESC [ n X erases n cells
+  bool rep = false;  // ESC [ n b repeats the last character
+  bool su = true;    // ESC [ n S / T scroll the region wherever the cursor is
+};
+Caps CapsOf(const std::string& term) {
+  if (term == "screen") return {false, false, false, true};
+  if (term == "linux") return {true, true, false, false};
+  return {true, true, term.rfind("xterm", 0) == 0, true};
+}
 
 int Utf8Length(uint32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 int Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-// The fewest bytes any of the usual moves takes from one cell to another
-// (0-based; fromRow -1: the cursor's place unknown): ESC [ r ; c H, or a
-// move down (LF for one) or up, then along the row (CR to its start, BS
-// back one, ESC [ n C / D / G).
+// A count parameter, left out where it is 1 (ESC [ C moves one column).
+int Count(int n) { return n > 1 ? Digits(n) : 0; }
+
+// The VT100 line-drawing set: one byte a character once the set is chosen.
+bool IsLineDrawing(uint32_t c) {
+  if (c < 0x80) return false;
+  static const char32_t kSet[] = U"◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·";
+  for (const char32_t* p = kSet; *p; ++p)
+    if (*p == c) return true;
+  return false;
+}
+// The character set a character needs: 0 either, 1 ASCII (the line-drawing
+// set shows 0x5F..0x7E as other glyphs), 2 line drawing.
+int CharsetOf(uint32_t c) { return IsLineDrawing(c) ? 2 : c >= 0x5F && c <= 0x7E ? 1 : 0; }
+int GlyphBytes(uint32_t c) { return IsLineDrawing(c) ? 1 : Utf8Length(c); }
+
+// The shortest SGR from one look to another: ESC [ params m, either the
+// parameters that differ (39, 3x, 9x, 38;5;n, 49, 4x, 10x; 1/22, 5/25,
+// 7/27) or a reset (an empty first parameter) and the look's own.
+int PenCost(uint32_t from, uint32_t to) {
+  if (from == to) return 0;
+  auto colour = [](uint32_t v, bool bg) {
+    if (v == 0) return 2;
+    const uint32_t i = v - 1;
+    return i < 8 ? 2 : i < 16 ? (bg ? 3 : 2) : 5 + Digits(static_cast<int>(i & 0xFF));
+  };
+  int changeLen = 0, changeN = 0, setLen = 0, setN = 0;
+  const uint32_t fgFrom = from & 0xFF, fgTo = to & 0xFF, bgFrom = from >> 8 & 0xFF, bgTo = to >> 8 & 0xFF;
+  if (fgFrom != fgTo) changeLen += colour(fgTo, false), ++changeN;
+  if (bgFrom != bgTo) changeLen += colour(bgTo, true), ++changeN;
+  if (fgTo) setLen += colour(fgTo, false), ++setN;
+  if (bgTo) setLen += colour(bgTo, true), ++setN;
+  for (int bit = 16; bit <= 18; ++bit) {
+    const bool f = from >> bit & 1, t = to >> bit & 1;
+    if (f != t) changeLen += t ? 1 : 2, ++changeN;
+    if (t) setLen += 1, ++setN;
+  }
+  const int change = changeN ? 3 + changeLen + changeN - 1 : 3;
+  return std::min(change, 3 + setLen + setN);
+}
+
+// Moves, each the fewest bytes of the usual forms (0-based cells).
+// Right along a row: ESC [ n C, ESC [ c G, tabs (a stop every 8 columns).
+int Forward(int from, int to) {
+  int best = std::min(3 + Count(to - from), 3 + Digits(to + 1));
+  const int tabs = to / 8 - from / 8, stop = to / 8 * 8;
+  if (tabs > 0) best = std::min(best, tabs + (stop == to ? 0 : std::min(3 + Count(to - stop), 3 + Digits(to + 1))));
+  return best;
+}
+// Along a row: the above, CR, BS, ESC [ n D.
+int Along(int from, int to) {
+  if (from == to) return 0;
+  if (to == 0) return 1;
+  const int way = to > from ? Forward(from, to) : std::min({from - to, 3 + Count(from - to), 3 + Digits(to + 1)});
+  return std::min(way, 1 + Forward(0, to));
+}
+// Up or down, the column kept: LF, RI (ESC M), ESC [ n B / A, ESC [ r d.
+int Vertical(int from, int to) {
+  const int d = to - from;
+  if (d == 0) return 0;
+  const int vpa = 3 + Count(to + 1);
+  return d > 0 ? std::min({d, 3 + Count(d), vpa}) : std::min({-2 * d, 3 + Count(-d), vpa});
+}
+// ESC [ r ; c H, either number left out where it is 1.
+int Absolute(int row, int col) { return 3 + (row ? Digits(row + 1) : 0) + (col ? 1 + Digits(col + 1) : 0); }
+// From one cell to another. fromRow -1: the cursor's place unknown;
+// fromCol -1: whichever column of fromRow suits (a move before chose it).
+// LF is allowed to bring the cursor to the next row's start too (as with
+// onlcr), which keeps this a lower bound whatever the tty does.
 int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
-  if (fromRow == toRow && fromCol == toCol) return 0;
-  const int absolute = 4 + Digits(toRow + 1) + Digits(toCol + 1);
-  if (fromRow < 0) return absolute;
-  const int dr = toRow - fromRow, dc = toCol - fromCol;
-  const int vertical = dr == 0 ? 0 : dr == 1 ? 1 : 2 + (dr == -1 ? 1 : 1 + Digits(dr < 0 ? -dr : dr));
-  int along = dc == 0 ? 0 : toCol == 0 || dc == -1 ? 1 : 3 + (dc == 1 || dc == -1 ? 0 : Digits(dc < 0 ? -dc : dc));
-  along = std::min(along, dc == 0 ? 0 : 3 + (toCol == 0 ? 0 : Digits(toCol + 1)));
-  return std::min(absolute, vertical + along);
+  if (fromRow < 0) return Absolute(toRow, toCol);
+  if (fromCol < 0) return fromRow == toRow ? 0 : std::min(Vertical(fromRow, toRow), Absolute(toRow, toCol));
+  fromCol = std::min(fromCol, kCols - 1);  // a pending wrap stands on the last column
+  if (fromRow == toRow) return Along(fromCol, toCol);
+  int best = std::min(Absolute(toRow, toCol), Vertical(fromRow, toRow) + Along(fromCol, toCol));
+  if (toRow > fromRow) best = std::min(best, toRow - fromRow + Along(0, toCol));
+  return best;
+}
+
+constexpr uint32_t kAnyPen = ~0u;
+
+// The pen and the character set while a row is drawn. The first pen a row
+// needs is free here: the frame charges it against the pen the row is
+// entered with. The first character set is free (the way into the row can
+// have chosen it; switching costs at least 1 byte: SO/SI).
+struct Ink {
+  uint32_t pen = kAnyPen, firstPen = kAnyPen;
+  int charset = 0;
+  int Pen(uint32_t look) {
+    if (pen == look) return 0;
+    const int cost = pen == kAnyPen ? 0 : PenCost(pen, look);
+    if (pen == kAnyPen) firstPen = look;
+    pen = look;
+    return cost;
+  }
+  int Write(const Shown& c) {
+    int cost = Pen(c.look) + GlyphBytes(c.ch);
+    const int need = CharsetOf(c.ch);
+    if (need && need != charset) cost += charset ? 1 : 0, charset = need;
+    return cost;
+  }
+};
+
+// How one row is drawn: bytes inside the row (its first move and its first
+// pen are the frame's), where it is entered, where the cursor is left.
+struct RowPlan {
+  int cost = 0;
+  int first = -1;  // the column the cursor must come to first; -1: nothing to draw
+  int end = 0;     // the cursor's column after; kCols: just past the last (a wrap pending)
+  uint32_t firstPen = kAnyPen, lastPen = kAnyPen;
+};
+
+// Draws the new row `want` over `have` (vacant cells: blanks of whatever
+// look a shift or a scroll left there), left to right: each changed cell
+// written (its UTF-8 bytes, a pen change where the look changes), the way
+// between two changed cells the shorter of a move and writing the cells
+// between, a blank end erased by EL where the terminal erases in that
+// colour, a run of blanks by ECH, a run of one character by REP. from >= 0:
+// the cursor already stands at that column (after a shift), entered at
+// `entry`.
+RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int from, int entry, const Caps& caps) {
+  bool changed[kCols];
+  int firstChanged = kCols;
+  for (int c = kCols - 1; c >= 0; --c) {
+    changed[c] = vacant[c] ? want[c].ch != ' ' : want[c] != have[c];
+    if (changed[c]) firstChanged = c;
+  }
+  RowPlan plan;
+  if (from >= 0) plan.first = entry, plan.end = from;
+  if (firstChanged == kCols) return plan;
+  int tail = kCols;
+  while (tail > 0 && want[tail - 1].ch == ' ' && want[tail - 1].look == want[kCols - 1].look) --tail;
+  auto erasable = [&](uint32_t look) { return caps.bce || (look & 0xFFFF) == 0; };
+  Ink ink;
+  int cur = from, cost = 0;
+  // The way from cur to the column `to` on this row, ready to write there:
+  // a move, or writing the cells between where that is less.
+  auto way = [&](int to) {
+    if (cur == to) return 0;
+    const int move = Along(std::min(cur, kCols - 1), to);
+    if (to < cur || to - cur >= move) return move;  // each cell written is a byte at least
+    Ink printed = ink;
+    int print = 0;
+    for (int d = cur; d < to; ++d) print += printed.Write(want[d]);
+    Ink printedThen = printed, movedThen = ink;
+    if (print + printedThen.Pen(want[to].look) >= move + movedThen.Pen(want[to].look)) return move;
+    ink = printed;
+    return print;
+  };
+  for (int c = firstChanged; c < kCols;) {
+    if (!changed[c]) {
+      ++c;
+      continue;
+    }
+    if (cur < 0) plan.first = cur = c;
+    else cost += way(c);
+    cur = c;
+    const Shown w = want[c];
+    if (c >= tail && erasable(w.look)) {  // EL
+      cost += ink.Pen(w.look) + 3;
+      break;
+    }
+    int last = c;  // the run of cells like this one, to its last changed cell
+    for (int d = c + 1; d < kCols && want[d] == w; ++d)
+      if (changed[d]) last = d;
+    const int run = last - c + 1;
+    if (run >= 2 && w.ch == ' ' && caps.ech && erasable(w.look)) {
+      int next = last + 1;
+      while (next < kCols && !changed[next]) ++next;
+      Ink erased = ink, written = ink;
+      const int ech = erased.Pen(w.look) + 3 + Count(run);
+      int write = 0;
+      for (int d = c; d <= last; ++d) write += written.Write(want[d]);
+      const int after = next < kCols ? Along(c, next) : 0;
+      const int afterWritten = next < kCols ? Along(std::min(last + 1, kCols - 1), next) : 0;
+      if (ech + after < write + afterWritten) {
+        ink = erased;
+        cost += ech;
+        c = last + 1;  // the cursor stays where the erase began
+        continue;
+      }
+    }
+    if (run >= 2 && caps.rep) {
+      const int one = GlyphBytes(w.ch);
+      if (one + 3 + Count(run - 1) < run * one) {
+        cost += ink.Write(w) + 3 + Count(run - 1);
+        cur = c = last + 1;
+        continue;
+      }
+    }
+    cost += ink.Write(w);
+    cur = ++c;
+  }
+  plan.cost = cost;
+  plan.end = cur;
+  plan.firstPen = ink.firstPen;
+  plan.lastPen = ink.pen;
+  return plan;
+}
+
+// The cheapest plan for new row `want` over old row `src` (nullptr: a row a
+// scroll brought in, blank): drawn as it stands, or after a shift of a
+// segment [p, q) of the old row by s columns (ICH/DCH at p, p the first
+// changed cell): q = 80 with one shift, or q the start of the row's
+// unchanged end with two (the far end deleted/inserted so it stays put).
+// Cells a shift vacates are blanks of any look. s in -40..40.
+RowPlan PlanRow(const Shown* want, const Shown* src, const Caps& caps) {
+  Shown have[kCols];
+  bool vacant[kCols];
+  if (!src) {
+    std::fill(vacant, vacant + kCols, true);
+    return DrawRow(want, have, vacant, -1, -1, caps);
+  }
+  std::fill(vacant, vacant + kCols, false);
+  RowPlan best = DrawRow(want, src, vacant, -1, -1, caps);
+  if (best.first < 0) return best;
+  int p = 0;
+  while (want[p] == src[p]) ++p;
+  int z = kCols;
+  while (z > p && want[z - 1] == src[z - 1]) --z;
+  // A changed cell costs at least a byte, except blanks (an erase) and the
+  // fourth and later of a run of one character (a repeat).
+  int weight[kCols];
+  for (int c = 0, run = 0; c < kCols; ++c) {
+    run = c > 0 && want[c] == want[c - 1] ? run + 1 : 0;
+    weight[c] = want[c].ch != ' ' && run < 3 ? 1 : 0;
+  }
+  for (int s = -40; s <= 40; ++s) {
+    if (s == 0) continue;
+    const int n = s < 0 ? -s : s, shift = 3 + Count(n);
+    for (int two = 0; two < 2; ++two) {
+      if (two && z == kCols) break;
+      const int q = two ? z : kCols;
+      if (q - p <= n) continue;
+      int ops = two ? 2 * shift : shift;
+      const int entry = two && s > 0 ? q - n : p, from = two && s < 0 ? q - n : p;
+      if (two && s > 0) ops += Along(q - n, p);
+      if (two && s < 0) {
+        int print = 0;
+        for (int c = p; c < q - n; ++c) print += GlyphBytes(want[c].ch);
+        ops += std::min(Along(p, q - n), print);
+      }
+      // The old row after the shift: cell c shows src[c - s] inside the
+      // moved segment, a vacant blank where it moved away.
+      auto after = [&](int c, bool& isVacant) -> const Shown& {
+        isVacant = false;
+        if (c < p || c >= q) return src[c];
+        if (s > 0 && c < p + n) return isVacant = true, src[c];
+        if (s < 0 && c >= q - n) return isVacant = true, src[c];
+        return src[c - s];
+      };
+      int bound = ops;
+      for (int c = p; c < kCols && bound < best.cost; ++c) {
+        bool v;
+        const Shown& h = after(c, v);
+        if (v ? want[c].ch != ' ' : want[c] != h) bound += weight[c];
+      }
+      if (bound >= best.cost) continue;
+      for (int c = 0; c < kCols; ++c) have[c] = after(c, vacant[c]);
+      RowPlan plan = DrawRow(want, have, vacant, from, entry, caps);
+      plan.cost += ops;
+      if (plan.cost < best.cost) best = plan;
+    }
+  }
+  return best;
 }
 
 // The floor of one change of screen (see the top of the file).
-long long Floor(const Snapshot& from, const Snapshot& to, bool bce) {
-  constexpr int kPen = 5, kErase = 3, kGap = 3;
-  long long bytes = 0;
-  uint32_t pen = ~0u;
-  int atRow = from.row, atCol = from.col;
-  for (int r = 0; r < 25; ++r) {
-    const Shown* a = &from.cells[r * 80];
-    const Shown* b = &to.cells[r * 80];
-    // Where the row's blank end begins (blanks of one look).
-    int tail = 80;
-    while (tail > 0 && b[tail - 1].ch == ' ' && b[tail - 1].look == b[79].look) --tail;
-    const bool erasable = bce || (b[79].look & 0xFFFF) == 0;  // without bce only the default colours
-    for (int c = 0; c < 80; ++c) {
-      if (!(a[c] != b[c])) continue;
-      bytes += MoveCost(atRow, atCol, r, c);
-      if (c >= tail && erasable) {
-        bytes += (b[c].look != pen ? kPen : 0) + kErase;
-        pen = b[c].look;
-        atRow = r, atCol = c;
-        break;
-      }
-      // The run goes on over small gaps of unchanged cells.
-      int end = c;
-      for (int gap = 0, d = c; d < 80 && gap <= kGap; ++d) {
-        if (a[d] != b[d]) end = d, gap = 0;
-        else ++gap;
-      }
-      for (int d = c; d <= end; ++d) {
-        if (b[d].look != pen) bytes += kPen, pen = b[d].look;
-        bytes += Utf8Length(b[d].ch);
-      }
-      atRow = r;
-      atCol = std::min(end + 1, 79);
-      c = end;
-    }
+long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
+  constexpr int kNear = 3;                    // scrolls searched over every band, with shifts
+  constexpr int kBlank = 2 * kNear + 1, kSame = kBlank + 1, kPlans = kSame + 1;
+  constexpr int kOwn = kNear;                 // plan index of k = 0
+  static const RowPlan kNothing;
+  // plans[r][k + kNear]: row r drawn over what old row r + k showed;
+  // [kBlank]: over a blank row; [kSame]: nothing to draw.
+  std::vector<std::array<RowPlan, kPlans>> plans(kRows);
+  auto want = [&](int r) { return &to.cells[r * kCols]; };
+  auto had = [&](int r) { return &from.cells[r * kCols]; };
+  auto sameRow = [&](int r, int old) { return std::equal(want(r), want(r) + kCols, had(old)); };
+  for (int r = 0; r < kRows; ++r) {
+    for (int k = -kNear; k <= kNear; ++k)
+      if (r + k >= 0 && r + k < kRows) plans[r][k + kNear] = PlanRow(want(r), had(r + k), caps);
+    plans[r][kBlank] = PlanRow(want(r), nullptr, caps);
+    plans[r][kSame] = kNothing;
   }
-  return bytes + MoveCost(atRow, atCol, to.row, to.col);
-}
 
-// The floor with one scroll allowed: where a band of whole rows of the new
-// screen is what the old one showed k rows away, the band scrolled (a
-// region and an index: at least 8 bytes) and the rest drawn; the plain floor
-// where that is not less.
-long long ScrollFloor(const Snapshot& from, const Snapshot& to, bool bce) {
-  constexpr int kScroll = 8;
-  auto sameRow = [](const Snapshot& a, int ra, const Snapshot& b, int rb) {
-    for (int c = 0; c < 80; ++c)
-      if (a.cells[ra * 80 + c] != b.cells[rb * 80 + c]) return false;
-    return true;
-  };
-  long long best = Floor(from, to, bce);
-  for (int k = -3; k <= 3; ++k) {
-    if (k == 0) continue;
-    // The longest band of changed rows r whose new contents the old row r + k held.
-    int a = -1, b = -1;
-    for (int r = 0, start = -1; r <= 25; ++r) {
-      const bool moved = r < 25 && r + k >= 0 && r + k < 25 && !sameRow(from, r, to, r) && sameRow(from, r + k, to, r);
-      if (moved && start < 0) start = r;
-      if (!moved && start >= 0) {
-        if (r - start > b - a + 1 || a < 0) a = start, b = r - 1;
-        start = -1;
+  // One frame: (after a scroll that cost `op` and left the cursor at
+  // (row, col)) the rows top to bottom, each by its plan, then the cursor
+  // to its place: a move, or ESC 7 ... ESC 8 (4 bytes).
+  int source[kRows];
+  auto frame = [&](long long op, int row, int col) {
+    long long cost = op;
+    uint32_t pen = from.pen;
+    for (int r = 0; r < kRows; ++r) {
+      const RowPlan& p = plans[r][source[r]];
+      if (p.first < 0) continue;
+      int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : MoveCost(row, col, r, p.first);
+      if (r == row && col >= 0 && p.first > col) {  // or write the cells between
+        int print = 0;
+        for (int c = col; c < p.first && print < move; ++c) print += GlyphBytes(want(r)[c].ch);
+        move = std::min(move, print);
       }
+      cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, p.firstPen)) + p.cost;
+      row = r, col = p.end;
+      if (p.lastPen != kAnyPen) pen = p.lastPen;
     }
-    if (a < 0) continue;
-    // The old screen scrolled: the band shows what stood k rows away, the
-    // rows scrolled in are unknown (drawn in full).
-    Snapshot scrolled = from;
-    const int top = k > 0 ? a : a + k, bottom = k > 0 ? b + k : b;
-    for (int r = top; r <= bottom; ++r) {
-      const int src = r + k;
-      for (int c = 0; c < 80; ++c)
-        scrolled.cells[r * 80 + c] = src >= top && src <= bottom ? from.cells[src * 80 + c] : Shown{0xFFFFFFFF, ~0u};
+    int home = MoveCost(row, col, to.row, to.col);
+    if (row == to.row && col >= 0 && to.col > col) {
+      int print = 0;
+      for (int c = col; c < to.col && print < home; ++c) print += GlyphBytes(want(row)[c].ch);
+      home = std::min(home, print);
     }
-    best = std::min(best, kScroll + Floor(scrolled, to, bce));
+    return cost + std::min(home, 4);
+  };
+  // A scroll of the band [a, b] by k (old row r + k shows at r): ESC [ n S
+  // / T with the cursor anywhere, or from the band's edge LFs (k > 0), RIs
+  // (k < 0), ESC [ n M / L; the region taken as set already.
+  long long best = 0;
+  auto scrolled = [&](int k, int a, int b, long long rowsAtLeast) {
+    const int n = k < 0 ? -k : k;
+    const long long su = caps.su ? 3 + Count(n) : LLONG_MAX / 4;
+    const long long atEdge = Vertical(from.row, k > 0 ? b : a) + (k > 0 ? n : 2 * n);
+    const long long lines = Vertical(from.row, a) + 3 + Count(n);
+    if (su + rowsAtLeast < best) best = std::min(best, frame(su, from.row, from.col));
+    if (atEdge + rowsAtLeast < best) best = std::min(best, frame(atEdge, k > 0 ? b : a, -1));
+    if (lines + rowsAtLeast < best) best = std::min(best, frame(lines, a, -1));
+  };
+
+  std::fill(source, source + kRows, kOwn);
+  best = frame(0, from.row, from.col);
+  // Bands near: every band [a, b], the rows it brings in blank; pruned by
+  // the sum of the rows' own costs (prefix sums), which no frame goes under.
+  std::vector<std::array<long long, kRows + 1>> sum(kPlans);
+  for (int i = 0; i < kPlans; ++i) {
+    sum[i][0] = 0;
+    for (int r = 0; r < kRows; ++r) sum[i][r + 1] = sum[i][r] + plans[r][i].cost;
+  }
+  auto rows = [&](int i, int a, int b) { return sum[i][b + 1] - sum[i][a]; };  // rows a..b
+  for (int k = -kNear; k <= kNear; ++k) {
+    if (k == 0) continue;
+    const int n = k < 0 ? -k : k;
+    for (int a = 0; a < kRows; ++a)
+      for (int b = a + n; b < kRows; ++b) {
+        const long long moved = k > 0 ? rows(k + kNear, a, b - n) + rows(kBlank, b - n + 1, b)
+                                      : rows(kBlank, a, a + n - 1) + rows(k + kNear, a + n, b);
+        const long long atLeast = rows(kOwn, 0, a - 1) + (b + 1 < kRows ? rows(kOwn, b + 1, kRows - 1) : 0) + moved;
+        if (1 + atLeast >= best) continue;
+        std::fill(source, source + kRows, kOwn);
+        for (int r = a; r <= b; ++r) source[r] = r + k >= a && r + k <= b ? k + kNear : kBlank;
+        scrolled(k, a, b, atLeast);
+      }
+  }
+  // Scrolls far (PgDn, PgUp): only where whole rows stand k rows away, each
+  // longest band of them with the rows it brings in.
+  for (int k = -(kRows - 1); k < kRows; ++k) {
+    if (k >= -kNear && k <= kNear) continue;
+    const int n = k < 0 ? -k : k;
+    for (int r = 0; r < kRows; ++r) {
+      int e = r;
+      bool changes = false;
+      while (e < kRows && e + k >= 0 && e + k < kRows && sameRow(e, e + k)) changes |= !sameRow(e, e), ++e;
+      if (e == r || !changes) {
+        r = e;
+        continue;
+      }
+      const int a = k > 0 ? r : r - n, b = k > 0 ? e - 1 + n : e - 1;  // the region
+      std::fill(source, source + kRows, kOwn);
+      for (int x = a; x <= b; ++x) source[x] = x >= r && x < e ? kSame : kBlank;
+      long long atLeast = 0;
+      for (int x = 0; x < kRows; ++x) atLeast += plans[x][source[x]].cost;
+      scrolled(k, a, b, atLeast);
+      r = e;
+    }
   }
   return best;
+}
+
+uint32_t Colour(const VTermColor& col, bool isDefault) {
+  if (isDefault) return 0;
+  if (VTERM_COLOR_IS_INDEXED(&col)) return 1 + col.indexed.idx;
+  return 0x100 | (col.rgb.red ^ col.rgb.green << 2 ^ col.rgb.blue << 4);
+}
+
+// The screen, the cursor and the pen as libvterm shows them.
+Snapshot LookAt(VTerm* vt) {
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  VTermState* state = vterm_obtain_state(vt);
+  Snapshot s;
+  s.cells.resize(kRows * kCols);
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen, VTermPos{r, c}, &cell);
+      Shown& x = s.cells[r * kCols + c];
+      x.ch = cell.chars[0] ? cell.chars[0] : ' ';
+      x.look = Colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) |
+               Colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << 8 | cell.attrs.bold << 16 |
+               cell.attrs.blink << 17 | cell.attrs.reverse << 18;
+    }
+  VTermPos pos;
+  vterm_state_get_cursorpos(state, &pos);
+  s.row = pos.row;
+  s.col = pos.col;
+  VTermValue v;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &v);
+  s.pen = Colour(v.color, VTERM_COLOR_IS_DEFAULT_FG(&v.color));
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &v);
+  s.pen |= Colour(v.color, VTERM_COLOR_IS_DEFAULT_BG(&v.color)) << 8;
+  const VTermAttr flags[] = {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE};
+  for (int i = 0; i < 3; ++i) {
+    vterm_state_get_penattr(state, flags[i], &v);
+    s.pen |= static_cast<uint32_t>(v.boolean ? 1 : 0) << (16 + i);
+  }
+  return s;
 }
 
 class Session {
@@ -254,6 +599,7 @@ class Session {
 
   // Sends bytes at once and waits until the program has read them and gone quiet.
   void Send(const std::string& bytes) {
+    out_.clear();
     const long long readsBefore = ProcField(pid_, "io", "syscr:");
     if (::write(master_, bytes.data(), bytes.size()) < 0) return;
     // A lone Esc is one only after the escape delay.
@@ -272,30 +618,10 @@ class Session {
     return c;
   }
 
-  Snapshot Look() const {
-    Snapshot s;
-    s.cells.resize(25 * 80);
-    for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) {
-        VTermScreenCell cell;
-        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
-        Shown& x = s.cells[r * 80 + c];
-        x.ch = cell.chars[0] ? cell.chars[0] : ' ';
-        auto colour = [](const VTermColor& col, bool isDefault) -> uint32_t {
-          if (isDefault) return 0;
-          if (VTERM_COLOR_IS_INDEXED(&col)) return 1 + col.indexed.idx;
-          return 0x100 | (col.rgb.red ^ col.rgb.green << 2 ^ col.rgb.blue << 4);
-        };
-        x.look = colour(cell.fg, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) |
-                 colour(cell.bg, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << 8 | cell.attrs.bold << 16 |
-                 cell.attrs.blink << 17 | cell.attrs.reverse << 18;
-      }
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    s.row = pos.row;
-    s.col = pos.col;
-    return s;
-  }
+  Snapshot Look() const { return LookAt(vt_); }
+
+  // What the program wrote since the last Send began.
+  const std::string& LastOutput() const { return out_; }
 
  private:
   bool Drain(int waitMs) {
@@ -306,6 +632,7 @@ class Session {
       ssize_t n = ::read(master_, buf, sizeof buf);
       if (n <= 0) break;
       bytes_ += n;
+      out_.append(buf, static_cast<size_t>(n));
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
       got = true;
     }
@@ -328,6 +655,7 @@ class Session {
   pid_t pid_ = -1;
   int master_ = -1;
   long long bytes_ = 0;
+  std::string out_;
   VTerm* vt_;
   VTermScreen* screen_;
 };
@@ -470,16 +798,42 @@ std::unique_ptr<Session> OpenEditor(const Program& p, const std::string& term, c
   return s;
 }
 
+// Bytes as C escapes, for a key's output shown with --detail.
+std::string Escaped(const std::string& bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    char b[8];
+    if (c == 0x1b) out += "\\e";
+    else if (c < 0x20 || c == 0x7f) std::snprintf(b, sizeof b, "\\x%02x", c), out += b;
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
 // The keys one at a time (with the floor of each), or in bursts.
-Counters Measure(Session& s, const Script& keys, const std::string& term, const Program& p, int burst) {
+Counters Measure(Session& s, const Script& keys, const std::string& term, const Program& p, int burst,
+                 const char* name) {
   const Counters before = s.Now();
-  long long floor = 0;
+  Counters d;
   if (burst <= 1) {
+    const Caps caps = CapsOf(term);
     Snapshot look = s.Look();
-    for (const Stroke& k : keys) {
-      s.Send(BytesOf(k, term, p.name));
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const long long bytesBefore = s.Now().bytes;
+      s.Send(BytesOf(keys[i], term, p.name));
       Snapshot after = s.Look();
-      floor += ScrollFloor(look, after, term != "screen");
+      const auto start = Clock::now();
+      const long long floor = Floor(look, after, caps);
+      g_floorNs += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+      const long long bytes = s.Now().bytes - bytesBefore;
+      d.floor += floor;
+      // A key drawn in fewer bytes than its floor shows a hole in the floor.
+      if (bytes < floor) {
+        ++d.below;
+        if (g_detail)
+          std::fprintf(stderr, "  under the floor: %s %s %s key %zu: %lld bytes, floor %lld: %s\n", term.c_str(), name,
+                       p.name.c_str(), i, bytes, floor, Escaped(s.LastOutput()).c_str());
+      }
       look = std::move(after);
     }
   } else {
@@ -490,19 +844,90 @@ Counters Measure(Session& s, const Script& keys, const std::string& term, const 
     }
   }
   Counters after = s.Now();
-  Counters d;
   d.bytes = after.bytes - before.bytes;
   d.writes = after.writes - before.writes;
   d.cpuNs = after.cpuNs - before.cpuNs;
-  d.floor = floor;
   d.keys = static_cast<int>(keys.size());
   return d;
 }
 
+// Bytes per key, and with the floor: the floor per key and bytes / floor.
 void Cell(const Counters& c, bool withFloor) {
   const double keys = c.keys ? c.keys : 1;
-  std::printf(" %7.1f", c.bytes / keys);
-  if (withFloor) std::printf(" %6.1f", c.floor / keys);
+  std::printf(" %8.1f", c.bytes / keys);
+  if (withFloor) std::printf(" %6.1f %5.2f", c.floor / keys, c.floor ? double(c.bytes) / c.floor : 0.0);
+}
+
+// The floor on hand-made changes of screen, each drawn by bytes worked out
+// by hand (fed through libvterm for the screen after): the floor must not
+// exceed those bytes (else it is no lower bound) nor fall under what any
+// drawing of the change needs (worked out by hand too: else it says nothing).
+int SelfTest() {
+  struct Check {
+    const char* name;
+    std::string setup, keys;  // the screen before; the bytes that draw the change
+    int row;                  // a row of the screen after, and what it must read
+    std::string reads;
+    long long atLeast;
+  };
+  const std::string line = "the sysop keeps news for every caller of the board and builds";
+  const std::string text60 = "modems hum all night while callers read bulletins in colour!";
+  std::string frame;  // rows 2..17 framed (columns 1 and 78), a region over them
+  for (int r = 2; r <= 17; ++r)
+    frame += "\x1b[" + std::to_string(r + 1) + ";2H\u2502line " + std::to_string(r) + " of the text\x1b[" +
+             std::to_string(r + 1) + ";79H\u2502";
+  frame += "\x1b[3;18r\x1b[6;11H";
+  std::string rows;  // rows 3..17 of text, a status line, a region over rows 5..17
+  for (int r = 3; r <= 17; ++r) rows += "\x1b[" + std::to_string(r + 1) + ";1Hrow " + std::to_string(r) + ": " + line;
+  rows += "\x1b[25;71HLine 4\x1b[6;18r\x1b[5;21H";
+  const std::string rest = std::string("row 4: " + line).substr(20);
+  const std::vector<Check> checks = {
+      {"a character typed at the end of a line", "\x1b[4;1Hhello", "X", 3, "helloX", 1},
+      // Any drawing writes the X and inserts (ESC [ @) or writes the 56 cells after it.
+      {"a character inserted (ICH)", "\x1b[4;1H" + line + "\x1b[4;6H", "\x1b[@X", 3,
+       line.substr(0, 5) + "X" + line.substr(5), 4},
+      // The X, an insert, and the frame at column 78 kept: a delete, or the cells rewritten.
+      {"a character inserted in a framed row (DCH, ICH)",
+       "\x1b[4;2H\u2502" + text60 + "\x1b[4;79H\u2502\x1b[4;13H", "\x1b[78G\x1b[P\x1b[13G\x1b[@X", 3,
+       " \u2502" + text60.substr(0, 10) + "X" + text60.substr(10), 7},
+      // A scroll (a byte at least) and the row it brings in: 15 characters.
+      {"a band scrolled by one inside a frame (SU)", frame,
+       "\x1b[S\x1b[18;2H\u2502new text here\x1b[79G\u2502\x1b[6;11H", 16, " \u2502line 17 of the text", 16},
+      // The status line's digit, and the rest of the split row written (48
+      // cells) or brought from row 4 by a scroll (a byte) and a delete (5),
+      // row 4's 20 cells then written again.
+      {"Enter: a row split, the rows below moved down (RI)", rows,
+       "\x1b[K\r\n\x1bM" + rest + "\x1b[25;76H5\x1b[6H", 5, rest, 1 + 1 + 5 + 20},
+      // " news" written, a delete of 5 (4 bytes) or the row rewritten, a move down.
+      {"a word moved up a row by reflow (DCH)", "\x1b[5;1Hthe sysop keeps\x1b[6;1Hnews for every caller of the board\x1b[5;16H",
+       " news\x1b" "7\r\n\x1b[5P\x1b" "8", 5, "for every caller of the board", 10},
+  };
+  int failed = 0;
+  for (const Check& c : checks) {
+    VTerm* vt = vterm_new(kRows, kCols);
+    vterm_set_utf8(vt, 1);
+    vterm_screen_reset(vterm_obtain_screen(vt), 1);
+    vterm_input_write(vt, c.setup.data(), c.setup.size());
+    const Snapshot before = LookAt(vt);
+    vterm_input_write(vt, c.keys.data(), c.keys.size());
+    const Snapshot after = LookAt(vt);
+    vterm_free(vt);
+    std::string reads;
+    for (int col = 0; col < kCols; ++col) {
+      const uint32_t ch = after.cells[c.row * kCols + col].ch;
+      if (ch < 0x80) reads += static_cast<char>(ch);
+      else if (ch < 0x800) reads += static_cast<char>(0xC0 | ch >> 6), reads += static_cast<char>(0x80 | (ch & 0x3F));
+      else reads += static_cast<char>(0xE0 | ch >> 12), reads += static_cast<char>(0x80 | (ch >> 6 & 0x3F)),
+                    reads += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    const bool drawn = reads.compare(0, c.reads.size(), c.reads) == 0;
+    const long long floor = Floor(before, after, CapsOf("xterm-256color"));
+    const bool ok = drawn && floor <= static_cast<long long>(c.keys.size()) && floor >= c.atLeast;
+    failed += !ok;
+    std::printf("%s %s: floor %lld, drawn in %zu, needs at least %lld%s\n", ok ? "ok  " : "FAIL", c.name, floor,
+                c.keys.size(), c.atLeast, drawn ? "" : " (the bytes do not draw the change)");
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -520,10 +945,11 @@ int main(int argc, char** argv) {
     else if (a == "--term" && i + 1 < argc) terms = {argv[++i]};
     else if (a == "--case" && i + 1 < argc) only = argv[++i];
     else if (a == "--detail") g_detail = true;
+    else if (a == "--self-test") return SelfTest();
     else {
       std::fprintf(stderr,
                    "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
-                   "[--detail]\n");
+                   "[--detail] | --self-test\n");
       return 64;
     }
   }
@@ -560,7 +986,8 @@ int main(int argc, char** argv) {
             {
               auto s = OpenEditor(programs[p], term, dir);
               for (const Stroke& k : cases[c].reach) s->Send(BytesOf(k, term, programs[p].name));
-              const Counters got = Measure(*s, cases[c].keys, term, programs[p], bursts ? cases[c].burst : 1);
+              const Counters got = Measure(*s, cases[c].keys, term, programs[p], bursts ? cases[c].burst : 1,
+                                         cases[c].name);
               (bursts ? burst : one)[term][c][p] += got;
               if (g_detail)
                 std::fprintf(stderr, "%s %s %s %s: %lld bytes, %lld writes, %d keys\n", term.c_str(), cases[c].name,
@@ -569,10 +996,11 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(dir);
           }
 
-  std::printf("%d run(s); bytes per key, one key at a time (with the floor) and in bursts\n", runs);
+  std::printf("%d run(s); bytes per key one key at a time, its floor and bytes / floor (x), bytes per key in bursts\n",
+              runs);
   for (const auto& term : terms) {
     std::printf("\nTERM=%s\n%-27s", term.c_str(), "");
-    for (const auto& p : programs) std::printf(" | %-14s %-7s", (p.name + " (floor)").c_str(), "bursts");
+    for (const auto& p : programs) std::printf(" | %8.8s %6s %5s %7s", p.name.c_str(), "floor", "x", "bursts");
     std::printf("\n");
     for (size_t c = 0; c < cases.size(); ++c) {
       std::printf("%-27s", cases[c].name);
@@ -591,15 +1019,22 @@ int main(int argc, char** argv) {
         w2 += burst[term][c][p].writes;
         k += one[term][c][p].keys;
       }
-      std::printf(" | %6.2f %6.2f       ", double(w1) / k, double(w2) / k);
+      std::printf(" | %8.2f %6.2f %13s", double(w1) / k, double(w2) / k, "");
     }
     std::printf("\n%-27s", "CPU us per key, one");
     for (size_t p = 0; p < programs.size(); ++p) {
       long long ns = 0, k = 0;
       for (size_t c = 0; c < cases.size(); ++c) ns += one[term][c][p].cpuNs, k += one[term][c][p].keys;
-      std::printf(" | %8.1f             ", ns / 1000.0 / k);
+      std::printf(" | %8.1f %20s", ns / 1000.0 / k, "");
+    }
+    std::printf("\n%-27s", "keys under the floor, one");
+    for (size_t p = 0; p < programs.size(); ++p) {
+      long long below = 0;
+      for (size_t c = 0; c < cases.size(); ++c) below += one[term][c][p].below;
+      std::printf(" | %8lld %20s", below, "");
     }
     std::printf("\n");
   }
+  std::fprintf(stderr, "terminal_bench: %.1f s computing floors\n", g_floorNs / 1e9);
   return 0;
 }
