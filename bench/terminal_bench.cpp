@@ -281,8 +281,10 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
       ++c;
       continue;
     }
-    if (cur < 0) plan.first = cur = c;
-    else cost += way(c);
+    if (cur < 0)
+      plan.first = cur = c;
+    else
+      cost += way(c);
     cur = c;
     const Shown w = want[c];
     if (c >= tail && erasable(w.look)) {  // EL
@@ -327,90 +329,151 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
   return plan;
 }
 
-// The cheapest plan for new row `want` over old row `src` (nullptr: a row a
-// scroll brought in, blank): drawn as it stands, or after a shift of a
-// segment [p, q) of the old row by s columns (ICH/DCH at p, p the first
-// changed cell): q = 80 with one shift, or q the start of the row's
-// unchanged end with two (the far end deleted/inserted so it stays put).
-// Cells a shift vacates are blanks of any look. s in -40..40.
-RowPlan PlanRow(const Shown* want, const Shown* src, const Caps& caps) {
-  Shown have[kCols];
-  bool vacant[kCols];
-  if (!src) {
-    std::fill(vacant, vacant + kCols, true);
-    return DrawRow(want, have, vacant, -1, -1, caps);
-  }
-  std::fill(vacant, vacant + kCols, false);
-  RowPlan best = DrawRow(want, src, vacant, -1, -1, caps);
-  if (best.first < 0) return best;
-  int p = 0;
-  while (want[p] == src[p]) ++p;
-  int z = kCols;
-  while (z > p && want[z - 1] == src[z - 1]) --z;
-  // A changed cell costs at least a byte, except blanks (an erase) and the
-  // fourth and later of a run of one character (a repeat).
-  int weight[kCols];
-  for (int c = 0, run = 0; c < kCols; ++c) {
-    run = c > 0 && want[c] == want[c - 1] ? run + 1 : 0;
-    weight[c] = want[c].ch != ' ' && run < 3 ? 1 : 0;
-  }
-  for (int s = -40; s <= 40; ++s) {
-    if (s == 0) continue;
-    const int n = s < 0 ? -s : s, shift = 3 + Count(n);
-    for (int two = 0; two < 2; ++two) {
-      if (two && z == kCols) break;
-      const int q = two ? z : kCols;
-      if (q - p <= n) continue;
-      int ops = two ? 2 * shift : shift;
-      const int entry = two && s > 0 ? q - n : p, from = two && s < 0 ? q - n : p;
-      if (two && s > 0) ops += Along(q - n, p);
-      if (two && s < 0) {
-        int print = 0;
-        for (int c = p; c < q - n; ++c) print += GlyphBytes(want[c].ch);
-        ops += std::min(Along(p, q - n), print);
-      }
-      // The old row after the shift: cell c shows src[c - s] inside the
-      // moved segment, a vacant blank where it moved away.
-      auto after = [&](int c, bool& isVacant) -> const Shown& {
-        isVacant = false;
-        if (c < p || c >= q) return src[c];
-        if (s > 0 && c < p + n) return isVacant = true, src[c];
-        if (s < 0 && c >= q - n) return isVacant = true, src[c];
-        return src[c - s];
-      };
-      int bound = ops;
-      for (int c = p; c < kCols && bound < best.cost; ++c) {
-        bool v;
-        const Shown& h = after(c, v);
-        if (v ? want[c].ch != ' ' : want[c] != h) bound += weight[c];
-      }
-      if (bound >= best.cost) continue;
-      for (int c = 0; c < kCols; ++c) have[c] = after(c, vacant[c]);
-      RowPlan plan = DrawRow(want, have, vacant, from, entry, caps);
-      plan.cost += ops;
-      if (plan.cost < best.cost) best = plan;
+// A cell as a number, for the quick bounds on shifts (two cells alike in
+// it but not alike only make a bound lower: still a bound).
+uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
+
+// The ways to draw new row `want` over old row `src` (nullptr: a row a
+// scroll brought in, blank): as it stands, or after a shift of a segment
+// [p, q) of the old row by s columns (ICH/DCH at p, p the first changed
+// cell): q = 80 with one shift, or q the start of the row's unchanged end
+// with two (the far end deleted/inserted so that it stays put). Cells a
+// shift vacates are blanks of any look. s in -40..40. The shifts are tried
+// only when asked (Best), cheapest bound first: most rows never need them.
+class RowChoices {
+ public:
+  void Prepare(const Shown* want, const Shown* src, const Caps& caps) {
+    want_ = want, src_ = src, caps_ = &caps;
+    variants_.clear();
+    next_ = 0;
+    bool vacant[kCols];
+    std::fill(vacant, vacant + kCols, !src);
+    Shown blank[kCols];
+    plan_ = DrawRow(want, src ? src : blank, vacant, -1, -1, caps);
+    if (!src || plan_.first < 0) return;
+    p_ = 0;
+    while (want[p_] == src[p_]) ++p_;
+    int z = kCols;
+    while (z > p_ && want[z - 1] == src[z - 1]) --z;
+    const int p = p_;
+    // A bound for each shift, to try the promising ones only: a changed cell
+    // costs a byte at least, except the fourth and later of a run of one
+    // character (an erase or a repeat takes 3 bytes or more for any run).
+    uint32_t wantKey[kCols], srcKey[kCols];
+    // Prefix sums: weights, weights of the cells a vacant blank is not, bytes.
+    int weight[kCols], weights[kCols + 1] = {0}, vacantWeights[kCols + 1] = {0}, glyphs[kCols + 1] = {0};
+    for (int c = 0, run = 0; c < kCols; ++c) {
+      wantKey[c] = CellHash(want[c]);
+      srcKey[c] = CellHash(src[c]);
+      run = c > 0 && want[c] == want[c - 1] ? run + 1 : 0;
+      weight[c] = run < 3 ? 1 : 0;
+      weights[c + 1] = weights[c] + weight[c];
+      vacantWeights[c + 1] = vacantWeights[c] + (want[c].ch != ' ' ? weight[c] : 0);
+      glyphs[c + 1] = glyphs[c] + GlyphBytes(want[c].ch);
     }
+    if (plan_.cost <= 3) return;  // a shift alone costs 3
+    // For each shift s the weight of the cells that match where the segment
+    // lands (one shift: all of [lo, hi); two: [lo, hi2)), from the pairs of
+    // alike cells (a chain of the old row's cells by hash).
+    constexpr int kMaxShift = 40, kBuckets = 128;
+    auto range = [&](int s, int& lo, int& hi, int& hi2) {
+      const int n = s < 0 ? -s : s;
+      lo = s > 0 ? p + n : p, hi = s > 0 ? kCols : kCols - n;
+      hi2 = std::min(std::max(s > 0 ? z : z - n, lo), hi);
+    };
+    int head[kBuckets], chain[kCols];
+    std::fill(head, head + kBuckets, -1);
+    for (int d = kCols - 1; d >= 0; --d) chain[d] = head[srcKey[d] % kBuckets], head[srcKey[d] % kBuckets] = d;
+    int matched[2 * kMaxShift + 1] = {0}, matched2[2 * kMaxShift + 1] = {0};
+    for (int c = p; c < kCols; ++c) {
+      if (!weight[c]) continue;
+      for (int d = head[wantKey[c] % kBuckets]; d >= 0; d = chain[d]) {
+        const int s = c - d;
+        if (s == 0 || s > kMaxShift || s < -kMaxShift || srcKey[d] != wantKey[c]) continue;
+        int lo, hi, hi2;
+        range(s, lo, hi, hi2);
+        if (c >= lo && c < hi) matched[s + kMaxShift] += weight[c];
+        if (c >= lo && c < hi2) matched2[s + kMaxShift] += weight[c];
+      }
+    }
+    for (int s = -kMaxShift; s <= kMaxShift; ++s) {
+      const int n = s < 0 ? -s : s;
+      if (s == 0 || kCols - p <= n) continue;
+      const int shift = 3 + Count(n);
+      int lo, hi, hi2;
+      range(s, lo, hi, hi2);
+      const int moved = weights[hi] - weights[lo] - matched[s + kMaxShift];
+      const int moved2 = weights[hi2] - weights[lo] - matched2[s + kMaxShift];
+      auto vacantSum = [&](int a, int b) { return vacantWeights[b] - vacantWeights[a]; };
+      auto add = [&](int bound, int q, int ops) {
+        if (bound < plan_.cost) variants_.push_back({bound, s, q, ops});
+      };
+      add(shift + moved + (s > 0 ? vacantSum(p, p + n) : vacantSum(kCols - n, kCols)), kCols, shift);
+      if (z == kCols || z - p <= n) continue;
+      int ops = 2 * shift;
+      if (s > 0)
+        ops += Along(z - n, p);
+      else {
+        ops += std::min(Along(p, z - n), glyphs[z - n] - glyphs[p]);
+      }
+      add(ops + moved2 + (s > 0 ? vacantSum(p, p + n) : vacantSum(z - n, z)), z, ops);
+    }
+    std::sort(variants_.begin(), variants_.end(), [](const Variant& x, const Variant& y) { return x.bound < y.bound; });
   }
-  return best;
-}
+  // No plan of this row costs less.
+  int Bound() const { return next_ < variants_.size() ? std::min(plan_.cost, variants_[next_].bound) : plan_.cost; }
+  const RowPlan& Best() {
+    Shown have[kCols];
+    bool vacant[kCols];
+    const int p = p_;
+    for (; next_ < variants_.size() && variants_[next_].bound < plan_.cost; ++next_) {
+      const int s = variants_[next_].s, q = variants_[next_].q, n = s < 0 ? -s : s;
+      // The old row after the shift: inside [p, q) cell c shows src[c - s],
+      // a vacant blank where the segment moved away.
+      for (int c = 0; c < kCols; ++c) {
+        const bool moved = c >= p && c < q;
+        vacant[c] = moved && (s > 0 ? c < p + n : c >= q - n);
+        have[c] = moved && !vacant[c] ? src_[c - s] : src_[c];
+      }
+      const int entry = q < kCols && s > 0 ? q - n : p, from = q < kCols && s < 0 ? q - n : p;
+      RowPlan plan = DrawRow(want_, have, vacant, from, entry, *caps_);
+      plan.cost += variants_[next_].ops;
+      if (plan.cost < plan_.cost) plan_ = plan;
+    }
+    next_ = variants_.size();
+    return plan_;
+  }
+
+ private:
+  struct Variant {
+    int bound, s, q, ops;
+  };
+  std::vector<Variant> variants_;
+  size_t next_ = 0;
+  const Shown* want_ = nullptr;
+  const Shown* src_ = nullptr;
+  const Caps* caps_ = nullptr;
+  RowPlan plan_;
+  int p_ = 0;
+};
 
 // The floor of one change of screen (see the top of the file).
 long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
-  constexpr int kNear = 3;                    // scrolls searched over every band, with shifts
+  constexpr int kNear = 3;  // scrolls searched over every band, with shifts
   constexpr int kBlank = 2 * kNear + 1, kSame = kBlank + 1, kPlans = kSame + 1;
-  constexpr int kOwn = kNear;                 // plan index of k = 0
-  static const RowPlan kNothing;
-  // plans[r][k + kNear]: row r drawn over what old row r + k showed;
-  // [kBlank]: over a blank row; [kSame]: nothing to draw.
-  std::vector<std::array<RowPlan, kPlans>> plans(kRows);
+  constexpr int kOwn = kNear;  // plan index of k = 0
+  // choices[r][k + kNear]: row r drawn over what old row r + k showed;
+  // [kBlank]: over a blank row; [kSame]: nothing to draw. Kept from call to
+  // call for their memory.
+  static std::vector<std::array<RowChoices, kPlans>> choices(kRows);
   auto want = [&](int r) { return &to.cells[r * kCols]; };
   auto had = [&](int r) { return &from.cells[r * kCols]; };
   auto sameRow = [&](int r, int old) { return std::equal(want(r), want(r) + kCols, had(old)); };
   for (int r = 0; r < kRows; ++r) {
     for (int k = -kNear; k <= kNear; ++k)
-      if (r + k >= 0 && r + k < kRows) plans[r][k + kNear] = PlanRow(want(r), had(r + k), caps);
-    plans[r][kBlank] = PlanRow(want(r), nullptr, caps);
-    plans[r][kSame] = kNothing;
+      if (r + k >= 0 && r + k < kRows) choices[r][k + kNear].Prepare(want(r), had(r + k), caps);
+    choices[r][kBlank].Prepare(want(r), nullptr, caps);
+    choices[r][kSame].Prepare(want(r), want(r), caps);
   }
 
   // One frame: (after a scroll that cost `op` and left the cursor at
@@ -421,7 +484,7 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     long long cost = op;
     uint32_t pen = from.pen;
     for (int r = 0; r < kRows; ++r) {
-      const RowPlan& p = plans[r][source[r]];
+      const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
       int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : MoveCost(row, col, r, p.first);
       if (r == row && col >= 0 && p.first > col) {  // or write the cells between
@@ -455,16 +518,24 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     if (lines + rowsAtLeast < best) best = std::min(best, frame(lines, a, -1));
   };
 
-  std::fill(source, source + kRows, kOwn);
-  best = frame(0, from.row, from.col);
-  // Bands near: every band [a, b], the rows it brings in blank; pruned by
-  // the sum of the rows' own costs (prefix sums), which no frame goes under.
+  // The candidates: no scroll; every band [a, b] scrolled by a near k, the
+  // rows it brings in blank; for far k (PgDn, PgUp) each longest band of
+  // whole rows that stand k rows away, with the rows it brings in. Tried
+  // cheapest bound first (a sum of bounds of the rows' costs, from prefix
+  // sums), then against the rows' costs with their shifts tried: no frame
+  // goes under either, so the search stops at the first bound not under
+  // the best frame found.
+  struct Candidate {
+    long long atLeast;
+    int k, a, b, runFrom, runTo;  // far k: rows [runFrom, runTo) show old rows whole
+  };
   std::vector<std::array<long long, kRows + 1>> sum(kPlans);
   for (int i = 0; i < kPlans; ++i) {
     sum[i][0] = 0;
-    for (int r = 0; r < kRows; ++r) sum[i][r + 1] = sum[i][r] + plans[r][i].cost;
+    for (int r = 0; r < kRows; ++r) sum[i][r + 1] = sum[i][r] + choices[r][i].Bound();
   }
   auto rows = [&](int i, int a, int b) { return sum[i][b + 1] - sum[i][a]; };  // rows a..b
+  std::vector<Candidate> candidates = {{rows(kOwn, 0, kRows - 1), 0, 0, -1, 0, 0}};
   for (int k = -kNear; k <= kNear; ++k) {
     if (k == 0) continue;
     const int n = k < 0 ? -k : k;
@@ -472,15 +543,9 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       for (int b = a + n; b < kRows; ++b) {
         const long long moved = k > 0 ? rows(k + kNear, a, b - n) + rows(kBlank, b - n + 1, b)
                                       : rows(kBlank, a, a + n - 1) + rows(k + kNear, a + n, b);
-        const long long atLeast = rows(kOwn, 0, a - 1) + (b + 1 < kRows ? rows(kOwn, b + 1, kRows - 1) : 0) + moved;
-        if (1 + atLeast >= best) continue;
-        std::fill(source, source + kRows, kOwn);
-        for (int r = a; r <= b; ++r) source[r] = r + k >= a && r + k <= b ? k + kNear : kBlank;
-        scrolled(k, a, b, atLeast);
+        candidates.push_back({1 + rows(kOwn, 0, a - 1) + rows(kOwn, b + 1, kRows - 1) + moved, k, a, b, 0, 0});
       }
   }
-  // Scrolls far (PgDn, PgUp): only where whole rows stand k rows away, each
-  // longest band of them with the rows it brings in.
   for (int k = -(kRows - 1); k < kRows; ++k) {
     if (k >= -kNear && k <= kNear) continue;
     const int n = k < 0 ? -k : k;
@@ -488,18 +553,32 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       int e = r;
       bool changes = false;
       while (e < kRows && e + k >= 0 && e + k < kRows && sameRow(e, e + k)) changes |= !sameRow(e, e), ++e;
-      if (e == r || !changes) {
-        r = e;
-        continue;
+      if (e > r && changes) {
+        const int a = k > 0 ? r : r - n, b = k > 0 ? e - 1 + n : e - 1;  // the region
+        const long long brought = k > 0 ? rows(kBlank, e, b) : rows(kBlank, a, r - 1);
+        candidates.push_back({1 + rows(kOwn, 0, a - 1) + rows(kOwn, b + 1, kRows - 1) + brought, k, a, b, r, e});
       }
-      const int a = k > 0 ? r : r - n, b = k > 0 ? e - 1 + n : e - 1;  // the region
-      std::fill(source, source + kRows, kOwn);
-      for (int x = a; x <= b; ++x) source[x] = x >= r && x < e ? kSame : kBlank;
-      long long atLeast = 0;
-      for (int x = 0; x < kRows; ++x) atLeast += plans[x][source[x]].cost;
-      scrolled(k, a, b, atLeast);
       r = e;
     }
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& x, const Candidate& y) { return x.atLeast < y.atLeast; });
+  best = LLONG_MAX / 4;
+  for (const Candidate& c : candidates) {
+    if (c.atLeast >= best) break;
+    std::fill(source, source + kRows, kOwn);
+    const bool near = c.k >= -kNear && c.k <= kNear;
+    for (int r = c.a; r <= c.b; ++r)
+      source[r] = near ? (r + c.k >= c.a && r + c.k <= c.b ? c.k + kNear : kBlank)
+                       : (r >= c.runFrom && r < c.runTo ? kSame : kBlank);
+    const long long op = c.k ? 1 : 0;
+    long long exact = 0;
+    for (int r = 0; r < kRows && op + exact < best; ++r) exact += choices[r][source[r]].Best().cost;
+    if (op + exact >= best) continue;
+    if (c.k == 0)
+      best = std::min(best, frame(0, from.row, from.col));
+    else
+      scrolled(c.k, c.a, c.b, exact);
   }
   return best;
 }
@@ -673,22 +752,38 @@ std::string BytesOf(const Stroke& s, const std::string& term, const std::string&
   if (s.ch) return std::string(1, s.ch);
   const bool linux = term == "linux", xterm = term.rfind("xterm", 0) == 0;
   switch (s.key) {
-    case Key::Up: return linux ? "\x1b[A" : "\x1bOA";
-    case Key::Down: return linux ? "\x1b[B" : "\x1bOB";
-    case Key::Right: return linux ? "\x1b[C" : "\x1bOC";
-    case Key::Left: return linux ? "\x1b[D" : "\x1bOD";
-    case Key::Home: return xterm ? "\x1bOH" : "\x1b[1~";
-    case Key::End: return xterm ? "\x1bOF" : "\x1b[4~";
-    case Key::PgUp: return "\x1b[5~";
-    case Key::PgDn: return "\x1b[6~";
-    case Key::Enter: return "\r";
-    case Key::Backspace: return "\x7f";
-    case Key::Del: return "\x1b[3~";
+    case Key::Up:
+      return linux ? "\x1b[A" : "\x1bOA";
+    case Key::Down:
+      return linux ? "\x1b[B" : "\x1bOB";
+    case Key::Right:
+      return linux ? "\x1b[C" : "\x1bOC";
+    case Key::Left:
+      return linux ? "\x1b[D" : "\x1bOD";
+    case Key::Home:
+      return xterm ? "\x1bOH" : "\x1b[1~";
+    case Key::End:
+      return xterm ? "\x1bOF" : "\x1b[4~";
+    case Key::PgUp:
+      return "\x1b[5~";
+    case Key::PgDn:
+      return "\x1b[6~";
+    case Key::Enter:
+      return "\r";
+    case Key::Backspace:
+      return "\x7f";
+    case Key::Del:
+      return "\x1b[3~";
     // The start and the end of the text: ^Q R and ^Q C in WordStar's keys,
     // nano's M-\ and M-/.
-    case Key::Top: return program == "nano" ? "\x1b\\" : "\x11r";
-    case Key::Bottom: return program == "nano" ? "\x1b/" : "\x11" "c";
-    case Key::Esc: return "\x1b";
+    case Key::Top:
+      return program == "nano" ? "\x1b\\" : "\x11r";
+    case Key::Bottom:
+      return program == "nano" ? "\x1b/"
+                               : "\x11"
+                                 "c";
+    case Key::Esc:
+      return "\x1b";
   }
   return "";
 }
@@ -720,8 +815,8 @@ Script EditScript() {
 }
 
 std::string Lines(int count, unsigned seed) {
-  const char* words[] = {"the", "sysop", "keeps", "news", "for", "every", "caller", "of", "board",
-                         "and", "builds", "bulletins", "in", "colour", "with", "frames", "while", "modems"};
+  const char* words[] = {"the", "sysop",  "keeps",     "news", "for",    "every", "caller", "of",    "board",
+                         "and", "builds", "bulletins", "in",   "colour", "with",  "frames", "while", "modems"};
   std::string out;
   for (int i = 0; i < count; ++i) {
     std::string line;
@@ -803,9 +898,12 @@ std::string Escaped(const std::string& bytes) {
   std::string out;
   for (unsigned char c : bytes) {
     char b[8];
-    if (c == 0x1b) out += "\\e";
-    else if (c < 0x20 || c == 0x7f) std::snprintf(b, sizeof b, "\\x%02x", c), out += b;
-    else out += static_cast<char>(c);
+    if (c == 0x1b)
+      out += "\\e";
+    else if (c < 0x20 || c == 0x7f)
+      std::snprintf(b, sizeof b, "\\x%02x", c), out += b;
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -839,7 +937,8 @@ Counters Measure(Session& s, const Script& keys, const std::string& term, const 
   } else {
     for (size_t i = 0; i < keys.size(); i += static_cast<size_t>(burst)) {
       std::string bytes;
-      for (size_t j = i; j < keys.size() && j < i + static_cast<size_t>(burst); ++j) bytes += BytesOf(keys[j], term, p.name);
+      for (size_t j = i; j < keys.size() && j < i + static_cast<size_t>(burst); ++j)
+        bytes += BytesOf(keys[j], term, p.name);
       s.Send(bytes);
     }
   }
@@ -887,20 +986,23 @@ int SelfTest() {
       {"a character inserted (ICH)", "\x1b[4;1H" + line + "\x1b[4;6H", "\x1b[@X", 3,
        line.substr(0, 5) + "X" + line.substr(5), 4},
       // The X, an insert, and the frame at column 78 kept: a delete, or the cells rewritten.
-      {"a character inserted in a framed row (DCH, ICH)",
-       "\x1b[4;2H\u2502" + text60 + "\x1b[4;79H\u2502\x1b[4;13H", "\x1b[78G\x1b[P\x1b[13G\x1b[@X", 3,
-       " \u2502" + text60.substr(0, 10) + "X" + text60.substr(10), 7},
+      {"a character inserted in a framed row (DCH, ICH)", "\x1b[4;2H\u2502" + text60 + "\x1b[4;79H\u2502\x1b[4;13H",
+       "\x1b[78G\x1b[P\x1b[13G\x1b[@X", 3, " \u2502" + text60.substr(0, 10) + "X" + text60.substr(10), 7},
       // A scroll (a byte at least) and the row it brings in: 15 characters.
       {"a band scrolled by one inside a frame (SU)", frame,
        "\x1b[S\x1b[18;2H\u2502new text here\x1b[79G\u2502\x1b[6;11H", 16, " \u2502line 17 of the text", 16},
       // The status line's digit, and the rest of the split row written (48
       // cells) or brought from row 4 by a scroll (a byte) and a delete (5),
       // row 4's 20 cells then written again.
-      {"Enter: a row split, the rows below moved down (RI)", rows,
-       "\x1b[K\r\n\x1bM" + rest + "\x1b[25;76H5\x1b[6H", 5, rest, 1 + 1 + 5 + 20},
+      {"Enter: a row split, the rows below moved down (RI)", rows, "\x1b[K\r\n\x1bM" + rest + "\x1b[25;76H5\x1b[6H", 5,
+       rest, 1 + 1 + 5 + 20},
       // " news" written, a delete of 5 (4 bytes) or the row rewritten, a move down.
-      {"a word moved up a row by reflow (DCH)", "\x1b[5;1Hthe sysop keeps\x1b[6;1Hnews for every caller of the board\x1b[5;16H",
-       " news\x1b" "7\r\n\x1b[5P\x1b" "8", 5, "for every caller of the board", 10},
+      {"a word moved up a row by reflow (DCH)",
+       "\x1b[5;1Hthe sysop keeps\x1b[6;1Hnews for every caller of the board\x1b[5;16H",
+       " news\x1b"
+       "7\r\n\x1b[5P\x1b"
+       "8",
+       5, "for every caller of the board", 10},
   };
   int failed = 0;
   for (const Check& c : checks) {
@@ -915,10 +1017,13 @@ int SelfTest() {
     std::string reads;
     for (int col = 0; col < kCols; ++col) {
       const uint32_t ch = after.cells[c.row * kCols + col].ch;
-      if (ch < 0x80) reads += static_cast<char>(ch);
-      else if (ch < 0x800) reads += static_cast<char>(0xC0 | ch >> 6), reads += static_cast<char>(0x80 | (ch & 0x3F));
-      else reads += static_cast<char>(0xE0 | ch >> 12), reads += static_cast<char>(0x80 | (ch >> 6 & 0x3F)),
-                    reads += static_cast<char>(0x80 | (ch & 0x3F));
+      if (ch < 0x80)
+        reads += static_cast<char>(ch);
+      else if (ch < 0x800)
+        reads += static_cast<char>(0xC0 | ch >> 6), reads += static_cast<char>(0x80 | (ch & 0x3F));
+      else
+        reads += static_cast<char>(0xE0 | ch >> 12), reads += static_cast<char>(0x80 | (ch >> 6 & 0x3F)),
+            reads += static_cast<char>(0x80 | (ch & 0x3F));
     }
     const bool drawn = reads.compare(0, c.reads.size(), c.reads) == 0;
     const long long floor = Floor(before, after, CapsOf("xterm-256color"));
@@ -939,13 +1044,20 @@ int main(int argc, char** argv) {
   std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--gazetron" && i + 1 < argc) programs[0].binary = argv[++i];
-    else if (a == "--baseline" && i + 1 < argc) programs.push_back({"baseline", argv[++i]});
-    else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (a == "--term" && i + 1 < argc) terms = {argv[++i]};
-    else if (a == "--case" && i + 1 < argc) only = argv[++i];
-    else if (a == "--detail") g_detail = true;
-    else if (a == "--self-test") return SelfTest();
+    if (a == "--gazetron" && i + 1 < argc)
+      programs[0].binary = argv[++i];
+    else if (a == "--baseline" && i + 1 < argc)
+      programs.push_back({"baseline", argv[++i]});
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (a == "--term" && i + 1 < argc)
+      terms = {argv[++i]};
+    else if (a == "--case" && i + 1 < argc)
+      only = argv[++i];
+    else if (a == "--detail")
+      g_detail = true;
+    else if (a == "--self-test")
+      return SelfTest();
     else {
       std::fprintf(stderr,
                    "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
@@ -965,8 +1077,10 @@ int main(int argc, char** argv) {
   }
   for (const char* other : {"nano", "jstar"}) {
     const std::string path = std::string("/usr/bin/") + other;
-    if (::access(path.c_str(), X_OK) == 0) programs.push_back({other, path, false});
-    else std::fprintf(stderr, "%s is not installed (sh scripts/ensure-deps.sh bench)\n", other);
+    if (::access(path.c_str(), X_OK) == 0)
+      programs.push_back({other, path, false});
+    else
+      std::fprintf(stderr, "%s is not installed (sh scripts/ensure-deps.sh bench)\n", other);
   }
   std::vector<Case> cases;
   for (Case& c : Cases())
@@ -986,8 +1100,8 @@ int main(int argc, char** argv) {
             {
               auto s = OpenEditor(programs[p], term, dir);
               for (const Stroke& k : cases[c].reach) s->Send(BytesOf(k, term, programs[p].name));
-              const Counters got = Measure(*s, cases[c].keys, term, programs[p], bursts ? cases[c].burst : 1,
-                                         cases[c].name);
+              const Counters got =
+                  Measure(*s, cases[c].keys, term, programs[p], bursts ? cases[c].burst : 1, cases[c].name);
               (bursts ? burst : one)[term][c][p] += got;
               if (g_detail)
                 std::fprintf(stderr, "%s %s %s %s: %lld bytes, %lld writes, %d keys\n", term.c_str(), cases[c].name,
