@@ -54,6 +54,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool g_detail = false;
+bool g_keys = false;      // --keys: every key's bytes and floor
 long long g_floorNs = 0;  // time spent computing floors
 
 struct Counters {
@@ -527,7 +528,7 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // the best frame found.
   struct Candidate {
     long long atLeast;
-    int k, a, b, runFrom, runTo;  // far k: rows [runFrom, runTo) show old rows whole
+    int k, a, b, runFrom, runTo;  // far k: rows [runFrom, runTo) show old rows whole; an erase: runFrom its bytes
   };
   std::vector<std::array<long long, kRows + 1>> sum(kPlans);
   for (int i = 0; i < kPlans; ++i) {
@@ -561,6 +562,15 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       r = e;
     }
   }
+  // Or no scroll and the screen erased below (ESC [ J, 3 bytes) from the
+  // start of row a, or from where row a - 1 ends when that row is drawn
+  // (taken as free there: it can stand for the row's EL); the rows from a
+  // drawn over blanks. Where the cursor must go for it is not counted.
+  constexpr int kEraseBelow = kRows;
+  for (int a = 0; a < kRows; ++a) {
+    const int op = a > 0 && choices[a - 1][kOwn].Bound() > 0 ? 0 : 3;
+    candidates.push_back({op + rows(kOwn, 0, a - 1) + rows(kBlank, a, kRows - 1), kEraseBelow, a, kRows - 1, op, 0});
+  }
   std::sort(candidates.begin(), candidates.end(),
             [](const Candidate& x, const Candidate& y) { return x.atLeast < y.atLeast; });
   best = LLONG_MAX / 4;
@@ -570,13 +580,13 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     const bool near = c.k >= -kNear && c.k <= kNear;
     for (int r = c.a; r <= c.b; ++r)
       source[r] = near ? (r + c.k >= c.a && r + c.k <= c.b ? c.k + kNear : kBlank)
-                       : (r >= c.runFrom && r < c.runTo ? kSame : kBlank);
-    const long long op = c.k ? 1 : 0;
+                       : (c.k != kEraseBelow && r >= c.runFrom && r < c.runTo ? kSame : kBlank);
+    const long long op = c.k == kEraseBelow ? c.runFrom : c.k ? 1 : 0;
     long long exact = 0;
     for (int r = 0; r < kRows && op + exact < best; ++r) exact += choices[r][source[r]].Best().cost;
     if (op + exact >= best) continue;
-    if (c.k == 0)
-      best = std::min(best, frame(0, from.row, from.col));
+    if (c.k == 0 || c.k == kEraseBelow)
+      best = std::min(best, frame(op, from.row, from.col));
     else
       scrolled(c.k, c.a, c.b, exact);
   }
@@ -926,12 +936,11 @@ Counters Measure(Session& s, const Script& keys, const std::string& term, const 
       const long long bytes = s.Now().bytes - bytesBefore;
       d.floor += floor;
       // A key drawn in fewer bytes than its floor shows a hole in the floor.
-      if (bytes < floor) {
-        ++d.below;
-        if (g_detail)
-          std::fprintf(stderr, "  under the floor: %s %s %s key %zu: %lld bytes, floor %lld: %s\n", term.c_str(), name,
-                       p.name.c_str(), i, bytes, floor, Escaped(s.LastOutput()).c_str());
-      }
+      if (bytes < floor) ++d.below;
+      if ((g_detail && bytes < floor) || g_keys)
+        std::fprintf(stderr, "  %s%s %s %s key %zu: %lld bytes, floor %lld: %s\n",
+                     bytes < floor ? "under the floor: " : "", term.c_str(), name, p.name.c_str(), i, bytes, floor,
+                     Escaped(s.LastOutput()).c_str());
       look = std::move(after);
     }
   } else {
@@ -1056,12 +1065,14 @@ int main(int argc, char** argv) {
       only = argv[++i];
     else if (a == "--detail")
       g_detail = true;
+    else if (a == "--keys")
+      g_keys = true;
     else if (a == "--self-test")
       return SelfTest();
     else {
       std::fprintf(stderr,
                    "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
-                   "[--detail] | --self-test\n");
+                   "[--detail] [--keys] | --self-test\n");
       return 64;
     }
   }
