@@ -160,8 +160,9 @@ int PenCost(uint32_t from, uint32_t to) {
   if (bgFrom != bgTo) changeLen += colour(bgTo, true), ++changeN;
   if (fgTo) setLen += colour(fgTo, false), ++setN;
   if (bgTo) setLen += colour(bgTo, true), ++setN;
-  for (int bit = 16; bit <= 18; ++bit) {
-    const bool f = from >> bit & 1, t = to >> bit & 1;
+  // (Masks, not a loop over shifts: GCC 12 at -O2 got that loop wrong.)
+  for (const uint32_t flag : {1u << 16, 1u << 17, 1u << 18}) {  // bold, blink, reverse
+    const bool f = (from & flag) != 0, t = (to & flag) != 0;
     if (f != t) changeLen += t ? 1 : 2, ++changeN;
     if (t) setLen += 1, ++setN;
   }
@@ -989,7 +990,10 @@ int SelfTest() {
   for (int r = 3; r <= 17; ++r) rows += "\x1b[" + std::to_string(r + 1) + ";1Hrow " + std::to_string(r) + ": " + line;
   rows += "\x1b[25;71HLine 4\x1b[6;18r\x1b[5;21H";
   const std::string rest = std::string("row 4: " + line).substr(20);
-  const std::vector<Check> checks = {
+  std::string page;  // rows 2..20 of text under a region, the cursor on row 21
+  for (int r = 2; r <= 20; ++r) page += "\x1b[" + std::to_string(r + 1) + ";1Hpage row " + std::to_string(r);
+  page += "\x1b[3;21r\x1b[22;1H";
+  std::vector<Check> checks = {
       {"a character typed at the end of a line", "\x1b[4;1Hhello", "X", 3, "helloX", 1},
       // Any drawing writes the X and inserts (ESC [ @) or writes the 56 cells after it.
       {"a character inserted (ICH)", "\x1b[4;1H" + line + "\x1b[4;6H", "\x1b[@X", 3,
@@ -1014,6 +1018,12 @@ int SelfTest() {
        5, "for every caller of the board", 10},
   };
   int failed = 0;
+  // The pen: one parameter where only the background changes; a reset.
+  failed += PenCost(0x10508, 0x10208) != 5 || PenCost(0x40000, 0) != 3 || PenCost(0, 0x40000) != 4;
+  if (failed) std::printf("FAIL the shortest SGR\n");
+  checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
+  // The erase, or each row's EL (a byte at least to reach each): 3.
+  checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
   for (const Check& c : checks) {
     VTerm* vt = vterm_new(kRows, kCols);
     vterm_set_utf8(vt, 1);
