@@ -479,13 +479,17 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   }
 
   // One frame: (after a scroll that cost `op` and left the cursor at
-  // (row, col)) the rows top to bottom, each by its plan, then the cursor
-  // to its place: a move, or ESC 7 ... ESC 8 (4 bytes).
+  // (row, col)) the rows in order, each by its plan, then the cursor to
+  // its place: a move, or ESC 7 ... ESC 8 (4 bytes). The order: top to
+  // bottom (as curses draws), or from the cursor's row (old or new) down and
+  // then round from the top (as the cursor's row drawn first, the status
+  // lines after): the cheapest of the three.
   int source[kRows];
-  auto frame = [&](long long op, int row, int col) {
+  auto inOrder = [&](long long op, int row, int col, int firstRow) {
     long long cost = op;
     uint32_t pen = from.pen;
-    for (int r = 0; r < kRows; ++r) {
+    for (int i = 0; i < kRows; ++i) {
+      const int r = (firstRow + i) % kRows;
       const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
       int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : MoveCost(row, col, r, p.first);
@@ -505,6 +509,12 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       home = std::min(home, print);
     }
     return cost + std::min(home, 4);
+  };
+  auto frame = [&](long long op, int row, int col) {
+    long long cost = inOrder(op, row, col, 0);
+    if (from.row > 0) cost = std::min(cost, inOrder(op, row, col, from.row));
+    if (to.row > 0 && to.row != from.row) cost = std::min(cost, inOrder(op, row, col, to.row));
+    return cost;
   };
   // A scroll of the band [a, b] by k (old row r + k shows at r): ESC [ n S
   // / T with the cursor anywhere, or from the band's edge LFs (k > 0), RIs
