@@ -6,18 +6,63 @@
 // Every kind of key is measured twice: one key at a time (each key sent once
 // the program has gone quiet after the one before) and in bursts (five keys
 // in one write, as a fast typist over ssh or a held-down key on a slow line
-// sends them). Beside the bytes stands a floor: what drawing the changed
-// cells of each key's screen needs at least, the screen read back through
-// libvterm: per run of changed cells the shortest cursor move, each cell's bytes, one
-// colour change where the colour changes, a row's blank end as one erase
-// where the terminal erases in colour; one scroll of a band of rows by up to
-// three where the rows show that (8 bytes), no inserting. A renderer may go
-// below it; a frame far above it spends bytes the layout does not need.
+// sends them). Beside the bytes of the keys one at a time stand their floor
+// and bytes / floor.
 //
-//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail]
+// The floor of a key is what drawing its change of screen (the screens
+// before and after read back through libvterm) needs at least with the
+// usual VT100/xterm operations, whichever renderer draws it. It counts
+// - each changed cell's bytes: UTF-8, or 1 for a character of the VT100
+//   line-drawing set (and 1 at each switch of character set, SO/SI);
+// - the shortest SGR where the look changes (3 to 5 bytes for the usual
+//   ones), the frame's first from the pen the terminal was left with;
+// - between two changed cells of a row the shorter of the shortest move
+//   (CR, BS, tabs every 8 columns, ESC [ n C / D / G ...) and writing the
+//   cells between;
+// - a row's changed blank end as EL (3 bytes) where the terminal erases in
+//   that colour (bce, or the default colours), a run of blanks as ECH, a run
+//   of one character as REP, where the terminal has them;
+// - per row the cheaper of that and a shift first: the old row's cells
+//   [p, q) moved by s columns (|s| <= 40) with ICH/DCH (3 bytes and the
+//   count's digits), p the first changed cell, q 80 (one shift) or the start
+//   of the row's unchanged end (two, the far end put back, and the move
+//   between); what a shift vacates is blank, of any look;
+// - at most one scroll: of any band of rows by up to 3, or by more where
+//   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom: the
+//   region is taken as set) up to 4 (ESC [ n S); the rows the band keeps
+//   drawn over what it brings them (rows changed and moved at once, with
+//   shifts too), the rows it brings in over blanks; or instead of a scroll
+//   ESC [ J (3 bytes) and the rows below it drawn over blanks;
+// - the moves between rows: each drawn row entered from where the row drawn
+//   before left the cursor (the first from the old cursor, or from the
+//   band's edge after a scroll there), the shortest of LF (taken to reach
+//   the next row's start too, as with onlcr), RI, ESC [ n A / B, ESC [ r d,
+//   ESC [ r ; c H and a move along; at the end the move to the cursor's
+//   place or ESC 7 ... ESC 8 (4 bytes), whichever is less.
+// The search keeps, per row and what the row is drawn over, the cheapest
+// plan by the row's own bytes, and tries the scrolls cheapest bound first
+// (sums of the rows' bounds by prefix sums; no frame goes under them).
+//
+// Where it is not a lower bound: the rows are drawn in one of three orders
+// (top to bottom; from the old or the new cursor's row down, then round
+// from the top), so a renderer that draws in another order may save a move;
+// a row's plan is the one cheapest by its own bytes, so a dearer one that
+// leaves the cursor or the pen better placed for the next row is not tried;
+// a renderer may go under it with two scrolls in one frame, left and right
+// margins (DECSLRM), ESC [ 1 K, a shift whose segment starts after the
+// row's first changed cell, a shift in a band scrolled by more than 3, a
+// partial band of rows scrolled by more than 3, tab stops of its own, or an
+// ESC 8 alone where an earlier frame saved the cursor at that place. A
+// key drawn in fewer bytes than its floor shows such a hole: the table
+// counts them ("keys under the floor") and --detail shows their bytes.
+//
+//   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail] [--keys]
+//   terminal_bench --self-test
 //
 // --term: one terminal type only; --case: only the kinds of key whose name
-// holds TEXT.
+// holds TEXT; --keys: every key's bytes and floor (to standard error).
+// --self-test: the floor on hand-made screens (no program run), exit status
+// 1 where it fails.
 // --baseline: another build of the program (e.g. before a change), measured
 // in the same runs. nano and jstar are taken from /usr/bin when installed.
 // TERMBENCH_TERM=1 ends each program with SIGTERM instead of SIGKILL, so that
@@ -485,6 +530,15 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // then round from the top (as the cursor's row drawn first, the status
   // lines after): the cheapest of the three.
   int source[kRows];
+  // A move, or writing the cells of the row the cursor is on up to the
+  // column wanted and then a move up or down.
+  auto Reach = [&](int row, int col, int toRow, int toCol) {
+    int best = MoveCost(row, col, toRow, toCol);
+    if (col < 0 || col >= toCol) return best;
+    int print = Vertical(row, toRow);
+    for (int c = col; c < toCol && print < best; ++c) print += GlyphBytes(want(row)[c].ch);
+    return std::min(best, print);
+  };
   auto inOrder = [&](long long op, int row, int col, int firstRow) {
     long long cost = op;
     uint32_t pen = from.pen;
@@ -492,23 +546,12 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       const int r = (firstRow + i) % kRows;
       const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
-      int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : MoveCost(row, col, r, p.first);
-      if (r == row && col >= 0 && p.first > col) {  // or write the cells between
-        int print = 0;
-        for (int c = col; c < p.first && print < move; ++c) print += GlyphBytes(want(r)[c].ch);
-        move = std::min(move, print);
-      }
+      const int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
       cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, p.firstPen)) + p.cost;
       row = r, col = p.end;
       if (p.lastPen != kAnyPen) pen = p.lastPen;
     }
-    int home = MoveCost(row, col, to.row, to.col);
-    if (row == to.row && col >= 0 && to.col > col) {
-      int print = 0;
-      for (int c = col; c < to.col && print < home; ++c) print += GlyphBytes(want(row)[c].ch);
-      home = std::min(home, print);
-    }
-    return cost + std::min(home, 4);
+    return cost + std::min(Reach(row, col, to.row, to.col), 4);
   };
   auto frame = [&](long long op, int row, int col) {
     long long cost = inOrder(op, row, col, 0);
@@ -1031,6 +1074,14 @@ int SelfTest() {
   // The pen: one parameter where only the background changes; a reset.
   failed += PenCost(0x10508, 0x10208) != 5 || PenCost(0x40000, 0) != 3 || PenCost(0, 0x40000) != 4;
   if (failed) std::printf("FAIL the shortest SGR\n");
+  // The blank an insert leaves written again, only to move on (1 byte): then
+  // down a column kept (5), and back by ESC 7 / ESC 8.
+  checks.push_back({"a blank inserted, a status character below it (writing as a move)",
+                    "\x1b[4;1H" + line + "\x1b[4;6H",
+                    "\x1b[@ \x1b"
+                    "7\x1b[25dX\x1b"
+                    "8",
+                    24, "      X", 14});
   checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
