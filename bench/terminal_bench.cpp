@@ -239,13 +239,11 @@ int Vertical(int from, int to) {
 }
 // ESC [ r ; c H, either number left out where it is 1.
 int Absolute(int row, int col) { return 3 + (row ? Digits(row + 1) : 0) + (col ? 1 + Digits(col + 1) : 0); }
-// From one cell to another. fromRow -1: the cursor's place unknown;
-// fromCol -1: whichever column of fromRow suits (a move before chose it).
+// From one cell to another (fromRow -1: the cursor's place unknown).
 // LF is allowed to bring the cursor to the next row's start too (as with
 // onlcr), which keeps this a lower bound whatever the tty does.
 int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
   if (fromRow < 0) return Absolute(toRow, toCol);
-  if (fromCol < 0) return fromRow == toRow ? 0 : std::min(Vertical(fromRow, toRow), Absolute(toRow, toCol));
   fromCol = std::min(fromCol, kCols - 1);  // a pending wrap stands on the last column
   if (fromRow == toRow) return Along(fromCol, toCol);
   int best = std::min(Absolute(toRow, toCol), Vertical(fromRow, toRow) + Along(fromCol, toCol));
@@ -291,10 +289,15 @@ struct RowPlan {
 // written (its UTF-8 bytes, a pen change where the look changes), the way
 // between two changed cells the shorter of a move and writing the cells
 // between, a blank end erased by EL where the terminal erases in that
-// colour, a run of blanks by ECH, a run of one character by REP. from >= 0:
-// the cursor already stands at that column (after a shift), entered at
-// `entry`.
-RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int from, int entry, const Caps& caps) {
+// colour, a run of blanks by ECH, a run of one character by REP. `op` (if
+// any): a shift or an erase done on the way, once the cells before its
+// column are drawn; `have` shows the row as it leaves it (before its column
+// the row as it was).
+struct RowOp {
+  int at, entry, exit, cost;  // the cursor goes to entry; the op leaves it at exit
+  uint32_t pen;               // the pen it needs (an erase), or kAnyPen
+};
+RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const RowOp* op, const Caps& caps) {
   bool changed[kCols];
   int firstChanged = kCols;
   for (int c = kCols - 1; c >= 0; --c) {
@@ -302,13 +305,12 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
     if (changed[c]) firstChanged = c;
   }
   RowPlan plan;
-  if (from >= 0) plan.first = entry, plan.end = from;
-  if (firstChanged == kCols) return plan;
+  if (firstChanged == kCols && !op) return plan;
   int tail = kCols;
   while (tail > 0 && want[tail - 1].ch == ' ' && want[tail - 1].look == want[kCols - 1].look) --tail;
   auto erasable = [&](uint32_t look) { return caps.bce || (look & 0xFFFF) == 0; };
   Ink ink;
-  int cur = from, cost = 0;
+  int cur = -1, cost = 0;
   // The way from cur to the column `to` on this row, ready to write there:
   // a move, or writing the cells between where that is less.
   auto way = [&](int to) {
@@ -323,11 +325,22 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
     ink = printed;
     return print;
   };
+  bool opDone = !op;
+  auto doOp = [&] {
+    if (cur < 0)
+      plan.first = op->entry;
+    else
+      cost += way(op->entry);
+    cost += op->cost + (op->pen == kAnyPen ? 0 : ink.Pen(op->pen));
+    cur = op->exit;
+    opDone = true;
+  };
   for (int c = firstChanged; c < kCols;) {
     if (!changed[c]) {
       ++c;
       continue;
     }
+    if (!opDone && c >= op->at) doOp();
     if (cur < 0)
       plan.first = cur = c;
     else
@@ -369,6 +382,7 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
     cost += ink.Write(w);
     cur = ++c;
   }
+  if (!opDone) doOp();
   plan.cost = cost;
   plan.end = cur;
   plan.firstPen = ink.firstPen;
@@ -381,89 +395,59 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, int fr
 uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 
 // The ways to draw new row `want` over old row `src` (nullptr: a row a
-// scroll brought in, blank): as it stands, or after a shift of a segment
-// [p, q) of the old row by s columns (ICH/DCH at p, p the first changed
-// cell): q = 80 with one shift, or q the start of the row's unchanged end
-// with two (the far end deleted/inserted so that it stays put). Cells a
-// shift vacates are blanks of any look. s in -40..40. The shifts are tried
-// only when asked (Best), cheapest bound first: most rows never need them.
+// scroll brought in, blank): as it stands, or with one operation on the way:
+// - a shift of a segment [p, q) of the old row by s columns (|s| <= 40;
+//   ICH/DCH at p, p the first changed cell or, for a row over its own old
+//   self, the start of one of its next changed runs): q = 80 with one
+//   shift, or q the start of the row's unchanged end with two (the far end
+//   deleted or inserted so that it stays put); cells a shift vacates are
+//   blanks of any look;
+// - an erase to the line's end (EL) where a run of changed blanks starts,
+//   the cells after it then drawn over blanks.
+// The operations are tried only when asked (Best), cheapest bound first:
+// most rows never need them.
 class RowChoices {
  public:
-  void Prepare(const Shown* want, const Shown* src, const Caps& caps) {
+  void Prepare(const Shown* want, const Shown* src, const Caps& caps, bool ownRow) {
     want_ = want, src_ = src, caps_ = &caps;
     variants_.clear();
     next_ = 0;
     bool vacant[kCols];
     std::fill(vacant, vacant + kCols, !src);
     Shown blank[kCols];
-    plan_ = DrawRow(want, src ? src : blank, vacant, -1, -1, caps);
-    if (!src || plan_.first < 0) return;
-    p_ = 0;
-    while (want[p_] == src[p_]) ++p_;
-    int z = kCols;
-    while (z > p_ && want[z - 1] == src[z - 1]) --z;
-    const int p = p_;
-    // A bound for each shift, to try the promising ones only: a changed cell
-    // costs a byte at least, except the fourth and later of a run of one
-    // character (an erase or a repeat takes 3 bytes or more for any run).
-    uint32_t wantKey[kCols], srcKey[kCols];
-    // Prefix sums: weights, weights of the cells a vacant blank is not, bytes.
-    int weight[kCols], weights[kCols + 1] = {0}, vacantWeights[kCols + 1] = {0}, glyphs[kCols + 1] = {0};
+    plan_ = DrawRow(want, src ? src : blank, vacant, nullptr, caps);
+    if (!src || plan_.first < 0 || plan_.cost <= 3) return;  // an operation costs 3 at least
+    // Bounds, to try the promising ones only: a changed cell costs a byte at
+    // least, except the fourth and later of a run of one character (an
+    // erase or a repeat takes 3 bytes or more for any run). Prefix sums:
+    // weights, of the changed cells, of the cells a vacant blank is not,
+    // bytes.
+    int weight[kCols], weights[kCols + 1] = {0}, changedWeights[kCols + 1] = {0}, vacantWeights[kCols + 1] = {0},
+                                       glyphs[kCols + 1] = {0};
     for (int c = 0, run = 0; c < kCols; ++c) {
-      wantKey[c] = CellHash(want[c]);
-      srcKey[c] = CellHash(src[c]);
+      wantKey_[c] = CellHash(want[c]);
+      srcKey_[c] = CellHash(src[c]);
       run = c > 0 && want[c] == want[c - 1] ? run + 1 : 0;
       weight[c] = run < 3 ? 1 : 0;
       weights[c + 1] = weights[c] + weight[c];
+      changedWeights[c + 1] = changedWeights[c] + (want[c] != src[c] ? weight[c] : 0);
       vacantWeights[c + 1] = vacantWeights[c] + (want[c].ch != ' ' ? weight[c] : 0);
       glyphs[c + 1] = glyphs[c] + GlyphBytes(want[c].ch);
     }
-    if (plan_.cost <= 3) return;  // a shift alone costs 3
-    // For each shift s the weight of the cells that match where the segment
-    // lands (one shift: all of [lo, hi); two: [lo, hi2)), from the pairs of
-    // alike cells (a chain of the old row's cells by hash).
-    constexpr int kMaxShift = 40, kBuckets = 128;
-    auto range = [&](int s, int& lo, int& hi, int& hi2) {
-      const int n = s < 0 ? -s : s;
-      lo = s > 0 ? p + n : p, hi = s > 0 ? kCols : kCols - n;
-      hi2 = std::min(std::max(s > 0 ? z : z - n, lo), hi);
-    };
-    int head[kBuckets], chain[kCols];
-    std::fill(head, head + kBuckets, -1);
-    for (int d = kCols - 1; d >= 0; --d) chain[d] = head[srcKey[d] % kBuckets], head[srcKey[d] % kBuckets] = d;
-    int matched[2 * kMaxShift + 1] = {0}, matched2[2 * kMaxShift + 1] = {0};
-    for (int c = p; c < kCols; ++c) {
-      if (!weight[c]) continue;
-      for (int d = head[wantKey[c] % kBuckets]; d >= 0; d = chain[d]) {
-        const int s = c - d;
-        if (s == 0 || s > kMaxShift || s < -kMaxShift || srcKey[d] != wantKey[c]) continue;
-        int lo, hi, hi2;
-        range(s, lo, hi, hi2);
-        if (c >= lo && c < hi) matched[s + kMaxShift] += weight[c];
-        if (c >= lo && c < hi2) matched2[s + kMaxShift] += weight[c];
+    int z = kCols;
+    while (want[z - 1] == src[z - 1]) --z;
+    // Where changed runs start: the shifts' and the erases' columns.
+    for (int c = 0, starts = 0, blanks = 0; c < z; ++c) {
+      if (want[c] == src[c] || (c > 0 && want[c - 1] != src[c - 1])) continue;
+      if (starts < (ownRow ? 3 : 1)) AddShifts(c, z, weight, weights, vacantWeights, glyphs), ++starts;
+      const bool erasable = caps.bce || (want[c].look & 0xFFFF) == 0;
+      if (want[c].ch == ' ' && erasable && blanks < 2) {
+        // Over blanks of that look from c on.
+        int bound = 3 + changedWeights[c] - changedWeights[0];
+        for (int d = c; d < kCols; ++d) bound += want[d].ch != ' ' || want[d].look != want[c].look ? weight[d] : 0;
+        if (bound < plan_.cost) variants_.push_back({bound, c, 0, kCols, 3});
+        ++blanks;
       }
-    }
-    for (int s = -kMaxShift; s <= kMaxShift; ++s) {
-      const int n = s < 0 ? -s : s;
-      if (s == 0 || kCols - p <= n) continue;
-      const int shift = 3 + Count(n);
-      int lo, hi, hi2;
-      range(s, lo, hi, hi2);
-      const int moved = weights[hi] - weights[lo] - matched[s + kMaxShift];
-      const int moved2 = weights[hi2] - weights[lo] - matched2[s + kMaxShift];
-      auto vacantSum = [&](int a, int b) { return vacantWeights[b] - vacantWeights[a]; };
-      auto add = [&](int bound, int q, int ops) {
-        if (bound < plan_.cost) variants_.push_back({bound, s, q, ops});
-      };
-      add(shift + moved + (s > 0 ? vacantSum(p, p + n) : vacantSum(kCols - n, kCols)), kCols, shift);
-      if (z == kCols || z - p <= n) continue;
-      int ops = 2 * shift;
-      if (s > 0)
-        ops += Along(z - n, p);
-      else {
-        ops += std::min(Along(p, z - n), glyphs[z - n] - glyphs[p]);
-      }
-      add(ops + moved2 + (s > 0 ? vacantSum(p, p + n) : vacantSum(z - n, z)), z, ops);
     }
     std::sort(variants_.begin(), variants_.end(), [](const Variant& x, const Variant& y) { return x.bound < y.bound; });
   }
@@ -472,19 +456,25 @@ class RowChoices {
   const RowPlan& Best() {
     Shown have[kCols];
     bool vacant[kCols];
-    const int p = p_;
     for (; next_ < variants_.size() && variants_[next_].bound < plan_.cost; ++next_) {
-      const int s = variants_[next_].s, q = variants_[next_].q, n = s < 0 ? -s : s;
-      // The old row after the shift: inside [p, q) cell c shows src[c - s],
-      // a vacant blank where the segment moved away.
-      for (int c = 0; c < kCols; ++c) {
-        const bool moved = c >= p && c < q;
-        vacant[c] = moved && (s > 0 ? c < p + n : c >= q - n);
-        have[c] = moved && !vacant[c] ? src_[c - s] : src_[c];
+      const Variant& v = variants_[next_];
+      const int p = v.at, s = v.s, q = v.q, n = s < 0 ? -s : s;
+      RowOp op{p, p, p, v.ops, kAnyPen};
+      if (s == 0) {  // an erase: blanks of the look of p from p on
+        op.pen = want_[p].look;
+        for (int c = 0; c < kCols; ++c) have[c] = c < p ? src_[c] : Shown{' ', want_[p].look}, vacant[c] = false;
+      } else {
+        // After the shift: inside [p, q) cell c shows src[c - s], a vacant
+        // blank where the segment moved away.
+        for (int c = 0; c < kCols; ++c) {
+          const bool moved = c >= p && c < q;
+          vacant[c] = moved && (s > 0 ? c < p + n : c >= q - n);
+          have[c] = moved && !vacant[c] ? src_[c - s] : src_[c];
+        }
+        if (q < kCols && s > 0) op.entry = q - n;  // the far end's delete first
+        if (q < kCols && s < 0) op.exit = q - n;   // the far end's insert last
       }
-      const int entry = q < kCols && s > 0 ? q - n : p, from = q < kCols && s < 0 ? q - n : p;
-      RowPlan plan = DrawRow(want_, have, vacant, from, entry, *caps_);
-      plan.cost += variants_[next_].ops;
+      RowPlan plan = DrawRow(want_, have, vacant, &op, *caps_);
       if (plan.cost < plan_.cost) plan_ = plan;
     }
     next_ = variants_.size();
@@ -493,15 +483,62 @@ class RowChoices {
 
  private:
   struct Variant {
-    int bound, s, q, ops;
+    int bound, at, s, q, ops;  // s 0: an erase at `at`
   };
+  // The shifts of segments that start at p: for each s the weight of the
+  // cells that match where the segment lands (one shift: all of [lo, hi);
+  // two: [lo, hi2)), from the pairs of alike cells (a chain of the old
+  // row's cells by hash); the changed cells before p count too.
+  void AddShifts(int p, int z, const int* weight, const int* weights, const int* vacantWeights, const int* glyphs) {
+    constexpr int kMaxShift = 40, kBuckets = 128;
+    auto range = [&](int s, int& lo, int& hi, int& hi2) {
+      const int n = s < 0 ? -s : s;
+      lo = s > 0 ? p + n : p, hi = s > 0 ? kCols : kCols - n;
+      hi2 = std::min(std::max(s > 0 ? z : z - n, lo), hi);
+    };
+    int before = 0;  // the changed cells before p
+    for (int c = 0; c < p; ++c) before += want_[c] != src_[c] ? weight[c] : 0;
+    int head[kBuckets], chain[kCols];
+    std::fill(head, head + kBuckets, -1);
+    for (int d = kCols - 1; d >= 0; --d) chain[d] = head[srcKey_[d] % kBuckets], head[srcKey_[d] % kBuckets] = d;
+    int matched[2 * kMaxShift + 1] = {0}, matched2[2 * kMaxShift + 1] = {0};
+    for (int c = p; c < kCols; ++c) {
+      if (!weight[c]) continue;
+      for (int d = head[wantKey_[c] % kBuckets]; d >= 0; d = chain[d]) {
+        const int s = c - d;
+        if (s == 0 || s > kMaxShift || s < -kMaxShift || srcKey_[d] != wantKey_[c]) continue;
+        int lo, hi, hi2;
+        range(s, lo, hi, hi2);
+        if (c >= lo && c < hi) matched[s + kMaxShift] += weight[c];
+        if (c >= lo && c < hi2) matched2[s + kMaxShift] += weight[c];
+      }
+    }
+    auto vacantSum = [&](int a, int b) { return vacantWeights[b] - vacantWeights[a]; };
+    for (int s = -kMaxShift; s <= kMaxShift; ++s) {
+      const int n = s < 0 ? -s : s;
+      if (s == 0 || kCols - p <= n) continue;
+      const int shift = 3 + Count(n);
+      int lo, hi, hi2;
+      range(s, lo, hi, hi2);
+      const int moved = weights[hi] - weights[lo] - matched[s + kMaxShift];
+      const int moved2 = weights[hi2] - weights[lo] - matched2[s + kMaxShift];
+      auto add = [&](int bound, int q, int ops) {
+        if (before + bound < plan_.cost) variants_.push_back({before + bound, p, s, q, ops});
+      };
+      add(shift + moved + (s > 0 ? vacantSum(p, p + n) : vacantSum(kCols - n, kCols)), kCols, shift);
+      if (z == kCols || z - p <= n) continue;
+      const int ops = 2 * shift + (s > 0 ? Along(z - n, p) : std::min(Along(p, z - n), glyphs[z - n] - glyphs[p]));
+      add(ops + moved2 + (s > 0 ? vacantSum(p, p + n) : vacantSum(z - n, z)), z, ops);
+    }
+  }
+
   std::vector<Variant> variants_;
   size_t next_ = 0;
   const Shown* want_ = nullptr;
   const Shown* src_ = nullptr;
   const Caps* caps_ = nullptr;
   RowPlan plan_;
-  int p_ = 0;
+  uint32_t wantKey_[kCols], srcKey_[kCols];
 };
 
 // The floor of one change of screen (see the top of the file).
@@ -518,9 +555,9 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   auto sameRow = [&](int r, int old) { return std::equal(want(r), want(r) + kCols, had(old)); };
   for (int r = 0; r < kRows; ++r) {
     for (int k = -kNear; k <= kNear; ++k)
-      if (r + k >= 0 && r + k < kRows) choices[r][k + kNear].Prepare(want(r), had(r + k), caps);
-    choices[r][kBlank].Prepare(want(r), nullptr, caps);
-    choices[r][kSame].Prepare(want(r), want(r), caps);
+      if (r + k >= 0 && r + k < kRows) choices[r][k + kNear].Prepare(want(r), had(r + k), caps, k == 0);
+    choices[r][kBlank].Prepare(want(r), nullptr, caps, false);
+    choices[r][kSame].Prepare(want(r), want(r), caps, false);
   }
 
   // One frame: (after a scroll that cost `op` and left the cursor at
@@ -560,17 +597,24 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     return cost;
   };
   // A scroll of the band [a, b] by k (old row r + k shows at r): ESC [ n S
-  // / T with the cursor anywhere, or from the band's edge LFs (k > 0), RIs
-  // (k < 0), ESC [ n M / L; the region taken as set already.
+  // / T with the cursor anywhere, or at the band's edge LFs (k > 0, at b),
+  // RIs (k < 0, at a), ESC [ n M / L (at a); the region taken as set
+  // already. The cursor goes to the edge at its own column, at the start
+  // of the row, or where the edge row is drawn first, and stays there.
   long long best = 0;
   auto scrolled = [&](int k, int a, int b, long long rowsAtLeast) {
     const int n = k < 0 ? -k : k;
-    const long long su = caps.su ? 3 + Count(n) : LLONG_MAX / 4;
-    const long long atEdge = Vertical(from.row, k > 0 ? b : a) + (k > 0 ? n : 2 * n);
-    const long long lines = Vertical(from.row, a) + 3 + Count(n);
-    if (su + rowsAtLeast < best) best = std::min(best, frame(su, from.row, from.col));
-    if (atEdge + rowsAtLeast < best) best = std::min(best, frame(atEdge, k > 0 ? b : a, -1));
-    if (lines + rowsAtLeast < best) best = std::min(best, frame(lines, a, -1));
+    if (caps.su && 3 + Count(n) + rowsAtLeast < best) best = std::min(best, frame(3 + Count(n), from.row, from.col));
+    auto atEdge = [&](int edge, int op) {
+      const int first = choices[edge][source[edge]].Best().first;
+      for (const int col : {from.col, 0, first}) {
+        if (col < 0) continue;
+        const long long cost = MoveCost(from.row, from.col, edge, col) + op;
+        if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, edge, col));
+      }
+    };
+    atEdge(k > 0 ? b : a, k > 0 ? n : 2 * n);
+    atEdge(a, 3 + Count(n));
   };
 
   // The candidates: no scroll; every band [a, b] scrolled by a near k, the
@@ -1031,6 +1075,7 @@ int SelfTest() {
     int row;                  // a row of the screen after, and what it must read
     std::string reads;
     long long atLeast;
+    std::string term = "xterm-256color";
   };
   const std::string line = "the sysop keeps news for every caller of the board and builds";
   const std::string text60 = "modems hum all night while callers read bulletins in colour!";
@@ -1082,6 +1127,12 @@ int SelfTest() {
                     "7\x1b[25dX\x1b"
                     "8",
                     24, "      X", 14});
+  // A cell changed before the insert: '*', the insert, X, a move between.
+  checks.push_back({"a character changed, one inserted further on (ICH after)", "\x1b[4;1H" + line + "\x1b[4;31H",
+                    "\x1b[3G*\x1b[31G\x1b[@X", 3, "th*", 7});
+  // No ECH on screen: the erase, the bar (and a move to it), or 11 blanks.
+  checks.push_back({"a row's text erased, its bar kept (EL, then the bar)", "\x1b[4;1Hhello world\x1b[4;79H|\x1b[4;1H",
+                    "\x1b[K\x1b[79G|", 3, std::string(78, ' ') + "|", 5, "screen"});
   checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
@@ -1106,7 +1157,7 @@ int SelfTest() {
             reads += static_cast<char>(0x80 | (ch & 0x3F));
     }
     const bool drawn = reads.compare(0, c.reads.size(), c.reads) == 0;
-    const long long floor = Floor(before, after, CapsOf("xterm-256color"));
+    const long long floor = Floor(before, after, CapsOf(c.term));
     const bool ok = drawn && floor <= static_cast<long long>(c.keys.size()) && floor >= c.atLeast;
     failed += !ok;
     std::printf("%s %s: floor %lld, drawn in %zu, needs at least %lld%s\n", ok ? "ok  " : "FAIL", c.name, floor,
