@@ -22,11 +22,14 @@
 // - a row's changed blank end as EL (3 bytes) where the terminal erases in
 //   that colour (bce, or the default colours), a run of blanks as ECH, a run
 //   of one character as REP, where the terminal has them;
-// - per row the cheaper of that and a shift first: the old row's cells
-//   [p, q) moved by s columns (|s| <= 40) with ICH/DCH (3 bytes and the
-//   count's digits), p the first changed cell, q 80 (one shift) or the start
-//   of the row's unchanged end (two, the far end put back, and the move
-//   between); what a shift vacates is blank, of any look;
+// - per row the cheapest of that and of one operation on the way: a shift
+//   of the old row's cells [p, q) by s columns (|s| <= 40) with ICH/DCH (3
+//   bytes and the count's digits), p the first changed cell (or one of the
+//   next two starts of changed runs, in a row not moved by a scroll), q 80
+//   (one shift) or the start of the row's unchanged end (two, the far end
+//   put back, and the move between), what a shift vacates blank of any
+//   look; or an EL where one of the row's first two runs of changed blanks
+//   starts, the cells after it then drawn over blanks;
 // - at most one scroll: of any band of rows by up to 3, or by more where
 //   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom: the
 //   region is taken as set) up to 4 (ESC [ n S); the rows the band keeps
@@ -49,8 +52,8 @@
 // a row's plan is the one cheapest by its own bytes, so a dearer one that
 // leaves the cursor or the pen better placed for the next row is not tried;
 // a renderer may go under it with two scrolls in one frame, left and right
-// margins (DECSLRM), ESC [ 1 K, a shift whose segment starts after the
-// row's first changed cell, a shift in a band scrolled by more than 3, a
+// margins (DECSLRM), ESC [ 1 K, two operations in one row, a shift whose
+// segment starts elsewhere, a shift in a band scrolled by more than 3, a
 // partial band of rows scrolled by more than 3, tab stops of its own, or an
 // ESC 8 alone where an earlier frame saved the cursor at that place. A
 // key drawn in fewer bytes than its floor shows such a hole: the table
