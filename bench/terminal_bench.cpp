@@ -256,17 +256,39 @@ int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
 
 constexpr uint32_t kAnyPen = ~0u;
 
+constexpr uint32_t kColours = 0xFFFF;  // of a look; the rest its attributes
+
 // The pen and the character set while a row is drawn. The first pen a row
 // needs is free here: the frame charges it against the pen the row is
 // entered with. The first character set is free (the way into the row can
-// have chosen it; switching costs at least 1 byte: SO/SI).
+// have chosen it; switching costs at least 1 byte: SO/SI). A shift needs
+// only the pen's colours (the blanks it leaves take them, not its
+// attributes): until a cell is written the attributes stay unknown, then
+// taken as the cell's.
 struct Ink {
   uint32_t pen = kAnyPen, firstPen = kAnyPen;
+  bool firstColoursOnly = false, attributesUnknown = false;
   int charset = 0;
   int Pen(uint32_t look) {
-    if (pen == look) return 0;
-    const int cost = pen == kAnyPen ? 0 : PenCost(pen, look);
-    if (pen == kAnyPen) firstPen = look;
+    if (pen == look && !attributesUnknown) return 0;
+    int cost = 0;
+    if (pen == kAnyPen)
+      firstPen = look;
+    else if (attributesUnknown)
+      cost = PenCost((look & ~kColours) | (pen & kColours), look);
+    else
+      cost = PenCost(pen, look);
+    pen = look, attributesUnknown = false;
+    return cost;
+  }
+  int Colours(uint32_t look) {
+    int cost = 0;
+    if (pen == kAnyPen)
+      firstPen = look, firstColoursOnly = attributesUnknown = true;
+    else if (attributesUnknown)
+      cost = PenCost(pen & kColours, look & kColours);
+    else
+      cost = PenCost(pen, (pen & ~kColours) | (look & kColours)), look = (pen & ~kColours) | (look & kColours);
     pen = look;
     return cost;
   }
@@ -277,14 +299,12 @@ struct Ink {
     return cost;
   }
 };
-
-// How one row is drawn: bytes inside the row (its first move and its first
-// pen are the frame's), where it is entered, where the cursor is left.
 struct RowPlan {
   int cost = 0;
   int first = -1;  // the column the cursor must come to first; -1: nothing to draw
   int end = 0;     // the cursor's column after; kCols: just past the last (a wrap pending)
   uint32_t firstPen = kAnyPen, lastPen = kAnyPen;
+  bool firstColoursOnly = false, lastColoursOnly = false;  // the attributes are the pen's before
 };
 
 // Draws the new row `want` over `have` (vacant cells: blanks of whatever
@@ -298,7 +318,8 @@ struct RowPlan {
 // the row as it was).
 struct RowOp {
   int at, entry, exit, cost;  // the cursor goes to entry; the op leaves it at exit
-  uint32_t pen;               // the pen it needs (an erase), or kAnyPen
+  uint32_t pen;               // the pen it needs, or kAnyPen
+  bool colours;               // of that pen only its colours (a shift)
 };
 RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const RowOp* op, const Caps& caps) {
   bool changed[kCols];
@@ -334,7 +355,7 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const 
       plan.first = op->entry;
     else
       cost += way(op->entry);
-    cost += op->cost + (op->pen == kAnyPen ? 0 : ink.Pen(op->pen));
+    cost += op->cost + (op->pen == kAnyPen ? 0 : op->colours ? ink.Colours(op->pen) : ink.Pen(op->pen));
     cur = op->exit;
     opDone = true;
   };
@@ -390,6 +411,8 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const 
   plan.end = cur;
   plan.firstPen = ink.firstPen;
   plan.lastPen = ink.pen;
+  plan.firstColoursOnly = ink.firstColoursOnly;
+  plan.lastColoursOnly = ink.attributesUnknown;
   return plan;
 }
 
@@ -462,7 +485,7 @@ class RowChoices {
     for (; next_ < variants_.size() && variants_[next_].bound < plan_.cost; ++next_) {
       const Variant& v = variants_[next_];
       const int p = v.at, s = v.s, q = v.q, n = s < 0 ? -s : s;
-      RowOp op{p, p, p, v.ops, kAnyPen};
+      RowOp op{p, p, p, v.ops, kAnyPen, false};
       if (s == 0) {  // an erase: blanks of the look of p from p on
         op.pen = want_[p].look;
         for (int c = 0; c < kCols; ++c) have[c] = c < p ? src_[c] : Shown{' ', want_[p].look}, vacant[c] = false;
@@ -476,6 +499,15 @@ class RowChoices {
         }
         if (q < kCols && s > 0) op.entry = q - n;  // the far end's delete first
         if (q < kCols && s < 0) op.exit = q - n;   // the far end's insert last
+        // Where the terminal erases in colour the blanks a shift leaves take
+        // the pen's colours: those of the first blank wanted there.
+        for (int c = 0; c < kCols && caps_->bce; ++c)
+          if (vacant[c] && want_[c].ch == ' ') {
+            op.pen = want_[c].look & kColours, op.colours = true;
+            break;
+          }
+        for (int c = 0; c < kCols && op.colours; ++c)
+          if (vacant[c]) have[c] = Shown{' ', op.pen}, vacant[c] = false;
       }
       RowPlan plan = DrawRow(want_, have, vacant, &op, *caps_);
       if (plan.cost < plan_.cost) plan_ = plan;
@@ -587,9 +619,10 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
       const int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
-      cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, p.firstPen)) + p.cost;
+      const uint32_t firstPen = p.firstColoursOnly ? (pen & ~kColours) | (p.firstPen & kColours) : p.firstPen;
+      cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, firstPen)) + p.cost;
       row = r, col = p.end;
-      if (p.lastPen != kAnyPen) pen = p.lastPen;
+      if (p.lastPen != kAnyPen) pen = p.lastColoursOnly ? (pen & ~kColours) | (p.lastPen & kColours) : p.lastPen;
     }
     return cost + std::min(Reach(row, col, to.row, to.col), 4);
   };
@@ -1136,6 +1169,16 @@ int SelfTest() {
   // No ECH on screen: the erase, the bar (and a move to it), or 11 blanks.
   checks.push_back({"a row's text erased, its bar kept (EL, then the bar)", "\x1b[4;1Hhello world\x1b[4;79H|\x1b[4;1H",
                     "\x1b[K\x1b[79G|", 3, std::string(78, ' ') + "|", 5, "screen"});
+  // A delete in a blue row, the pen left red: the blank the delete leaves
+  // at the row's end takes the pen's colours, so the pen turns blue first
+  // (5); then the frame's bar written back where it was (" |" after a move).
+  const std::string blueRow = text60 + std::string(18, ' ') + "| ";
+  checks.push_back({"a character deleted in a coloured row, the pen elsewhere (DCH)",
+                    "\x1b[44m\x1b[4;1H" + blueRow + "\x1b[41m\x1b[25;1HLine 1\x1b[4;11H",
+                    "\x1b"
+                    "7\x1b[44m\x1b[P\x1b[78G |\x1b"
+                    "8",
+                    3, text60.substr(0, 10) + text60.substr(11) + std::string(19, ' ') + "|", 19});
   checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
