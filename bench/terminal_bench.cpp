@@ -24,9 +24,9 @@
 //   of one character as REP, where the terminal has them;
 // - per row the cheapest of that and of one operation on the way: a shift
 //   of the old row's cells [p, q) by s columns (|s| <= 40) with ICH/DCH (3
-//   bytes and the count's digits), p the first changed cell or the one
-//   before it (or one of the next two starts of changed runs, in a row not
-//   moved by a scroll), q 80
+//   bytes and the count's digits), p the first changed cell (or, in a row
+//   not moved by a scroll, the one before it or one of the next two starts
+//   of changed runs), q 80
 //   (one shift) or the start of the row's unchanged end (two, the far end
 //   put back, and the move between), what a shift vacates blank of any
 //   look; or an EL where one of the row's first two runs of changed blanks
@@ -424,8 +424,8 @@ uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 // The ways to draw new row `want` over old row `src` (nullptr: a row a
 // scroll brought in, blank): as it stands, or with one operation on the way:
 // - a shift of a segment [p, q) of the old row by s columns (|s| <= 40;
-//   ICH/DCH at p, p the first changed cell, the cell before it or, for a
-//   row over its own old self, the start of one of its next two changed
+//   ICH/DCH at p, p the first changed cell or, for a row over its own old
+//   self, the cell before it or the start of one of its next two changed
 //   runs): q = 80 with one
 //   shift, or q the start of the row's unchanged end with two (the far end
 //   deleted or inserted so that it stays put); cells a shift vacates are
@@ -470,7 +470,7 @@ class RowChoices {
       if (starts < (ownRow ? 3 : 1)) AddShifts(c, z, weight, weights, vacantWeights, glyphs), ++starts;
       // A column earlier too: a shorter move there (ESC [ 9 G, not 10) can
       // pay for rewriting the cell the shift then moves.
-      if (starts == 1 && c > 0) AddShifts(c - 1, z, weight, weights, vacantWeights, glyphs);
+      if (starts == 1 && c > 0 && ownRow) AddShifts(c - 1, z, weight, weights, vacantWeights, glyphs);
       const bool erasable = caps.bce || (want[c].look & 0xFFFF) == 0;
       if (want[c].ch == ' ' && erasable && blanks < 2) {
         // Over blanks of that look from c on.
