@@ -28,8 +28,9 @@
 //   not moved by a scroll, the one before it or one of the next two starts
 //   of changed runs), q 80
 //   (one shift) or the start of the row's unchanged end (two, the far end
-//   put back, and the move between), what a shift vacates blank of any
-//   look; or an EL where one of the row's first two runs of changed blanks
+//   put back, and the move between), what a shift vacates blank in the
+//   pen's colours where the terminal erases in colour (so the pen may have
+//   to change first), else of any look; or an EL where one of the row's first two runs of changed blanks
 //   starts, the cells after it then drawn over blanks;
 // - at most one scroll: of any band of rows by up to 3, or by more where
 //   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom: the
@@ -426,12 +427,12 @@ uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 // - a shift of a segment [p, q) of the old row by s columns (|s| <= 40;
 //   ICH/DCH at p, p the first changed cell or, for a row over its own old
 //   self, the cell before it or the start of one of its next two changed
-//   runs): q = 80 with one
-//   shift, or q the start of the row's unchanged end with two (the far end
-//   deleted or inserted so that it stays put); cells a shift vacates are
-//   blanks of any look;
-// - an erase to the line's end (EL) where a run of changed blanks starts,
-//   the cells after it then drawn over blanks.
+//   runs): q = 80 with one shift, or q the start of the row's unchanged end
+//   with two (the far end deleted or inserted so that it stays put); cells
+//   a shift vacates are blanks in the pen's colours (of any look without
+//   bce);
+// - an erase to the line's end (EL) where one of the first two runs of
+//   changed blanks starts, the cells after it then drawn over blanks.
 // The operations are tried only when asked (Best), cheapest bound first:
 // most rows never need them.
 class RowChoices {
