@@ -26,12 +26,12 @@
 //   of the old row's cells [p, q) by s columns (|s| <= 40) with ICH/DCH (3
 //   bytes and the count's digits), p the first changed cell (or, in a row
 //   not moved by a scroll, the one before it or one of the next two starts
-//   of changed runs), q 80
-//   (one shift) or the start of the row's unchanged end (two, the far end
-//   put back, and the move between), what a shift vacates blank in the
-//   pen's colours where the terminal erases in colour (so the pen may have
-//   to change first), else of any look; or an EL where one of the row's first two runs of changed blanks
-//   starts, the cells after it then drawn over blanks;
+//   of changed runs), q 80 (one shift) or the start of the row's unchanged
+//   end (two, the far end put back, and the move between); what a shift
+//   vacates is blank in the pen's colours where the terminal erases in
+//   colour (so the pen may have to change first), else of any look; or an
+//   EL where one of the row's first two runs of changed blanks starts, the
+//   cells after it then drawn over blanks;
 // - at most one scroll: of any band of rows by up to 3, or by more where
 //   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom: the
 //   region is taken as set) up to 4 (ESC [ n S); the rows the band keeps
