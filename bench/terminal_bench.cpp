@@ -23,8 +23,8 @@
 //   that colour (bce, or the default colours), a run of blanks as ECH, a run
 //   of one character as REP, where the terminal has them;
 // - per row the cheapest of that and of one operation on the way: a shift
-//   of the old row's cells [p, q) by s columns (|s| <= 40) with ICH/DCH (3
-//   bytes and the count's digits), p the first changed cell (or, in a row
+//   of the old row's cells [p, q) by any s columns with ICH/DCH (3 bytes
+//   and the count's digits), p the first changed cell (or, in a row
 //   not moved by a scroll, the one before it or one of the next two starts
 //   of changed runs), q 80 (one shift) or the start of the row's unchanged
 //   end (two, the far end put back, and the move between); what a shift
@@ -307,6 +307,10 @@ struct RowPlan {
   int end = 0;     // the cursor's column after; kCols: just past the last (a wrap pending)
   uint32_t firstPen = kAnyPen, lastPen = kAnyPen;
   bool firstColoursOnly = false, lastColoursOnly = false;  // the attributes are the pen's before
+  // A delete at the far end, then the insert at `toward`: the delete may
+  // stand up to `span` columns further right where the cells it then moves
+  // match (blanks over blanks), for a shorter way in.
+  int span = 0, toward = 0;
 };
 
 // Draws the new row `want` over `have` (vacant cells: blanks of whatever
@@ -424,8 +428,8 @@ uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 
 // The ways to draw new row `want` over old row `src` (nullptr: a row a
 // scroll brought in, blank): as it stands, or with one operation on the way:
-// - a shift of a segment [p, q) of the old row by s columns (|s| <= 40;
-//   ICH/DCH at p, p the first changed cell or, for a row over its own old
+// - a shift of a segment [p, q) of the old row by any s columns (ICH/DCH
+//   at p, p the first changed cell or, for a row over its own old
 //   self, the cell before it or the start of one of its next two changed
 //   runs): q = 80 with one shift, or q the start of the row's unchanged end
 //   with two (the far end deleted or inserted so that it stays put); cells
@@ -516,6 +520,11 @@ class RowChoices {
           if (vacant[c]) have[c] = Shown{' ', op.pen}, vacant[c] = false;
       }
       RowPlan plan = DrawRow(want_, have, vacant, &op, *caps_);
+      if (s > 0 && q < kCols && plan.first == op.entry) {
+        int far = q;
+        while (far < kCols && src_[far - n] == src_[far]) ++far;
+        plan.span = far - q, plan.toward = p;
+      }
       if (plan.cost < plan_.cost) plan_ = plan;
     }
     next_ = variants_.size();
@@ -531,7 +540,7 @@ class RowChoices {
   // two: [lo, hi2)), from the pairs of alike cells (a chain of the old
   // row's cells by hash); the changed cells before p count too.
   void AddShifts(int p, int z, const int* weight, const int* weights, const int* vacantWeights, const int* glyphs) {
-    constexpr int kMaxShift = 40, kBuckets = 128;
+    constexpr int kMaxShift = kCols - 1, kBuckets = 128;
     auto range = [&](int s, int& lo, int& hi, int& hi2) {
       const int n = s < 0 ? -s : s;
       lo = s > 0 ? p + n : p, hi = s > 0 ? kCols : kCols - n;
@@ -624,7 +633,10 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       const int r = (firstRow + i) % kRows;
       const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
-      const int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
+      int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
+      for (int d = 1; d <= p.span; ++d)
+        move =
+            std::min(move, Reach(row, col, r, p.first + d) + Along(p.first + d, p.toward) - Along(p.first, p.toward));
       const uint32_t firstPen = p.firstColoursOnly ? (pen & ~kColours) | (p.firstPen & kColours) : p.firstPen;
       cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, firstPen)) + p.cost;
       row = r, col = p.end;
@@ -1185,6 +1197,17 @@ int SelfTest() {
                     "7\x1b[44m\x1b[P\x1b[78G |\x1b"
                     "8",
                     3, text60.substr(0, 10) + text60.substr(11) + std::string(19, ' ') + "|", 19});
+  // Reflow after Enter: row 4 loses its end, row 5 gets it in front of its
+  // own text, which moves right by 41 (the bar at column 78 kept): the
+  // text (40) and two shifts (10) at least.
+  auto padded = [](std::string text) { return text + std::string(78 - text.size(), ' ') + "|"; };
+  checks.push_back(
+      {"a row's text moved right by a word from the row above (DCH far, ICH near)",
+       "\x1b[4;1H" + padded("   coloux frames in every colour okyr caller and every of while colour with") +
+           "\x1b[5;1H" + padded("   bulletins for every while every modems of keeps news keeps with sysop") +
+           "\x1b[4;36H",
+       "\x1b[42X\n\b\x1b[41P\x1b[4G\x1b[41@yr caller and every of while colour with", 4,
+       padded("   yr caller and every of while colour with bulletins for every while every"), 50});
   checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
