@@ -27,7 +27,8 @@
 //   and the count's digits), p the first changed cell (or, in a row
 //   not moved by a scroll, the one before it or one of the next two starts
 //   of changed runs), q 80 (one shift) or the start of the row's unchanged
-//   end (two, the far end put back, and the move between); what a shift
+//   end (two, the far end put back, and the move between; that delete may
+//   stand further right where the cells it moves are alike); what a shift
 //   vacates is blank in the pen's colours where the terminal erases in
 //   colour (so the pen may have to change first), else of any look; or an
 //   EL where one of the row's first two runs of changed blanks starts, the
