@@ -136,7 +136,7 @@ GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
 
 FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
     : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols),
-      shortestCup_(t_.cup(0, 0).size()) {
+      shortestCup_(t_.cup(0, 0).size()), boldBright_(t_.colours < 16) {
   // The moves by every distance on the screen, worked out once.
   auto table = [](const std::function<std::string(int)>& f, const std::string& before) {
     std::vector<std::string> v;
@@ -320,12 +320,12 @@ std::string FrameRenderer::Relative(int row, int col, const Screen& screen) cons
 // only where they show what the screen holds in the pen and character set
 // in use. (In a character set not known, as after some restores, nothing is
 // written: the terminal might show other characters.)
-bool FrameRenderer::Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const {
+bool FrameRenderer::Overwrite(int row, int from, int col, const Screen&, std::string* s) const {
   if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
   if (!m_.penKnown || !m_.acsKnown) return false;
   for (int c = from; c < col; ++c) {
     const Shown& sh = shown_[row * kScreenWidth + c];
-    if (!sh.known || sh.cell != CellAt(screen, row, c) || !(PenOf(sh.cell.attr) == m_.pen)) return false;
+    if (!Looks(sh, row, c) || !(PenOf(sh.cell.attr) == m_.pen)) return false;
     const Glyph& g = glyphs_[sh.cell.ch];
     if (g.acs != m_.acs) return false;
     *s += g.bytes;
@@ -499,8 +499,7 @@ std::vector<int> FrameRenderer::ExposedPens(const Screen& screen, int from, int 
 void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines,
                                  std::string* out) {
   const int m = k > 0 ? k : -k;
-  const bool plainPen = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
-  const Shown exposed = plainPen ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
+  const Shown exposed = ExposedBlank();
   auto times = [m](const std::string& s) {
     std::string r;
     for (int i = 0; i < m; ++i) r += s;
@@ -532,8 +531,7 @@ void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int botto
 // terminal shows: new blanks take the pen's background on a bce terminal.
 void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
   Shown* r = &shown_[row * kScreenWidth];
-  const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
-  const Shown blank = plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
+  const Shown blank = ExposedBlank();
   if (insert) {
     for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
     for (int c = at; c < at + n && c < kScreenWidth; ++c) r[c] = blank;
@@ -541,6 +539,15 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
     for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
     for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
   }
+}
+
+// What a scroll or a shift brings in: on a terminal that erases in colour,
+// blanks in the pen's colours; else unknown. (A bold pen's are not bold:
+// left unknown, they are written over in the text's pen rather than moved
+// over where the text around them is bold.)
+FrameRenderer::Shown FrameRenderer::ExposedBlank() const {
+  const bool plain = t_.bce && m_.penKnown && m_.penAttr >= 0 && !m_.pen.bold && !m_.pen.blink && !m_.pen.reverse;
+  return plain ? Shown{Cell{' ', static_cast<TextAttr>(m_.penAttr)}, true} : Shown{};
 }
 
 void FrameRenderer::ResetRegion(std::string* out) {
@@ -553,6 +560,12 @@ void FrameRenderer::ResetRegion(std::string* out) {
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
   moved_.fill(false);
+  cursorAt_ = -1;
+  if (screen.cursorShape != CursorShape::Hidden) {
+    int row = 0, col = 0;
+    CursorCell(screen, &row, &col);
+    cursorAt_ = row * kScreenWidth + col;
+  }
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
@@ -720,7 +733,29 @@ void FrameRenderer::Shift(const Screen& screen, int row, bool insert, int at, in
 }
 
 bool FrameRenderer::RowChanged(const Screen&, int row) const {
-  return std::memcmp(&shown_[row * kScreenWidth], &want_[row * kScreenWidth], kScreenWidth * sizeof(Shown)) != 0;
+  if (std::memcmp(&shown_[row * kScreenWidth], &want_[row * kScreenWidth], kScreenWidth * sizeof(Shown)) == 0)
+    return false;
+  if (!boldBright_) return true;
+  for (int c = 0; c < kScreenWidth; ++c)
+    if (!Looks(shown_[row * kScreenWidth + c], row, c)) return true;
+  return false;
+}
+
+// Where bright is drawn as bold, a blank looks the same bold or not (bold
+// brightens only the character), unless reversed. Not under the cursor:
+// some terminals colour the cursor from its cell.
+bool FrameRenderer::Looks(const Shown& shown, int row, int col) const {
+  if (!shown.known) return false;
+  const Cell& want = want_[row * kScreenWidth + col].cell;
+  if (shown.cell == want) return true;
+  return boldBright_ && row * kScreenWidth + col != cursorAt_ && IsBlank(shown.cell.ch) && IsBlank(want.ch) &&
+         (shown.cell.attr ^ want.attr) == 0x08 && !PenOf(want.attr).reverse;
+}
+
+// The attribute a blank is erased in: where bright is bold, the same
+// without bold (erasing paints no bold).
+TextAttr FrameRenderer::ErasedAs(TextAttr attr) const {
+  return boldBright_ && !PenOf(attr).reverse ? static_cast<TextAttr>(attr & ~0x08) : attr;
 }
 
 void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
@@ -819,8 +854,8 @@ FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, in
 int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
   for (int row = 0; row < rows; ++row)
     if (RowChanged(screen, row))
-      for (int i = row * kScreenWidth;; ++i)
-        if (shown_[i] != want_[i]) return want_[i].cell.attr;
+      for (int c = 0;; ++c)
+        if (!Looks(shown_[row * kScreenWidth + c], row, c)) return want_[row * kScreenWidth + c].cell.attr;
   return -1;
 }
 
@@ -844,13 +879,13 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
   std::array<int, kScreenWidth + 1> changedFrom{};
   for (int c = kScreenWidth - 1; c >= 0; --c) {
     const Shown& s = shown_[row * kScreenWidth + c];
-    changedFrom[c] = changedFrom[c + 1] + ((!s.known || s.cell != CellAt(screen, row, c)) ? 1 : 0);
+    changedFrom[c] = changedFrom[c + 1] + (Looks(s, row, c) ? 0 : 1);
   }
   int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
     const Cell want = CellAt(screen, row, col);
     const Shown& sh = shown_[row * kScreenWidth + col];
-    if (sh.known && sh.cell == want) continue;
+    if (Looks(sh, row, col)) continue;
     if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
       Erase(screen, row, col, kScreenWidth, out);
       break;
@@ -859,7 +894,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
       // A run of blanks of one plain pen inside the row: erased in one go.
       const int end = BlankRunEnd(screen, row, col);
       blankRunChecked = end;
-      if (end < kScreenWidth && PlainPen(want.attr) && changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
+      if (end < kScreenWidth && PlainPen(ErasedAs(want.attr)) && changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
         Erase(screen, row, col, end, out);
         col = end - 1;
         continue;
@@ -872,10 +907,18 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
 
 // Where the run of blanks in one colour from col ends.
 int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {
-  const TextAttr attr = CellAt(screen, row, col).attr;
+  const TextAttr attr = ErasedAs(CellAt(screen, row, col).attr);
   int end = col;
-  while (end < kScreenWidth && IsBlank(CellAt(screen, row, end).ch) && CellAt(screen, row, end).attr == attr) ++end;
+  while (end < kScreenWidth && Erasable(screen, row, end, attr)) ++end;
   return end;
+}
+
+// A blank that erasing in attr draws as it looks.
+bool FrameRenderer::Erasable(const Screen& screen, int row, int col, TextAttr attr) const {
+  const Cell& cell = CellAt(screen, row, col);
+  if (!IsBlank(cell.ch)) return false;
+  if (cell.attr == attr) return true;
+  return ErasedAs(cell.attr) == attr && row * kScreenWidth + col != cursorAt_;
 }
 
 bool FrameRenderer::PlainPen(TextAttr attr) const {
@@ -887,38 +930,55 @@ bool FrameRenderer::PlainPen(TextAttr attr) const {
 // the line can draw (the row's width: nowhere).
 int FrameRenderer::BlankTail(const Screen& screen, int row) const {
   if (!t_.bce || t_.el.empty() || cols_ != kScreenWidth) return kScreenWidth;
-  const Cell last = CellAt(screen, row, kScreenWidth - 1);
-  const Pen p = PenOf(last.attr);
-  if (!IsBlank(last.ch) || p.bold || p.blink || p.reverse) return kScreenWidth;
+  const TextAttr attr = ErasedAs(CellAt(screen, row, kScreenWidth - 1).attr);
+  if (!PlainPen(attr) || !Erasable(screen, row, kScreenWidth - 1, attr)) return kScreenWidth;
   int tail = kScreenWidth - 1;
-  while (tail > 0 && IsBlank(CellAt(screen, row, tail - 1).ch) && CellAt(screen, row, tail - 1).attr == last.attr)
-    --tail;
+  while (tail > 0 && Erasable(screen, row, tail - 1, attr)) --tail;
   return tail;
 }
 
 // Erases the cells [col, end) of a row (to the line's end: EL, else ECH)
 // in their blank colour.
 void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::string* out) {
-  const Cell want = CellAt(screen, row, col);
+  const TextAttr attr = ErasedAs(CellAt(screen, row, col).attr);
   MoveTo(row, col, screen, out);
-  SetPen(PenOf(want.attr), out);
-  m_.penAttr = want.attr;
+  SetPen(PenOf(attr), out);
+  m_.penAttr = attr;
   *out += end == kScreenWidth ? t_.el : t_.ech(end - col);
-  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};
+  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {Cell{CellAt(screen, row, c).ch, attr}, true};
+}
+
+// The bytes setting the pen for attr takes from the pen in use.
+size_t FrameRenderer::PenBytes(TextAttr attr) {
+  const Modes keep = m_;
+  std::string s;
+  SetPen(PenOf(attr), &s);
+  m_ = keep;
+  return s.size();
 }
 
 // Writes one cell of the screen.
 void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
   const Cell want = CellAt(screen, row, col);
   MoveTo(row, col, screen, out);
-  if (m_.penAttr != want.attr) {  // (the pen set for this attribute already: nothing to work out)
-    SetPen(PenOf(want.attr), out);
-    m_.penAttr = want.attr;
+  // A blank that looks the same in the pen in use is written in it; else
+  // with or without bold, whichever pen costs less to set.
+  TextAttr attr = want.attr;
+  const TextAttr plain = ErasedAs(attr);
+  if (attr != m_.penAttr && plain != attr && IsBlank(want.ch) && Looks({Cell{want.ch, plain}, true}, row, col)) {
+    if (m_.penAttr >= 0 && Looks({Cell{want.ch, static_cast<TextAttr>(m_.penAttr)}, true}, row, col))
+      attr = static_cast<TextAttr>(m_.penAttr);
+    else if (PenBytes(plain) < PenBytes(attr))
+      attr = plain;
+  }
+  if (m_.penAttr != attr) {  // (the pen set for this attribute already: nothing to work out)
+    SetPen(PenOf(attr), out);
+    m_.penAttr = attr;
   }
   const Glyph& g = glyphs_[want.ch];
   SetAcs(g.acs, out);
   *out += g.bytes;
-  shown_[row * kScreenWidth + col] = {want, true};
+  shown_[row * kScreenWidth + col] = {Cell{want.ch, attr}, true};
   // At the terminal's last column the cursor waits to wrap: where it
   // is then differs between terminals.
   m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
@@ -943,7 +1003,7 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
   // From where on the row ends as it is shown (frame, shadow): a shift can
   // be undone there by the opposite one, instead of that part being drawn.
   const Shown* shownRow = trial.before.cells.data();
-  while (trial.tailFrom > first && SameCell(shownRow[trial.tailFrom - 1], CellAt(screen, row, trial.tailFrom - 1)))
+  while (trial.tailFrom > first && Looks(shownRow[trial.tailFrom - 1], row, trial.tailFrom - 1))
     --trial.tailFrom;
   // Text moves sideways; a change of colours alone does not.
   int charsChanged = 0;
@@ -965,10 +1025,10 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
 
 // The cells of a row the terminal does not show as the screen has them,
 // and the first of them.
-int FrameRenderer::ChangedCells(const Screen& screen, int row, int* first) const {
+int FrameRenderer::ChangedCells(const Screen&, int row, int* first) const {
   int changed = 0;
   for (int c = 0; c < kScreenWidth; ++c) {
-    if (SameCell(shown_[row * kScreenWidth + c], CellAt(screen, row, c))) continue;
+    if (Looks(shown_[row * kScreenWidth + c], row, c)) continue;
     if (*first < 0) *first = c;
     ++changed;
   }
@@ -987,11 +1047,11 @@ void FrameRenderer::PutBackRow(int row, const RowCells& k) {
 }
 
 // Cells of the row that a shift by n at the first changed cell puts right.
-int FrameRenderer::AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const {
+int FrameRenderer::AlignedCells(const RowTrial& t, const Screen&, bool insert, int n) const {
   int same = 0;
   for (int c = t.first; c + n < kScreenWidth; ++c) {
     const Shown& from = t.before.cells[insert ? c : c + n];
-    if (from.known && from.cell == CellAt(screen, t.row, insert ? c + n : c)) ++same;
+    if (Looks(from, t.row, insert ? c + n : c)) ++same;
   }
   return same;
 }
@@ -1004,7 +1064,7 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
   for (int n = 1; t->first + n < kScreenWidth; ++n) {
     // Only a shift that lines up the first changed cell can pay.
     const Shown& from = t->before.cells[insert ? t->first : t->first + n];
-    if (!from.known || from.cell != CellAt(screen, t->row, insert ? t->first + n : t->first)) continue;
+    if (!Looks(from, t->row, insert ? t->first + n : t->first)) continue;
     const int sc = AlignedCells(*t, screen, insert, n);
     if (sc > bestScore) bestScore = sc, *bestN = n;
   }
@@ -1024,7 +1084,7 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
 void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert) {
   const Shown* shownRow = t->before.cells.data();
   int last = kScreenWidth - 1;  // the last changed cell
-  while (last > t->first && SameCell(shownRow[last], CellAt(screen, t->row, last))) --last;
+  while (last > t->first && Looks(shownRow[last], t->row, last)) --last;
   int bestGain = 0, bestAt = 0, bestN = 0;
   for (int n = 1; n <= kCost.shiftSearch; ++n) {
     int at = 0;
@@ -1041,11 +1101,11 @@ void FrameRenderer::TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool in
 
 // The cells a shift by n saves where it is best made (at), 0 when it does
 // not put most of the last changed cells right.
-int FrameRenderer::FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last,
+int FrameRenderer::FurtherShiftGain(const RowTrial& t, const Screen&, bool insert, int n, int last,
                                     int* at) const {
   auto landsRight = [&](int c) {
     const int from = insert ? c - n : c + n;  // the shown cell that lands on c
-    return from >= 0 && from < kScreenWidth && SameCell(t.before.cells[from], CellAt(screen, t.row, c));
+    return from >= 0 && from < kScreenWidth && Looks(t.before.cells[from], t.row, c);
   };
   // Cheaply first: the shift must put most of the last changed cells right.
   int right = 0;

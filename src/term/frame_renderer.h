@@ -242,8 +242,16 @@ class FrameRenderer {
   int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
   int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
-  // A cell the terminal shows is known and the screen's.
-  static bool SameCell(const Shown& shown, const Cell& want) { return shown.known && shown.cell == want; }
+  // A cell the terminal shows looks as the screen's at (row, col) does.
+  bool Looks(const Shown& shown, int row, int col) const;
+  TextAttr ErasedAs(TextAttr attr) const;
+  bool Erasable(const Screen& screen, int row, int col, TextAttr attr) const;
+  Shown ExposedBlank() const;
+  size_t PenBytes(TextAttr attr);
+  // Bright colours are drawn as bold (fewer than 16 colours).
+  bool boldBright_;
+  // The cell under the cursor, drawn exactly; -1 when the cursor is hidden.
+  int cursorAt_ = -1;
   void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
