@@ -560,12 +560,6 @@ void FrameRenderer::ResetRegion(std::string* out) {
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
   moved_.fill(false);
-  cursorAt_ = -1;
-  if (screen.cursorShape != CursorShape::Hidden) {
-    int row = 0, col = 0;
-    CursorCell(screen, &row, &col);
-    cursorAt_ = row * kScreenWidth + col;
-  }
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
@@ -742,13 +736,12 @@ bool FrameRenderer::RowChanged(const Screen&, int row) const {
 }
 
 // Where bright is drawn as bold, a blank looks the same bold or not (bold
-// brightens only the character), unless reversed. Not under the cursor:
-// some terminals colour the cursor from its cell.
+// brightens only the character), unless reversed.
 bool FrameRenderer::Looks(const Shown& shown, int row, int col) const {
   if (!shown.known) return false;
   const Cell& want = want_[row * kScreenWidth + col].cell;
   if (shown.cell == want) return true;
-  return boldBright_ && row * kScreenWidth + col != cursorAt_ && IsBlank(shown.cell.ch) && IsBlank(want.ch) &&
+  return boldBright_ && IsBlank(shown.cell.ch) && IsBlank(want.ch) &&
          (shown.cell.attr ^ want.attr) == 0x08 && !PenOf(want.attr).reverse;
 }
 
@@ -918,7 +911,7 @@ bool FrameRenderer::Erasable(const Screen& screen, int row, int col, TextAttr at
   const Cell& cell = CellAt(screen, row, col);
   if (!IsBlank(cell.ch)) return false;
   if (cell.attr == attr) return true;
-  return ErasedAs(cell.attr) == attr && row * kScreenWidth + col != cursorAt_;
+  return ErasedAs(cell.attr) == attr;
 }
 
 bool FrameRenderer::PlainPen(TextAttr attr) const {

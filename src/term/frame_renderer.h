@@ -250,8 +250,6 @@ class FrameRenderer {
   size_t PenBytes(TextAttr attr);
   // Bright colours are drawn as bold (fewer than 16 colours).
   bool boldBright_;
-  // The cell under the cursor, drawn exactly; -1 when the cursor is hidden.
-  int cursorAt_ = -1;
   void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;

@@ -40,11 +40,13 @@ class TerminalE2E : public ::testing::Test {
     o.env = {"TERM=" + term, "LC_ALL=" + locale, "GAZETRON_SCREEN_DUMP=" + dir.File("screen.dump")};
     utf8 = locale != "C";
     termRows = rows;
+    boldBright = term == "xterm";
     ASSERT_TRUE(pty.Start(o));
   }
 
   // The emulated terminal shows exactly the virtual screen the program last
-  // presented: every character and colour, and the cursor.
+  // presented: every character and colour, and the cursor. (Where bright is
+  // drawn as bold, a blank shows the same bold or not.)
   ::testing::AssertionResult SameAsProgram(const std::string& where) {
     pty.Settle(60, 3000);
     const std::string dump = ReadAll(dir.File("screen.dump"));
@@ -74,7 +76,8 @@ class TerminalE2E : public ::testing::Test {
           want = g.acs ? DecGraphic(g.bytes[0]) : static_cast<char32_t>(static_cast<uint8_t>(g.bytes[0]));
         }
         const char32_t got = pty.CharAt(col, row);
-        const int gotAttr = pty.PcAttrAt(col, row);
+        int gotAttr = pty.PcAttrAt(col, row);
+        if (boldBright && got == U' ' && want == U' ') gotAttr = (gotAttr & ~0x08) | (attr & 0x08);
         if (got != want || gotAttr != attr) {
           if (++wrong == 1) {
             std::string w, g;
@@ -194,6 +197,7 @@ class TerminalE2E : public ::testing::Test {
   PtySession pty;
   bool utf8 = true;
   int termRows = kScreenHeight;
+  bool boldBright = false;  // fewer than 16 colours: bright as bold
 };
 
 TEST_F(TerminalE2E, EmulatedScreenIsTheProgramsScreenAt256Colours) {

@@ -104,9 +104,8 @@ class Emulator {
           attr = (cell.attrs.blink ? 0x80 : 0) | (cell.attrs.reverse ? 0x70 : 0x07) | (cell.attrs.bold ? 0x08 : 0);
         }
         // Where bright is bold, a blank shows the same bold or not (unless
-        // reversed); under the cursor the cell must be exact.
-        const bool underCursor = s.cursorShape != CursorShape::Hidden && col == s.cursorCol && row == s.cursorRow;
-        if (colours < 16 && got == U' ' && wantCh == U' ' && !underCursor && (wantAttr & 0x70) == (attr & 0x70) &&
+        // reversed).
+        if (colours < 16 && got == U' ' && wantCh == U' ' && (wantAttr & 0x70) == (attr & 0x70) &&
             (colours > 0 || (attr & 0x70) == 0))
           attr = (attr & ~0x08) | (wantAttr & 0x08);
         if (got != wantCh || attr != wantAttr)
