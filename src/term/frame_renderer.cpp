@@ -136,7 +136,8 @@ GlyphTable MakeGlyphs(bool utf8, const std::string& acsc) {
 
 FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRows, int termCols)
     : t_(std::move(strings)), glyphs_(std::move(glyphs)), rows_(termRows), cols_(termCols),
-      shortestCup_(t_.cup(0, 0).size()), boldBright_(t_.colours < 16) {
+      shortestCup_(t_.cup(0, 0).size()), boldBright_(t_.colours < 16),
+      reverseForBg_(t_.colours == 0 || !t_.setaf || !t_.setab) {
   // The moves by every distance on the screen, worked out once.
   auto table = [](const std::function<std::string(int)>& f, const std::string& before) {
     std::vector<std::string> v;
@@ -560,6 +561,13 @@ void FrameRenderer::ResetRegion(std::string* out) {
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
   moved_.fill(false);
+  // Blanks that look as the screen's are taken as the screen's: the rows
+  // compare as bytes again.
+  if (boldBright_)
+    for (int row = 0; row < kScreenHeight; ++row)
+      if (RowDiffers(row))
+        for (int i = row * kScreenWidth; i < (row + 1) * kScreenWidth; ++i)
+          if (shown_[i].known && BlanksAlike(shown_[i].cell, want_[i].cell)) shown_[i] = want_[i];
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
@@ -726,29 +734,24 @@ void FrameRenderer::Shift(const Screen& screen, int row, bool insert, int at, in
   ShiftShown(row, insert, at, n);
 }
 
+bool FrameRenderer::RowDiffers(int row) const {
+  return std::memcmp(&shown_[row * kScreenWidth], &want_[row * kScreenWidth], kScreenWidth * sizeof(Shown)) != 0;
+}
+
 bool FrameRenderer::RowChanged(const Screen&, int row) const {
-  if (std::memcmp(&shown_[row * kScreenWidth], &want_[row * kScreenWidth], kScreenWidth * sizeof(Shown)) == 0)
-    return false;
+  if (!RowDiffers(row)) return false;
   if (!boldBright_) return true;
   for (int c = 0; c < kScreenWidth; ++c)
     if (!Looks(shown_[row * kScreenWidth + c], row, c)) return true;
   return false;
 }
 
-// Where bright is drawn as bold, a blank looks the same bold or not (bold
-// brightens only the character), unless reversed.
-bool FrameRenderer::Looks(const Shown& shown, int row, int col) const {
-  if (!shown.known) return false;
-  const Cell& want = want_[row * kScreenWidth + col].cell;
-  if (shown.cell == want) return true;
-  return boldBright_ && IsBlank(shown.cell.ch) && IsBlank(want.ch) &&
-         (shown.cell.attr ^ want.attr) == 0x08 && !PenOf(want.attr).reverse;
-}
 
 // The attribute a blank is erased in: where bright is bold, the same
 // without bold (erasing paints no bold).
 TextAttr FrameRenderer::ErasedAs(TextAttr attr) const {
-  return boldBright_ && !PenOf(attr).reverse ? static_cast<TextAttr>(attr & ~0x08) : attr;
+  const bool reversed = reverseForBg_ && (attr & 0x70) != 0;
+  return boldBright_ && !reversed ? static_cast<TextAttr>(attr & ~0x08) : attr;
 }
 
 void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
@@ -938,7 +941,7 @@ void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::
   SetPen(PenOf(attr), out);
   m_.penAttr = attr;
   *out += end == kScreenWidth ? t_.el : t_.ech(end - col);
-  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {Cell{CellAt(screen, row, c).ch, attr}, true};
+  for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};  // (or alike)
 }
 
 // The bytes setting the pen for attr takes from the pen in use.
@@ -971,7 +974,7 @@ void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string*
   const Glyph& g = glyphs_[want.ch];
   SetAcs(g.acs, out);
   *out += g.bytes;
-  shown_[row * kScreenWidth + col] = {Cell{want.ch, attr}, true};
+  shown_[row * kScreenWidth + col] = {want, true};  // (or what looks the same)
   // At the terminal's last column the cursor waits to wrap: where it
   // is then differs between terminals.
   m_.curCol = col + 1 >= cols_ ? -1 : col + 1;

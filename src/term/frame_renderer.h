@@ -243,13 +243,25 @@ class FrameRenderer {
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
   int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
   // A cell the terminal shows looks as the screen's at (row, col) does.
-  bool Looks(const Shown& shown, int row, int col) const;
+  bool Looks(const Shown& shown, int row, int col) const {
+    if (!shown.known) return false;
+    const Cell& want = want_[row * kScreenWidth + col].cell;
+    return shown.cell == want || (boldBright_ && BlanksAlike(shown.cell, want));
+  }
+  // Where bright is drawn as bold, a blank looks the same bold or not (bold
+  // brightens only the character), unless reversed.
+  bool BlanksAlike(const Cell& shown, const Cell& want) const {
+    return (shown.attr ^ want.attr) == 0x08 && (shown.ch == ' ' || shown.ch == 0) && (want.ch == ' ' || want.ch == 0) &&
+           !(reverseForBg_ && (want.attr & 0x70) != 0);
+  }
+  bool RowDiffers(int row) const;  // as bytes
   TextAttr ErasedAs(TextAttr attr) const;
   bool Erasable(const Screen& screen, int row, int col, TextAttr attr) const;
   Shown ExposedBlank() const;
   size_t PenBytes(TextAttr attr);
   // Bright colours are drawn as bold (fewer than 16 colours).
   bool boldBright_;
+  bool reverseForBg_;  // no colours: a background is drawn reversed (PenOf)
   void TryRowShift(RowTrial* t, const Screen& screen, bool insert, int n, Undo undo, int at);
   CursorShape shape_ = CursorShape::Normal;
   bool shapeKnown_ = false;
