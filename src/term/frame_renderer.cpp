@@ -912,9 +912,7 @@ int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {
 // A blank that erasing in attr draws as it looks.
 bool FrameRenderer::Erasable(const Screen& screen, int row, int col, TextAttr attr) const {
   const Cell& cell = CellAt(screen, row, col);
-  if (!IsBlank(cell.ch)) return false;
-  if (cell.attr == attr) return true;
-  return ErasedAs(cell.attr) == attr;
+  return IsBlank(cell.ch) && ErasedAs(cell.attr) == attr;
 }
 
 bool FrameRenderer::PlainPen(TextAttr attr) const {
@@ -944,29 +942,17 @@ void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::
   for (int c = col; c < end; ++c) shown_[row * kScreenWidth + c] = {CellAt(screen, row, c), true};  // (or alike)
 }
 
-// The bytes setting the pen for attr takes from the pen in use.
-size_t FrameRenderer::PenBytes(TextAttr attr) {
-  const Modes keep = m_;
-  std::string s;
-  SetPen(PenOf(attr), &s);
-  m_ = keep;
-  return s.size();
-}
-
 // Writes one cell of the screen.
 void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
   const Cell want = CellAt(screen, row, col);
   MoveTo(row, col, screen, out);
-  // A blank that looks the same in the pen in use is written in it; else
-  // with or without bold, whichever pen costs less to set.
+  // A blank that looks the same bold or not is written in the pen in use
+  // where that is one of the two; else in whichever costs less to set.
   TextAttr attr = want.attr;
   const TextAttr plain = ErasedAs(attr);
-  if (attr != m_.penAttr && plain != attr && IsBlank(want.ch) && Looks({Cell{want.ch, plain}, true}, row, col)) {
-    if (m_.penAttr >= 0 && Looks({Cell{want.ch, static_cast<TextAttr>(m_.penAttr)}, true}, row, col))
-      attr = static_cast<TextAttr>(m_.penAttr);
-    else if (PenBytes(plain) < PenBytes(attr))
-      attr = plain;
-  }
+  if (attr != m_.penAttr && plain != attr && IsBlank(want.ch) &&
+      (m_.penAttr == plain || PenCost(m_, plain) < PenCost(m_, attr)))
+    attr = plain;
   if (m_.penAttr != attr) {  // (the pen set for this attribute already: nothing to work out)
     SetPen(PenOf(attr), out);
     m_.penAttr = attr;

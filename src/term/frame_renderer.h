@@ -258,7 +258,6 @@ class FrameRenderer {
   TextAttr ErasedAs(TextAttr attr) const;
   bool Erasable(const Screen& screen, int row, int col, TextAttr attr) const;
   Shown ExposedBlank() const;
-  size_t PenBytes(TextAttr attr);
   // Bright colours are drawn as bold (fewer than 16 colours).
   bool boldBright_;
   bool reverseForBg_;  // no colours: a background is drawn reversed (PenOf)
