@@ -38,13 +38,18 @@
 //   region is taken as set) up to 4 (ESC [ n S); the rows the band keeps
 //   drawn over what it brings them (rows changed and moved at once, with
 //   shifts too), the rows it brings in over blanks; or instead of a scroll
-//   ESC [ J (3 bytes) and the rows below it drawn over blanks;
+//   ESC [ J (3 bytes) and the rows below it drawn over blanks; those blanks
+//   all of one look: the pen's colours (any, its change not counted) where
+//   the terminal erases in colour, else the default ones;
 // - the moves between rows: each drawn row entered from where the row drawn
 //   before left the cursor (the first from the old cursor, or from the
 //   band's edge after a scroll there), the shortest of LF (taken to reach
 //   the next row's start too, as with onlcr), RI, ESC [ n A / B, ESC [ r d,
-//   ESC [ r ; c H and a move along; at the end the move to the cursor's
-//   place or ESC 7 ... ESC 8 (4 bytes), whichever is less.
+//   ESC [ r ; c H and a move along, or a move to a cell before and writing
+//   the cells between; at the end the move to the cursor's place, or ESC 7
+//   ... ESC 8 (4 bytes) where the cursor stood at that place on the way (at
+//   the start, or on its row between the first and the last cell the row's
+//   plan stands on) or for the least detour there between two rows drawn.
 // The search keeps, per row and what the row is drawn over, the cheapest
 // plan by the row's own bytes, and tries the scrolls cheapest bound first
 // (sums of the rows' bounds by prefix sums; no frame goes under them).
@@ -306,6 +311,7 @@ struct RowPlan {
   int cost = 0;
   int first = -1;  // the column the cursor must come to first; -1: nothing to draw
   int end = 0;     // the cursor's column after; kCols: just past the last (a wrap pending)
+  int lo = kCols;  // the leftmost column the cursor stands on (from there to `first` or `end` taken as passed)
   uint32_t firstPen = kAnyPen, lastPen = kAnyPen;
   bool firstColoursOnly = false, lastColoursOnly = false;  // the attributes are the pen's before
   // A delete at the far end, then the insert at `toward`: the delete may
@@ -416,6 +422,7 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const 
   if (!opDone) doOp();
   plan.cost = cost;
   plan.end = cur;
+  plan.lo = std::min({plan.first, plan.end, firstChanged, op ? op->at : kCols});
   plan.firstPen = ink.firstPen;
   plan.lastPen = ink.pen;
   plan.firstColoursOnly = ink.firstColoursOnly;
@@ -442,6 +449,16 @@ uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 // most rows never need them.
 class RowChoices {
  public:
+  // Over a row of blanks of one look (a scroll or an erase brought it in).
+  void PrepareOver(const Shown* want, uint32_t look, const Caps& caps) {
+    want_ = want, src_ = nullptr, caps_ = &caps;
+    variants_.clear();
+    next_ = 0;
+    bool vacant[kCols] = {};
+    Shown blank[kCols];
+    std::fill(blank, blank + kCols, Shown{' ', look});
+    plan_ = DrawRow(want, blank, vacant, nullptr, caps);
+  }
   void Prepare(const Shown* want, const Shown* src, const Caps& caps, bool ownRow) {
     want_ = want, src_ = src, caps_ = &caps;
     variants_.clear();
@@ -595,20 +612,36 @@ class RowChoices {
 // The floor of one change of screen (see the top of the file).
 long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   constexpr int kNear = 3;  // scrolls searched over every band, with shifts
-  constexpr int kBlank = 2 * kNear + 1, kSame = kBlank + 1, kPlans = kSame + 1;
+  constexpr int kMaxLooks = 12;
+  constexpr int kBlank = 2 * kNear + 1, kSame = kBlank + 1, kOver = kSame + 1, kPlans = kOver + kMaxLooks;
   constexpr int kOwn = kNear;  // plan index of k = 0
   // choices[r][k + kNear]: row r drawn over what old row r + k showed;
-  // [kBlank]: over a blank row; [kSame]: nothing to draw. Kept from call to
-  // call for their memory.
+  // [kSame]: nothing to draw; [kOver + i]: over blanks of looks[i]. Kept
+  // from call to call for their memory. kBlank names a row brought in by a
+  // scroll or an erase, drawn over blanks of the one look all those rows
+  // take: the pen's colours where the terminal erases in colour (none of
+  // its attributes), else the default ones. The looks tried: those of the
+  // blanks wanted, the commonest first.
   static std::vector<std::array<RowChoices, kPlans>> choices(kRows);
   auto want = [&](int r) { return &to.cells[r * kCols]; };
   auto had = [&](int r) { return &from.cells[r * kCols]; };
   auto sameRow = [&](int r, int old) { return std::equal(want(r), want(r) + kCols, had(old)); };
+  std::vector<uint32_t> looks = {0};
+  if (caps.bce) {
+    std::map<uint32_t, int> count;
+    for (const Shown& c : to.cells)
+      if (c.ch == ' ' && (c.look & ~kColours) == 0 && c.look != 0) ++count[c.look];
+    std::vector<std::pair<int, uint32_t>> byCount;
+    for (const auto& [look, n] : count) byCount.push_back({-n, look});
+    std::sort(byCount.begin(), byCount.end());
+    for (size_t i = 0; i < byCount.size() && looks.size() < kMaxLooks; ++i) looks.push_back(byCount[i].second);
+  }
+  const int nLooks = static_cast<int>(looks.size());
   for (int r = 0; r < kRows; ++r) {
     for (int k = -kNear; k <= kNear; ++k)
       if (r + k >= 0 && r + k < kRows) choices[r][k + kNear].Prepare(want(r), had(r + k), caps, k == 0);
-    choices[r][kBlank].Prepare(want(r), nullptr, caps, false);
     choices[r][kSame].Prepare(want(r), want(r), caps, false);
+    for (int i = 0; i < nLooks; ++i) choices[r][kOver + i].PrepareOver(want(r), looks[i], caps);
   }
 
   // One frame: (after a scroll that cost `op` and left the cursor at
@@ -620,21 +653,41 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   int source[kRows];
   // A move, or writing the cells of the row the cursor is on up to the
   // column wanted and then a move up or down.
+  // Or a move to a cell before the one wanted on its row and writing the
+  // cells between again.
   auto Reach = [&](int row, int col, int toRow, int toCol) {
     int best = MoveCost(row, col, toRow, toCol);
+    int print = 0;
+    for (int c = toCol - 1; c >= 0 && print < best; --c) {
+      print += GlyphBytes(want(toRow)[c].ch);
+      best = std::min(best, MoveCost(row, col, toRow, c) + print);
+    }
     if (col < 0 || col >= toCol) return best;
-    int print = Vertical(row, toRow);
+    print = Vertical(row, toRow);
     for (int c = col; c < toCol && print < best; ++c) print += GlyphBytes(want(row)[c].ch);
     return std::min(best, print);
   };
+  // ESC 7 ... ESC 8 (4 bytes) takes the cursor back to where it was saved,
+  // so it must have stood at its final place on the way: where it started,
+  // on the row it ends on between the first and the last cell drawn there
+  // (taken as passed), or by a detour between two rows drawn.
+  const bool startsThere = from.row == to.row && from.col == to.col;
   auto inOrder = [&](long long op, int row, int col, int firstRow) {
     long long cost = op;
     uint32_t pen = from.pen;
+    int detour = startsThere ? 0 : INT_MAX;
     for (int i = 0; i < kRows; ++i) {
       const int r = (firstRow + i) % kRows;
       const RowPlan& p = choices[r][source[r]].Best();
       if (p.first < 0) continue;
       int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
+      if (detour > 0) {
+        if (r == to.row && p.lo <= to.col && to.col <= std::max(p.first, p.end))
+          detour = 0;
+        else
+          detour = std::min(detour, std::max(0, Reach(row, col, to.row, to.col) +
+                                                     Reach(to.row, to.col, r, p.first) - move));
+      }
       for (int d = 1; d <= p.span; ++d)
         move =
             std::min(move, Reach(row, col, r, p.first + d) + Along(p.first + d, p.toward) - Along(p.first, p.toward));
@@ -643,7 +696,8 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       row = r, col = p.end;
       if (p.lastPen != kAnyPen) pen = p.lastColoursOnly ? (pen & ~kColours) | (p.lastPen & kColours) : p.lastPen;
     }
-    return cost + std::min(Reach(row, col, to.row, to.col), 4);
+    const long long back = Reach(row, col, to.row, to.col);
+    return cost + (detour == INT_MAX ? back : std::min<long long>(back, 4LL + detour));
   };
   auto frame = [&](long long op, int row, int col) {
     long long cost = inOrder(op, row, col, 0);
@@ -683,10 +737,14 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     long long atLeast;
     int k, a, b, runFrom, runTo;  // far k: rows [runFrom, runTo) show old rows whole; an erase: runFrom its bytes
   };
-  std::vector<std::array<long long, kRows + 1>> sum(kPlans);
-  for (int i = 0; i < kPlans; ++i) {
+  std::vector<std::array<long long, kRows + 1>> sum(kBlank + 1);
+  for (int i = 0; i <= kBlank; ++i) {
     sum[i][0] = 0;
-    for (int r = 0; r < kRows; ++r) sum[i][r + 1] = sum[i][r] + choices[r][i].Bound();
+    for (int r = 0; r < kRows; ++r) {
+      int bound = i < kBlank ? choices[r][i].Bound() : INT_MAX;
+      for (int l = 0; i == kBlank && l < nLooks; ++l) bound = std::min(bound, choices[r][kOver + l].Bound());
+      sum[i][r + 1] = sum[i][r] + bound;
+    }
   }
   auto rows = [&](int i, int a, int b) { return sum[i][b + 1] - sum[i][a]; };  // rows a..b
   std::vector<Candidate> candidates = {{rows(kOwn, 0, kRows - 1), 0, 0, -1, 0, 0}};
@@ -729,19 +787,21 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   best = LLONG_MAX / 4;
   for (const Candidate& c : candidates) {
     if (c.atLeast >= best) break;
-    std::fill(source, source + kRows, kOwn);
     const bool near = c.k >= -kNear && c.k <= kNear;
-    for (int r = c.a; r <= c.b; ++r)
-      source[r] = near ? (r + c.k >= c.a && r + c.k <= c.b ? c.k + kNear : kBlank)
-                       : (c.k != kEraseBelow && r >= c.runFrom && r < c.runTo ? kSame : kBlank);
-    const long long op = c.k == kEraseBelow ? c.runFrom : c.k ? 1 : 0;
-    long long exact = 0;
-    for (int r = 0; r < kRows && op + exact < best; ++r) exact += choices[r][source[r]].Best().cost;
-    if (op + exact >= best) continue;
-    if (c.k == 0 || c.k == kEraseBelow)
-      best = std::min(best, frame(op, from.row, from.col));
-    else
-      scrolled(c.k, c.a, c.b, exact);
+    for (int l = 0; l < (c.k ? nLooks : 1); ++l) {
+      std::fill(source, source + kRows, kOwn);
+      for (int r = c.a; r <= c.b; ++r)
+        source[r] = near ? (r + c.k >= c.a && r + c.k <= c.b ? c.k + kNear : kOver + l)
+                         : (c.k != kEraseBelow && r >= c.runFrom && r < c.runTo ? kSame : kOver + l);
+      const long long op = c.k == kEraseBelow ? c.runFrom : c.k ? 1 : 0;
+      long long exact = 0;
+      for (int r = 0; r < kRows && op + exact < best; ++r) exact += choices[r][source[r]].Best().cost;
+      if (op + exact >= best) continue;
+      if (c.k == 0 || c.k == kEraseBelow)
+        best = std::min(best, frame(op, from.row, from.col));
+      else
+        scrolled(c.k, c.a, c.b, exact);
+    }
   }
   return best;
 }
@@ -1210,6 +1270,25 @@ int SelfTest() {
        "\x1b[42X\n\b\x1b[41P\x1b[4G\x1b[41@yr caller and every of while colour with", 4,
        padded("   yr caller and every of while colour with bulletins for every while every"), 50});
   checks.push_back({"a page scrolled by 16 (ESC [ 16 S)", page, "\x1b[16S", 2, "page row 18", 5});
+  // A blue band framed by default blanks, scrolled by one: the row it
+  // brings in is blank in one look, the pen's colours, so either the band's
+  // blue or the blanks at its sides take a pen change and writing (a pen
+  // change, two cells and a move to them at least, and the scroll).
+  std::string blue;
+  for (int r = 2; r <= 17; ++r)
+    blue += "\x1b[" + std::to_string(r + 1) + ";2H\x1b[44mline " + std::to_string(r) + std::string(78 - 6 - (r > 9), ' ') +
+            "\x1b[m";
+  blue += "\x1b[3;18r\x1b[44m\x1b[6;11H";
+  checks.push_back({"a blue band between default blanks scrolled by one (SU)", blue,
+                    "\x1b[S\x1b[18H\x1b[m \x1b[80G \x1b[6;11H", 16, " line 17", 7});
+  // The cursor down a row, a status character changed: ESC 7 saves the
+  // cursor only once it stands at its new place (a LF), else the move back
+  // is spelt out.
+  checks.push_back({"the cursor down a row, the status line changed (ESC 7 at the new place)", rows + "\x1b[5;31H",
+                    "\n\x1b"
+                    "7\x1b[25HX\x1b"
+                    "8",
+                    24, "X", 11});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
   for (const Check& c : checks) {
