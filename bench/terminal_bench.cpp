@@ -39,8 +39,8 @@
 //   drawn over what it brings them (rows changed and moved at once, with
 //   shifts too), the rows it brings in over blanks; or instead of a scroll
 //   ESC [ J (3 bytes) and the rows below it drawn over blanks; those blanks
-//   all of one look: the pen's colours (any, its change not counted) where
-//   the terminal erases in colour, else the default ones;
+//   all of one look: the pen's colours (any, the pen changed to them
+//   first) where the terminal erases in colour, else the default ones;
 // - the moves between rows: each drawn row entered from where the row drawn
 //   before left the cursor (the first from the old cursor, or from the
 //   band's edge after a scroll there), the shortest of LF (taken to reach
@@ -672,9 +672,10 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // on the row it ends on between the first and the last cell drawn there
   // (taken as passed), or by a detour between two rows drawn.
   const bool startsThere = from.row == to.row && from.col == to.col;
+  uint32_t startPen = from.pen;  // the pen the rows start with (after a scroll, the one it needed)
   auto inOrder = [&](long long op, int row, int col, int firstRow) {
     long long cost = op;
-    uint32_t pen = from.pen;
+    uint32_t pen = startPen;
     int detour = startsThere ? 0 : INT_MAX;
     for (int i = 0; i < kRows; ++i) {
       const int r = (firstRow + i) % kRows;
@@ -711,10 +712,14 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // already. The cursor goes to the edge at its own column, at the start
   // of the row, or where the edge row is drawn first, and stays there.
   long long best = 0;
-  auto scrolled = [&](int k, int a, int b, long long rowsAtLeast) {
+  // `pen`: the bytes of the pen change before it.
+  auto scrolled = [&](int k, int a, int b, long long rowsAtLeast, long long pen) {
     const int n = k < 0 ? -k : k;
-    if (caps.su && 3 + Count(n) + rowsAtLeast < best) best = std::min(best, frame(3 + Count(n), from.row, from.col));
-    auto atEdge = [&](int edge, int op) {
+    rowsAtLeast += pen;
+    if (caps.su && 3 + Count(n) + rowsAtLeast < best)
+      best = std::min(best, frame(pen + 3 + Count(n), from.row, from.col));
+    auto atEdge = [&](int edge, int scroll) {
+      const long long op = pen + scroll;
       const int first = choices[edge][source[edge]].Best().first;
       for (const int col : {from.col, 0, first}) {
         if (col < 0) continue;
@@ -793,14 +798,18 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       for (int r = c.a; r <= c.b; ++r)
         source[r] = near ? (r + c.k >= c.a && r + c.k <= c.b ? c.k + kNear : kOver + l)
                          : (c.k != kEraseBelow && r >= c.runFrom && r < c.runTo ? kSame : kOver + l);
-      const long long op = c.k == kEraseBelow ? c.runFrom : c.k ? 1 : 0;
+      // Where the terminal erases in colour, the blanks brought in take the
+      // pen's colours: the pen has them by the scroll or the erase.
+      startPen = c.k && caps.bce ? (from.pen & ~kColours) | looks[l] : from.pen;
+      const long long pen = PenCost(from.pen, startPen);
+      const long long op = (c.k == kEraseBelow ? c.runFrom : c.k ? 1 : 0) + pen;
       long long exact = 0;
       for (int r = 0; r < kRows && op + exact < best; ++r) exact += choices[r][source[r]].Best().cost;
       if (op + exact >= best) continue;
       if (c.k == 0 || c.k == kEraseBelow)
         best = std::min(best, frame(op, from.row, from.col));
       else
-        scrolled(c.k, c.a, c.b, exact);
+        scrolled(c.k, c.a, c.b, exact, pen);
     }
   }
   return best;
