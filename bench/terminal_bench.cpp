@@ -34,8 +34,11 @@
 //   EL where one of the row's first two runs of changed blanks starts, the
 //   cells after it then drawn over blanks;
 // - at most one scroll: of any band of rows by up to 3, or by more where
-//   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom: the
-//   region is taken as set) up to 4 (ESC [ n S); the rows the band keeps
+//   whole rows moved (PgDn), at 1 byte (a LF at the region's bottom) up to
+//   4 (ESC [ n S) with the band as the scroll region (the one the program
+//   left, read from its output, or set: ESC [ t ; b r, the cursor then
+//   home), or ESC [ n L / M inside the region (one where the band ends at
+//   its bottom, else a pair at the band's two ends); the rows the band keeps
 //   drawn over what it brings them (rows changed and moved at once, with
 //   shifts too), the rows it brings in over blanks; or instead of a scroll
 //   ESC [ J (3 bytes) and the rows below it drawn over blanks; those blanks
@@ -164,7 +167,51 @@ struct Shown {
 struct Snapshot {
   std::vector<Shown> cells;
   int row = 0, col = 0;
-  uint32_t pen = 0;  // the terminal's pen (as a look) when the snapshot was taken
+  uint32_t pen = 0;                // the terminal's pen (as a look) when the snapshot was taken
+  int top = 0, bottom = kRows - 1;  // the scroll region
+};
+
+// The scroll region a stream of output leaves the terminal with (libvterm
+// keeps it to itself): ESC [ t ; b r sets it, ESC c and ESC [ ! p reset it.
+class Margins {
+ public:
+  void Feed(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) Take(static_cast<unsigned char>(p[i]));
+  }
+  int top = 0, bottom = kRows - 1;
+
+ private:
+  void Take(unsigned char c) {
+    if (state_ == kEsc) {
+      state_ = c == '[' ? kCsi : kText;
+      if (c == 'c') top = 0, bottom = kRows - 1;
+      if (c == '[') params_.clear(), odd_ = false, bang_ = false;
+    } else if (state_ == kCsi) {
+      if (c >= 0x40 && c <= 0x7E) {
+        state_ = kText;
+        if (c == 'p' && bang_) top = 0, bottom = kRows - 1;
+        if (c == 'r' && !odd_ && !bang_) Set();
+      } else if (c == '!') {
+        bang_ = true;
+      } else if ((c < '0' || c > '9') && c != ';') {
+        odd_ = true;  // a private marker or an intermediate: another sequence
+      } else {
+        params_ += static_cast<char>(c);
+      }
+    } else if (c == 0x1B) {
+      state_ = kEsc;
+    }
+  }
+  void Set() {
+    const size_t semi = params_.find(';');
+    const std::string t = params_.substr(0, semi), b = semi == std::string::npos ? "" : params_.substr(semi + 1);
+    const int tt = t.empty() ? 1 : std::atoi(t.c_str()), bb = b.empty() ? kRows : std::atoi(b.c_str());
+    const int lo = std::max(tt, 1) - 1, hi = std::min(bb, kRows) - 1;
+    if (lo < hi) top = lo, bottom = hi;
+  }
+  enum { kText, kEsc, kCsi } state_ = kText;
+  std::string params_;
+  bool odd_ = false, bang_ = false;
 };
 
 // What a terminal offers beyond plain VT100, as its terminfo entry says.
@@ -706,29 +753,41 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     if (to.row > 0 && to.row != from.row) cost = std::min(cost, inOrder(op, row, col, to.row));
     return cost;
   };
-  // A scroll of the band [a, b] by k (old row r + k shows at r): ESC [ n S
-  // / T with the cursor anywhere, or at the band's edge LFs (k > 0, at b),
-  // RIs (k < 0, at a), ESC [ n M / L (at a); the region taken as set
-  // already. The cursor goes to the edge at its own column, at the start
-  // of the row, or where the edge row is drawn first, and stays there.
+  // A scroll of the band [a, b] by k (old row r + k shows at r), `pen` the
+  // bytes of the pen change before it. With the band as the scroll region
+  // (as the terminal has it, or set by ESC [ t ; b r, which takes the cursor
+  // home): ESC [ n S / T with the cursor anywhere, or at the band's edge LFs
+  // (k > 0, at b), RIs (k < 0, at a), ESC [ n M / L (at a). Inside the
+  // region as it stands: ESC [ n M / L at a where the band ends at the
+  // region's bottom, else a pair of them (a delete at one end of the band,
+  // then an insert at the other). The cursor goes to the edge at its own
+  // column, at the start of the row, or where the edge row is drawn first,
+  // and stays there.
   long long best = 0;
-  // `pen`: the bytes of the pen change before it.
   auto scrolled = [&](int k, int a, int b, long long rowsAtLeast, long long pen) {
-    const int n = k < 0 ? -k : k;
-    rowsAtLeast += pen;
-    if (caps.su && 3 + Count(n) + rowsAtLeast < best)
-      best = std::min(best, frame(pen + 3 + Count(n), from.row, from.col));
-    auto atEdge = [&](int edge, int scroll) {
-      const long long op = pen + scroll;
+    const int n = k < 0 ? -k : k, shift = 3 + Count(n);
+    auto atEdge = [&](int row, int col, long long op, int edge, int scroll) {
       const int first = choices[edge][source[edge]].Best().first;
-      for (const int col : {from.col, 0, first}) {
-        if (col < 0) continue;
-        const long long cost = MoveCost(from.row, from.col, edge, col) + op;
-        if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, edge, col));
+      for (const int at : {col, 0, first}) {
+        if (at < 0) continue;
+        const long long cost = op + MoveCost(row, col, edge, at) + scroll;
+        if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, edge, at));
       }
     };
-    atEdge(k > 0 ? b : a, k > 0 ? n : 2 * n);
-    atEdge(a, 3 + Count(n));
+    auto asRegion = [&](int row, int col, long long op) {
+      if (caps.su && op + shift + rowsAtLeast < best) best = std::min(best, frame(op + shift, row, col));
+      atEdge(row, col, op, k > 0 ? b : a, k > 0 ? n : 2 * n);
+      atEdge(row, col, op, a, shift);
+    };
+    if (from.top == a && from.bottom == b) return asRegion(from.row, from.col, pen);
+    asRegion(0, 0, pen + 3 + (a ? Digits(a + 1) : 0) + (b != kRows - 1 ? 1 + Digits(b + 1) : 0));
+    if (a < from.top || b > from.bottom) return;
+    if (b == from.bottom) return atEdge(from.row, from.col, pen, a, shift);
+    const int one = k > 0 ? a : b - n + 1, other = k > 0 ? b - n + 1 : a;
+    for (const int col : {from.col, 0}) {
+      const long long cost = pen + MoveCost(from.row, from.col, one, col) + shift + Vertical(one, other) + shift;
+      if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, other, col));
+    }
   };
 
   // The candidates: no scroll; every band [a, b] scrolled by a near k, the
@@ -774,6 +833,15 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
         const int a = k > 0 ? r : r - n, b = k > 0 ? e - 1 + n : e - 1;  // the region
         const long long brought = k > 0 ? rows(kBlank, e, b) : rows(kBlank, a, r - 1);
         candidates.push_back({1 + rows(kOwn, 0, a - 1) + rows(kOwn, b + 1, kRows - 1) + brought, k, a, b, r, e});
+        // Or the band of the scroll region the program left, where the run
+        // holds all the rows that scroll keeps.
+        const int top = from.top, bottom = from.bottom;
+        const int keepFrom = k > 0 ? top : top + n, keepTo = k > 0 ? bottom - n + 1 : bottom + 1;
+        if ((top != a || bottom != b) && keepFrom < keepTo && r <= keepFrom && keepTo <= e) {
+          const long long in = k > 0 ? rows(kBlank, keepTo, bottom) : rows(kBlank, top, keepFrom - 1);
+          candidates.push_back({1 + rows(kOwn, 0, top - 1) + rows(kOwn, bottom + 1, kRows - 1) + in, k, top, bottom,
+                                keepFrom, keepTo});
+        }
       }
       r = e;
     }
@@ -929,7 +997,11 @@ class Session {
     return c;
   }
 
-  Snapshot Look() const { return LookAt(vt_); }
+  Snapshot Look() const {
+    Snapshot s = LookAt(vt_);
+    s.top = margins_.top, s.bottom = margins_.bottom;
+    return s;
+  }
 
   // What the program wrote since the last Send began.
   const std::string& LastOutput() const { return out_; }
@@ -945,6 +1017,7 @@ class Session {
       bytes_ += n;
       out_.append(buf, static_cast<size_t>(n));
       vterm_input_write(vt_, buf, static_cast<size_t>(n));
+      margins_.Feed(buf, static_cast<size_t>(n));
       got = true;
     }
     // Answers to the programs' queries (cursor position, device attributes).
@@ -967,6 +1040,7 @@ class Session {
   int master_ = -1;
   long long bytes_ = 0;
   std::string out_;
+  Margins margins_;
   VTerm* vt_;
   VTermScreen* screen_;
 };
@@ -1298,14 +1372,27 @@ int SelfTest() {
                     "7\x1b[25HX\x1b"
                     "8",
                     24, "X", 11});
+  // Rows 2..10 of the page scrolled up by one under the region over rows
+  // 2..20: the region set (7), a scroll (1) and the row brought in (3), or
+  // a delete and an insert (3 each) and the moves to them; the moves to the
+  // band and back, 5 at least.
+  std::string words;  // rows 2..20 of unlike text under a region, the cursor on row 21
+  for (int r = 2; r <= 20; ++r)
+    words += "\x1b[" + std::to_string(r + 1) + ";1H" + std::to_string(r * 7919 % 1000) + " " + line.substr(r, 40);
+  words += "\x1b[3;21r\x1b[22;1H";
+  checks.push_back({"a band inside the region scrolled by one (the region set)", words,
+                    "\x1b[3;11r\x1b[11H\nnew\x1b[22H", 10, "new", 16});
   // The erase, or each row's EL (a byte at least to reach each): 3.
   checks.push_back({"the rows below erased (ESC [ J)", rows + "\x1b[r\x1b[4;1H", "\x1b[J", 3, std::string(80, ' '), 3});
   for (const Check& c : checks) {
     VTerm* vt = vterm_new(kRows, kCols);
     vterm_set_utf8(vt, 1);
     vterm_screen_reset(vterm_obtain_screen(vt), 1);
+    Margins margins;
     vterm_input_write(vt, c.setup.data(), c.setup.size());
-    const Snapshot before = LookAt(vt);
+    margins.Feed(c.setup.data(), c.setup.size());
+    Snapshot before = LookAt(vt);
+    before.top = margins.top, before.bottom = margins.bottom;
     vterm_input_write(vt, c.keys.data(), c.keys.size());
     const Snapshot after = LookAt(vt);
     vterm_free(vt);
