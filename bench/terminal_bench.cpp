@@ -543,6 +543,13 @@ int SelfTest() {
   // No ECH on screen: the erase, the bar (and a move to it), or 11 blanks.
   checks.push_back({"a row's text erased, its bar kept (EL, then the bar)", "\x1b[4;1Hhello world\x1b[4;79H|\x1b[4;1H",
                     "\x1b[K\x1b[79G|", 3, std::string(78, ' ') + "|", 5, "screen"});
+  // A blue row's first word deleted where the terminal erases in the
+  // default colours: a delete (4) leaves six default blanks at the row's
+  // end to write again in blue (a pen change, a move there, 6), so the 11
+  // cells are written again (5 and 11).
+  checks.push_back({"a word deleted in a blue row without bce (the cells written again)",
+                    "\x1b[44m\x1b[4;1Hhello world" + std::string(69, ' ') + "\x1b[m\x1b[4;1H",
+                    "\x1b[44mworld      \r", 3, "world      ", 16, "screen"});
   // A delete in a blue row, the pen left red: the blank the delete leaves
   // at the row's end takes the pen's colours, so the pen turns blue first
   // (5); then the frame's bar written back where it was (" |" after a move).

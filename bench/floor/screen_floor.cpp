@@ -245,7 +245,7 @@ uint32_t CellHash(const Shown& c) { return c.ch * 2654435761u ^ c.look; }
 //   self, the cell before it or the start of one of its next two changed
 //   runs): q = 80 with one shift, or q the start of the row's unchanged end
 //   with two (the far end deleted or inserted so that it stays put); cells
-//   a shift vacates are blanks in the pen's colours (of any look without
+//   a shift vacates are blanks in the pen's colours (of the default ones without
 //   bce);
 // - an erase to the line's end (EL) where one of the first two runs of
 //   changed blanks starts, the cells after it then drawn over blanks.
@@ -340,6 +340,9 @@ class RowChoices {
           }
         for (int c = 0; c < kCols && op.colours; ++c)
           if (vacant[c]) have[c] = Shown{' ', op.pen}, vacant[c] = false;
+        // Elsewhere they are blanks of the default colours.
+        for (int c = 0; c < kCols && !caps_->bce; ++c)
+          if (vacant[c]) have[c] = Shown{' ', 0}, vacant[c] = false;
       }
       RowPlan plan = DrawRow(want_, have, vacant, &op, *caps_);
       if (s > 0 && q < kCols && plan.first == op.entry) {

@@ -22,7 +22,7 @@
 //   end (two, the far end put back, and the move between; that delete may
 //   stand further right where the cells it moves are alike); what a shift
 //   vacates is blank in the pen's colours where the terminal erases in
-//   colour (so the pen may have to change first), else of any look; or an
+//   colour (so the pen may have to change first), else of the default; or an
 //   EL where one of the row's first two runs of changed blanks starts, the
 //   cells after it then drawn over blanks;
 // - at most one scroll: of any band of rows by up to 3, or by more where
