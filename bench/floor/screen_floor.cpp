@@ -26,8 +26,9 @@ bool IsLineDrawing(uint32_t c) {
 }
 // The character set a character needs: 0 either, 1 ASCII (the line-drawing
 // set shows 0x5F..0x7E as other glyphs), 2 line drawing.
-int CharsetOf(uint32_t c) { return IsLineDrawing(c) ? 2 : c >= 0x5F && c <= 0x7E ? 1 : 0; }
-int GlyphBytes(uint32_t c) { return IsLineDrawing(c) ? 1 : Utf8Length(c); }
+// Without the set (acs false) every character is UTF-8.
+int CharsetOf(uint32_t c, bool acs) { return !acs ? 0 : IsLineDrawing(c) ? 2 : c >= 0x5F && c <= 0x7E ? 1 : 0; }
+int GlyphBytes(uint32_t c, bool acs) { return acs && IsLineDrawing(c) ? 1 : Utf8Length(c); }
 
 
 // Moves, each the fewest bytes of the usual forms (0-based cells).
@@ -81,6 +82,7 @@ struct Ink {
   uint32_t pen = kAnyPen, firstPen = kAnyPen;
   bool firstColoursOnly = false, attributesUnknown = false;
   int charset = 0;
+  bool acs = true;  // the line-drawing set usable
   int Pen(uint32_t look) {
     if (pen == look && !attributesUnknown) return 0;
     int cost = 0;
@@ -105,8 +107,8 @@ struct Ink {
     return cost;
   }
   int Write(const Shown& c) {
-    int cost = Pen(c.look) + GlyphBytes(c.ch);
-    const int need = CharsetOf(c.ch);
+    int cost = Pen(c.look) + GlyphBytes(c.ch, acs);
+    const int need = CharsetOf(c.ch, acs);
     if (need && need != charset) cost += charset ? 1 : 0, charset = need;
     return cost;
   }
@@ -151,6 +153,7 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const 
   while (tail > 0 && want[tail - 1].ch == ' ' && want[tail - 1].look == want[kCols - 1].look) --tail;
   auto erasable = [&](uint32_t look) { return caps.bce || (look & 0xFFFF) == 0; };
   Ink ink;
+  ink.acs = caps.lineDrawing;
   int cur = -1, cost = 0;
   // The way from cur to the column `to` on this row, ready to write there:
   // a move, or writing the cells between where that is less.
@@ -213,7 +216,7 @@ RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const 
       }
     }
     if (run >= 2 && caps.rep) {
-      const int one = GlyphBytes(w.ch);
+      const int one = GlyphBytes(w.ch, caps.lineDrawing);
       if (one + 3 + Count(run - 1) < run * one) {
         cost += ink.Write(w) + 3 + Count(run - 1);
         cur = c = last + 1;
@@ -287,7 +290,7 @@ class RowChoices {
       weights[c + 1] = weights[c] + weight[c];
       changedWeights[c + 1] = changedWeights[c] + (want[c] != src[c] ? weight[c] : 0);
       vacantWeights[c + 1] = vacantWeights[c] + (want[c].ch != ' ' ? weight[c] : 0);
-      glyphs[c + 1] = glyphs[c] + GlyphBytes(want[c].ch);
+      glyphs[c + 1] = glyphs[c] + GlyphBytes(want[c].ch, caps.lineDrawing);
     }
     int z = kCols;
     while (want[z - 1] == src[z - 1]) --z;
@@ -448,9 +451,9 @@ void Margins::Set() {
 }
 
 Caps CapsOf(const std::string& term) {
-  if (term == "screen") return {false, false, false, true};
-  if (term == "linux") return {true, true, false, false};
-  return {true, true, term.rfind("xterm", 0) == 0, true};
+  if (term == "screen") return {false, false, false, true, true};
+  if (term == "linux") return {true, true, false, false, false};
+  return {true, true, term.rfind("xterm", 0) == 0, true, true};
 }
 
 // The shortest SGR from one look to another: ESC [ params m, either the
@@ -529,12 +532,12 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     int best = MoveCost(row, col, toRow, toCol);
     int print = 0;
     for (int c = toCol - 1; c >= 0 && print < best; --c) {
-      print += GlyphBytes(want(toRow)[c].ch);
+      print += GlyphBytes(want(toRow)[c].ch, caps.lineDrawing);
       best = std::min(best, MoveCost(row, col, toRow, c) + print);
     }
     if (col < 0 || col >= toCol) return best;
     print = Vertical(row, toRow);
-    for (int c = col; c < toCol && print < best; ++c) print += GlyphBytes(want(row)[c].ch);
+    for (int c = col; c < toCol && print < best; ++c) print += GlyphBytes(want(row)[c].ch, caps.lineDrawing);
     return std::min(best, print);
   };
   // ESC 7 ... ESC 8 (4 bytes) takes the cursor back to where it was saved,

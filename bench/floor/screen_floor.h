@@ -5,7 +5,8 @@
 // before and after read back through libvterm) needs at least with the
 // usual VT100/xterm operations, whichever renderer draws it. It counts
 // - each changed cell's bytes: UTF-8, or 1 for a character of the VT100
-//   line-drawing set (and 1 at each switch of character set, SO/SI);
+//   line-drawing set where the terminal shows it in UTF-8 mode (and 1 at
+//   each switch of character set, SO/SI);
 // - the shortest SGR where the look changes (3 to 5 bytes for the usual
 //   ones), the frame's first from the pen the terminal was left with;
 // - between two changed cells of a row the shorter of the shortest move
@@ -107,6 +108,9 @@ struct Caps {
   bool ech = true;   // ESC [ n X erases n cells
   bool rep = false;  // ESC [ n b repeats the last character
   bool su = true;    // ESC [ n S / T scroll the region wherever the cursor is
+  // The VT100 line-drawing set shows in UTF-8 mode (the Linux console then
+  // ignores the character sets).
+  bool lineDrawing = true;
 };
 Caps CapsOf(const std::string& term);
 

@@ -485,10 +485,11 @@ std::vector<int> FrameRenderer::ExposedPens(const Screen& screen, int from, int 
   for (int r = from; r <= to; ++r)
     for (int c = 0; c < kScreenWidth && pens.size() < static_cast<size_t>(kCost.penTrialColours); ++c) {
       const Cell& cell = CellAt(screen, r, c);
-      const Pen p = PenOf(cell.attr);
-      if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && cell.attr != m_.penAttr &&
-          std::find(pens.begin(), pens.end(), cell.attr) == pens.end())
-        pens.push_back(cell.attr);
+      const TextAttr attr = ErasedAs(cell.attr);  // where bright is bold, a blank needs no bold pen
+      const Pen p = PenOf(attr);
+      if (IsBlank(cell.ch) && !p.bold && !p.blink && !p.reverse && attr != m_.penAttr &&
+          std::find(pens.begin(), pens.end(), attr) == pens.end())
+        pens.push_back(attr);
     }
   return pens;
 }

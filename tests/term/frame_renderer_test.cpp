@@ -586,6 +586,31 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
   }
 }
 
+// Where bright is drawn as bold, bright-on-blue blanks look the same in the
+// plain blue pen: a line opened comes in blank in that pen (not in the bold
+// one the status line left), and nothing more is sent for it.
+TEST(FrameRendererTest, WhereBrightIsBoldALineOpenedComesInInThePlainPen) {
+  FrameRenderer r(Xterm(true, true, 8), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  Emulator vt(true);
+  Screen s;
+  s.Clear(0x1F);
+  for (int row = 3; row <= 20; ++row) s.Write(1, row, std::string(30 + row, static_cast<char>('a' + row)), 0x1F);
+  s.Fill(1, 25, 80, 25, ' ', 0x4F);  // drawn last: the pen is left bold white on red
+  s.Write(1, 25, "status", 0x4F);
+  s.GotoXY(1, 5);
+  std::string out;
+  r.Frame(s, &out);
+  s.Scroll(1, 5, kScreenWidth, 20, -1, 0x1F);
+  const size_t first = out.size();
+  r.Frame(s, &out);
+  vt.Feed(out);
+  EXPECT_EQ(vt.Differs(s, 8, true), "") << ::testing::PrintToString(out);
+  const std::string opened = out.substr(first);
+  EXPECT_EQ(opened.find("\x1b[K"), std::string::npos) << ::testing::PrintToString(opened);
+  EXPECT_EQ(opened.find('X'), std::string::npos) << ::testing::PrintToString(opened);
+  EXPECT_LE(opened.size(), 20u) << ::testing::PrintToString(opened);
+}
+
 // The screen's hints: a line scrolled in the window is scrolled by the
 // terminal; a page is not (the rows would come back without their frame):
 // its text columns are written, the frame and shadow stay. On a terminal
