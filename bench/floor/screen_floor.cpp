@@ -58,8 +58,17 @@ int Absolute(int row, int col) { return 3 + (row ? Digits(row + 1) : 0) + (col ?
 // From one cell to another (fromRow -1: the cursor's place unknown).
 // LF is allowed to bring the cursor to the next row's start too (as with
 // onlcr), which keeps this a lower bound whatever the tty does.
+// fromCol -1: the row known, the column not (terminals differ on where a
+// line insert or delete leaves it): CR or a column given.
 int MoveCost(int fromRow, int fromCol, int toRow, int toCol) {
   if (fromRow < 0) return Absolute(toRow, toCol);
+  if (fromCol < 0) {
+    const int along = toCol == 0 ? 1 : std::min(1 + Forward(0, toCol), 3 + Digits(toCol + 1));
+    if (fromRow == toRow) return along;
+    int best = std::min(Absolute(toRow, toCol), Vertical(fromRow, toRow) + along);
+    if (toRow > fromRow) best = std::min(best, toRow - fromRow + Along(0, toCol));
+    return best;
+  }
   fromCol = std::min(fromCol, kCols - 1);  // a pending wrap stands on the last column
   if (fromRow == toRow) return Along(fromCol, toCol);
   int best = std::min(Absolute(toRow, toCol), Vertical(fromRow, toRow) + Along(fromCol, toCol));
@@ -451,7 +460,7 @@ void Margins::Set() {
 }
 
 Caps CapsOf(const std::string& term) {
-  if (term == "screen") return {false, false, false, true, true};
+  if (term == "screen") return {false, false, false, true, false};
   if (term == "linux") return {true, true, false, false, false};
   return {true, true, term.rfind("xterm", 0) == 0, true, true};
 }
@@ -588,31 +597,32 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // region's bottom, else a pair of them (a delete at one end of the band,
   // then an insert at the other). The cursor goes to the edge at its own
   // column, at the start of the row, or where the edge row is drawn first,
-  // and stays there.
+  // and stays there (after ESC [ n L / M in its row only).
   long long best = 0;
   auto scrolled = [&](int k, int a, int b, long long rowsAtLeast, long long pen) {
     const int n = k < 0 ? -k : k, shift = 3 + Count(n);
-    auto atEdge = [&](int row, int col, long long op, int edge, int scroll) {
+    // `lines`: by ESC [ n L / M, which leave the column unknown.
+    auto atEdge = [&](int row, int col, long long op, int edge, int scroll, bool lines) {
       const int first = choices[edge][source[edge]].Best().first;
       for (const int at : {col, 0, first}) {
         if (at < 0) continue;
         const long long cost = op + MoveCost(row, col, edge, at) + scroll;
-        if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, edge, at));
+        if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, edge, lines ? -1 : at));
       }
     };
     auto asRegion = [&](int row, int col, long long op) {
       if (caps.su && op + shift + rowsAtLeast < best) best = std::min(best, frame(op + shift, row, col));
-      atEdge(row, col, op, k > 0 ? b : a, k > 0 ? n : 2 * n);
-      atEdge(row, col, op, a, shift);
+      atEdge(row, col, op, k > 0 ? b : a, k > 0 ? n : 2 * n, false);
+      atEdge(row, col, op, a, shift, true);
     };
     if (from.top == a && from.bottom == b) return asRegion(from.row, from.col, pen);
     asRegion(0, 0, pen + 3 + (a ? Digits(a + 1) : 0) + (b != kRows - 1 ? 1 + Digits(b + 1) : 0));
     if (a < from.top || b > from.bottom) return;
-    if (b == from.bottom) return atEdge(from.row, from.col, pen, a, shift);
+    if (b == from.bottom) return atEdge(from.row, from.col, pen, a, shift, true);
     const int one = k > 0 ? a : b - n + 1, other = k > 0 ? b - n + 1 : a;
     for (const int col : {from.col, 0}) {
       const long long cost = pen + MoveCost(from.row, from.col, one, col) + shift + Vertical(one, other) + shift;
-      if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, other, col));
+      if (cost + rowsAtLeast < best) best = std::min(best, frame(cost, other, -1));
     }
   };
 

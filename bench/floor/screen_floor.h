@@ -39,7 +39,8 @@
 //   first) where the terminal erases in colour, else the default ones;
 // - the moves between rows: each drawn row entered from where the row drawn
 //   before left the cursor (the first from the old cursor, or from the
-//   band's edge after a scroll there), the shortest of LF (taken to reach
+//   band's edge after a scroll there, its column unknown after ESC [ n L /
+//   M: CR or a column given), the shortest of LF (taken to reach
 //   the next row's start too, as with onlcr), RI, ESC [ n A / B, ESC [ r d,
 //   ESC [ r ; c H and a move along, or a move to a cell before and writing
 //   the cells between; at the end the move to the cursor's place, or ESC 7
@@ -109,7 +110,8 @@ struct Caps {
   bool rep = false;  // ESC [ n b repeats the last character
   bool su = true;    // ESC [ n S / T scroll the region wherever the cursor is
   // The VT100 line-drawing set shows in UTF-8 mode (the Linux console then
-  // ignores the character sets).
+  // ignores the character sets, and GNU screen is not to be trusted with
+  // them: curses draws lines in Unicode on both).
   bool lineDrawing = true;
 };
 Caps CapsOf(const std::string& term);

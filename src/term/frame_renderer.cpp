@@ -385,6 +385,25 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
   m_.curCol = col;
 }
 
+// To a row at its start or, where that is shorter, at the column the
+// cursor stands on (a scroll or a line insert or delete works from any).
+void FrameRenderer::MoveToRow(int row, const Screen& screen, std::string* out) {
+  if (m_.curRow >= 0 && m_.curCol >= 0 && m_.curCol < cols_) {
+    if (row == m_.curRow) return;
+    const std::string v = Vertical(row);
+    const int fromRow = m_.curRow, fromCol = m_.curCol;
+    std::string start;
+    MoveTo(row, 0, screen, &start);
+    m_.curRow = fromRow, m_.curCol = fromCol;
+    if (!v.empty() && v.size() < start.size()) {
+      *out += v;
+      m_.curRow = row;
+      return;
+    }
+  }
+  MoveTo(row, 0, screen, out);
+}
+
 void FrameRenderer::Start(const Screen& screen, std::string* out) {
   ResetRegion(out);
   for (auto& s : shown_) s.known = false;
@@ -508,7 +527,7 @@ void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int botto
     return r;
   };
   if (byLines) {
-    MoveTo(top, 0, screen, out);
+    MoveToRow(top, screen, out);
     *out += (k > 0 ? t_.dl : t_.il)(m);
     m_.curCol = -1;  // terminals differ on where the cursor is left in the row
   } else {
@@ -516,7 +535,7 @@ void FrameRenderer::ScrollRegion(const Screen& screen, int k, int top, int botto
     const auto& many = k > 0 ? t_.indn : t_.rin;
     std::string by = one.empty() ? many(m) : times(one);
     if (many && many(m).size() < by.size()) by = many(m);
-    MoveTo(k > 0 ? bottom : top, 0, screen, out);
+    MoveToRow(k > 0 ? bottom : top, screen, out);
     *out += by;
   }
   auto row = [&](int r) { return shown_.begin() + r * kScreenWidth; };

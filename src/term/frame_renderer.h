@@ -119,6 +119,7 @@ class FrameRenderer {
   std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
   void SetAcs(bool on, std::string* out);
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
+  void MoveToRow(int row, const Screen& screen, std::string* out);
   std::string Horizontal(int row, int col, const Screen& screen) const;
   bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
   std::string Relative(int row, int col, const Screen& screen) const;
