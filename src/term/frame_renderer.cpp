@@ -94,6 +94,10 @@ struct CostModel {
   // The screen's moves are tried each way in a frame with at most this
   // many of them (each trial makes the ones after it too); more go plain.
   int movesTried = 16;
+  // A band of rows moved by at most this many lines is also tried with the
+  // changed row above it (a line split or joined there): scrolled with the
+  // band, that row's longer part comes along and its shorter part is drawn.
+  int widenedRows = 3;
 };
 constexpr CostModel kCost;
 
@@ -373,6 +377,7 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
       *out += best;
       m_.curRow = row;
       m_.curCol = col;
+      Passing(out);
       return;
     }
     if (!vOk || !hOk) best.clear();
@@ -383,6 +388,7 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
   *out += best;
   m_.curRow = row;
   m_.curCol = col;
+  Passing(out);
 }
 
 // To a row at its start or, where that is shorter, at the column the
@@ -588,13 +594,20 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
       if (RowDiffers(row))
         for (int i = row * kScreenWidth; i < (row + 1) * kScreenWidth; ++i)
           if (shown_[i].known && BlanksAlike(shown_[i].cell, want_[i].cell)) shown_[i] = want_[i];
+  watch_ = Watch{};
   if (fresh_) {
     Start(screen, out);
     fresh_ = false;
   } else {
+    if (CanSave(screen)) {
+      CursorCell(screen, &watch_.row, &watch_.col);
+      watch_.out = out;
+      Passing(out);
+    }
     UseMoves(screen, out);
   }
   DrawRows(screen, out);
+  watch_ = Watch{};
   SendCursor(screen, out);
   drawnGeneration_ = screen.generation;
 }
@@ -628,19 +641,28 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
   // has cost as much as the best one.
   // The ways are weighed with the rows the moves cover drawn plainly (each
   // way draws them again): their shifts are tried once the way is chosen.
+  // A widened band is weighed with the row above it and with its own first
+  // row's shifts tried: where that row's old text comes along, shifting it
+  // is what pays.
+  const ScreenMove& m = moves[i];
+  const int above = m.top - 2;
+  const bool widens = m.rows != 0 && std::abs(m.rows) <= kCost.widenedRows && above >= 0 && RowChanged(screen, above);
   weighing_ = true;
-  for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip}) {
+  if (widens) moved_[above + 1] = false;
+  for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip, Way::kWidened}) {
+    if (way == Way::kWidened && !widens) continue;
     (*ways)[i] = way;
     const Kept before = Keep();
     std::string trial;
     if (MakeMove(screen, moves[i], way, &trial)) {
       for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
       for (int r = 0; r < kScreenHeight && trial.size() < bestSize; ++r)
-        if (CoveredFrom(moves, i, r)) DrawRow(r, screen, &trial);
+        if (CoveredFrom(moves, i, r) || (widens && r == above)) DrawRow(r, screen, &trial);
       if (trial.size() < bestSize) bestSize = trial.size(), best = way;
     }
     PutBack(before);
   }
+  if (widens) moved_[above + 1] = true;
   weighing_ = false;
   return best;
 }
@@ -689,6 +711,7 @@ bool FrameRenderer::MakeMove(const Screen& screen, const ScreenMove& move, Way w
 bool FrameRenderer::ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out) {
   int top = move.top - 1, bottom = move.bottom - 1;
   const int n = move.rows > 0 ? move.rows : -move.rows;
+  if (way == Way::kWidened && top-- == 0) return false;
   if (!CanScroll() || n > bottom - top) return false;
   // Fitted: rows at the end the text moves toward that already show what
   // they should (blank lines below a text's end) stay out of the region.
@@ -783,10 +806,13 @@ void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
 // cursor (the editor's status line) may cost less drawn from the cursor's
 // final place inside a saved cursor: the restore brings back the position,
 // and the pen the text near the cursor wants, for nothing.
+bool FrameRenderer::CanSave(const Screen& screen) const {
+  return t_.sc == "\x1b" "7" && t_.rc == "\x1b" "8" && screen.cursorShape != CursorShape::Hidden;
+}
+
 void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   const int rows = std::min(kScreenHeight, rows_);
-  const bool canSave = t_.sc == "\x1b" "7" && t_.rc == "\x1b" "8" && screen.cursorShape != CursorShape::Hidden;
-  if (!canSave) {
+  if (!CanSave(screen)) {
     for (int row = 0; row < rows; ++row) DrawRow(row, screen, out);
     return;
   }
@@ -807,6 +833,7 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
                              }),
               below.end());
   std::string plain;
+  if (watch_.out && watch_.offset == std::string::npos) watch_.out = &plain;
   SavedTrial best;
   for (int row = 0; row < rows; ++row) {
     if (std::find(below.begin(), below.end(), row) != below.end()) {
@@ -815,20 +842,40 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     }
     DrawRow(row, screen, &plain);
   }
-  if (best.from >= 0) {
-    // The plain way still has to bring the cursor back. The pen each way
-    // leaves counts too: the next key most likely changes the same cells
-    // as this frame's first change, in its pen.
-    const Modes after = m_;
-    std::string back;
-    MoveTo(pr, pc, screen, &back);
-    m_ = after;
-    if (best.bytes.size() + PenCost(best.modes, firstAttr) < plain.size() + back.size() + PenCost(after, firstAttr)) {
-      std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);
-      m_ = best.modes;
-      *out += best.bytes;
+  const Watch passed = watch_;
+
+  watch_.out = nullptr;
+  // The plain way still has to bring the cursor back. The pen each way
+  // leaves counts too: the next key most likely changes the same cells as
+  // this frame's first change, in its pen.
+  const Modes after = m_;
+  std::string back;
+  MoveTo(pr, pc, screen, &back);
+  m_ = after;
+  size_t least = plain.size() + back.size() + PenCost(after, firstAttr);
+  const bool savedWins = best.from >= 0 && best.bytes.size() + PenCost(best.modes, firstAttr) < least;
+  if (savedWins) least = best.bytes.size() + PenCost(best.modes, firstAttr);
+  if (passed.offset != std::string::npos) {
+    // Saved where it passed: the modes come back as they were there.
+    Modes restored = after;
+    restored.curRow = pr, restored.curCol = pc;
+    restored.pen = passed.modes.pen, restored.penKnown = passed.modes.penKnown;
+    restored.penAttr = passed.modes.penAttr;
+    if (after.acs != passed.modes.acs || after.acsKnown != passed.modes.acsKnown) restored.acsKnown = false;
+    if (plain.size() + t_.sc.size() + t_.rc.size() + PenCost(restored, firstAttr) < least) {
+      std::string* in = passed.out == out ? out : &plain;
+      in->insert(passed.offset, t_.sc);
+      *out += plain;
+      *out += t_.rc;
+      m_ = restored;
       return;
     }
+  }
+  if (savedWins) {
+    std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);
+    m_ = best.modes;
+    *out += best.bytes;
+    return;
   }
   *out += plain;
 }
@@ -984,6 +1031,7 @@ void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string*
   // At the terminal's last column the cursor waits to wrap: where it
   // is then differs between terminals.
   m_.curCol = col + 1 >= cols_ ? -1 : col + 1;
+  Passing(out);
 }
 
 // A row whose text moved sideways (a character typed or deleted inside a

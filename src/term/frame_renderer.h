@@ -198,7 +198,7 @@ class FrameRenderer {
   // The ways of making a move: not at all, by the terminal as told, or
   // fitted to the screen (a scroll's region left without the rows already
   // right; a shift's new blanks in the colour they want).
-  enum class Way { kSkip, kWhole, kFitted };
+  enum class Way { kSkip, kWhole, kFitted, kWidened };  // kWidened: with the row above the band
   bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   Way BestWay(const Screen& screen, const std::vector<ScreenMove>& moves, std::vector<Way>* ways, size_t i);
   static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
@@ -235,6 +235,21 @@ class FrameRenderer {
     Modes modes;
   };
   SavedTrial TrySavedCursor(const Screen& screen, int row, int rows, const std::string& plain);
+  // The cursor's final place, watched for while a frame is drawn the plain
+  // way: where the cursor passes it (a character deleted there, say), a
+  // saved cursor there brings it back at the end.
+  struct Watch {
+    int row = -1, col = -1;
+    const std::string* out = nullptr;  // the bytes watched
+    size_t offset = std::string::npos;  // where in them the cursor stood there
+    Modes modes;                        // and the modes then
+  };
+  Watch watch_;
+  void Passing(const std::string* out) {
+    if (out == watch_.out && watch_.offset == std::string::npos && m_.curRow == watch_.row && m_.curCol == watch_.col)
+      watch_.offset = out->size(), watch_.modes = m_;
+  }
+  bool CanSave(const Screen& screen) const;
   size_t PenCost(const Modes& from, int attr);
   RowCells KeepRow(int row) const;
   int ChangedCells(const Screen& screen, int row, int* first) const;

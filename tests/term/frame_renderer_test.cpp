@@ -581,7 +581,9 @@ TEST_F(EditorScreenTest, ALineOpenedMovesTheRowsBelowByScrollingEvenSideways) {
     for (int i = 0; i < 15; ++i) SetLine(6 + i + (i >= 2), Words(i));
     SetLine(8, "");
     const std::string out = Present(&r, &vt), without = Present(&drawn, &vtDrawn);
-    EXPECT_EQ(out.find("\x1b[8;2"), 0u) << ::testing::PrintToString(out);  // a region from row 8, down one
+    // A region from row 8, down one (after saving the cursor where it stands).
+    const size_t start = out.rfind("\x1b" "7", 0) == 0 ? 2 : 0;
+    EXPECT_EQ(out.find("\x1b[8;2"), start) << ::testing::PrintToString(out);
     EXPECT_LT(out.size(), without.size() * c.most) << ::testing::PrintToString(out) << without.size();
   }
 }
@@ -690,6 +692,30 @@ TEST_F(EditorScreenTest, RowsAScrollMovesStillShiftTheirWords) {
 
 // A character typed inside a line, as the screen's hint says: inserted by
 // the terminal (the rest of the line is not sent again).
+// Backspace: the character before the cursor deleted where the cursor
+// then stands, the frame put back at the text's end, the column changed in
+// the status line. The cursor is saved where it stands for the delete, so
+// the way back from the status line is a restore, not a move.
+TEST_F(EditorScreenTest, TheCursorIsSavedWhereItStandsForADelete) {
+  FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
+  const std::string line = Words(3);
+  s_.GotoXY(11, 9);
+  Column(6);
+  Present(&r);
+  for (int col = 10; col >= 9; --col) {
+    s_.NoteShift(9, col, 75, -1);
+    SetLine(9, line.substr(0, col - 6) + line.substr(11 - 6));
+    s_.GotoXY(col, 9);
+    Column(col - 5);
+    const std::string out = Present(&r);
+    if (col == 10) continue;  // (the pen the first one starts from is the shadow's)
+    const size_t del = out.find("\x1b[1P"), save = out.find("\x1b" "7");
+    ASSERT_NE(del, std::string::npos) << ::testing::PrintToString(out);
+    EXPECT_EQ(save, del - 2) << ::testing::PrintToString(out);
+    EXPECT_EQ(out.rfind("\x1b" "8"), out.size() - 2) << ::testing::PrintToString(out);
+  }
+}
+
 TEST_F(EditorScreenTest, AHintedInsertIsMadeByTheTerminal) {
   FrameRenderer r(Xterm(true, true, 16), MakeGlyphs(true, ""), kScreenHeight, kScreenWidth);
   s_.GotoXY(8, 9);
