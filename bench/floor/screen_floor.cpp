@@ -268,6 +268,7 @@ class RowChoices {
   // Over a row of blanks of one look (a scroll or an erase brought it in).
   void PrepareOver(const Shown* want, uint32_t look, const Caps& caps) {
     want_ = want, src_ = nullptr, caps_ = &caps;
+    cover_ = -1, hasCover_ = false;
     variants_.clear();
     next_ = 0;
     bool vacant[kCols] = {};
@@ -277,6 +278,7 @@ class RowChoices {
   }
   void Prepare(const Shown* want, const Shown* src, const Caps& caps, bool ownRow) {
     want_ = want, src_ = src, caps_ = &caps;
+    cover_ = -1, hasCover_ = false;
     variants_.clear();
     next_ = 0;
     bool vacant[kCols];
@@ -323,10 +325,23 @@ class RowChoices {
   }
   // No plan of this row costs less.
   int Bound() const { return next_ < variants_.size() ? std::min(plan_.cost, variants_[next_].bound) : plan_.cost; }
+  // The row the cursor ends on: the cheapest plan that passes its column is
+  // kept too (ESC 7 there), among the plans up to kCoverSlack dearer.
+  void Cover(int col) {
+    cover_ = col;
+    hasCover_ = Covers(plan_);
+    if (hasCover_) coverPlan_ = plan_;
+  }
+  const RowPlan* Covering() {
+    Best();
+    return hasCover_ ? &coverPlan_ : nullptr;
+  }
   const RowPlan& Best() {
     Shown have[kCols];
     bool vacant[kCols];
-    for (; next_ < variants_.size() && variants_[next_].bound < plan_.cost; ++next_) {
+    constexpr int kCoverSlack = 4;
+    for (; next_ < variants_.size() && variants_[next_].bound < plan_.cost + (cover_ >= 0 ? kCoverSlack : 0);
+         ++next_) {
       const Variant& v = variants_[next_];
       const int p = v.at, s = v.s, q = v.q, n = s < 0 ? -s : s;
       RowOp op{p, p, p, v.ops, kAnyPen, false};
@@ -362,6 +377,7 @@ class RowChoices {
         while (far < kCols && src_[far - n] == src_[far]) ++far;
         plan.span = far - q, plan.toward = p;
       }
+      if (Covers(plan) && (!hasCover_ || plan.cost < coverPlan_.cost)) coverPlan_ = plan, hasCover_ = true;
       if (plan.cost < plan_.cost) plan_ = plan;
     }
     next_ = variants_.size();
@@ -425,6 +441,12 @@ class RowChoices {
   const Shown* src_ = nullptr;
   const Caps* caps_ = nullptr;
   RowPlan plan_;
+  int cover_ = -1;
+  bool hasCover_ = false;
+  RowPlan coverPlan_;
+  bool Covers(const RowPlan& p) const {
+    return cover_ >= 0 && p.first >= 0 && p.lo <= cover_ && cover_ <= std::max(p.first, p.end);
+  }
   uint32_t wantKey_[kCols], srcKey_[kCols];
 };
 
@@ -525,6 +547,7 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     choices[r][kSame].Prepare(want(r), want(r), caps, false);
     for (int i = 0; i < nLooks; ++i) choices[r][kOver + i].PrepareOver(want(r), looks[i], caps);
   }
+  for (RowChoices& c : choices[to.row]) c.Cover(to.col);
 
   // One frame: (after a scroll that cost `op` and left the cursor at
   // (row, col)) the rows in order, each by its plan, then the cursor to
@@ -555,13 +578,16 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
   // (taken as passed), or by a detour between two rows drawn.
   const bool startsThere = from.row == to.row && from.col == to.col;
   uint32_t startPen = from.pen;  // the pen the rows start with (after a scroll, the one it needed)
-  auto inOrder = [&](long long op, int row, int col, int firstRow) {
+  // `covering`: the cursor's row by its cheapest plan that passes the
+  // cursor's column.
+  auto inOrder = [&](long long op, int row, int col, int firstRow, bool covering) {
     long long cost = op;
     uint32_t pen = startPen;
     int detour = startsThere ? 0 : INT_MAX;
     for (int i = 0; i < kRows; ++i) {
       const int r = (firstRow + i) % kRows;
-      const RowPlan& p = choices[r][source[r]].Best();
+      const RowPlan* cover = covering && r == to.row ? choices[r][source[r]].Covering() : nullptr;
+      const RowPlan& p = cover ? *cover : choices[r][source[r]].Best();
       if (p.first < 0) continue;
       int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
       if (detour > 0) {
@@ -583,9 +609,14 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     return cost + (detour == INT_MAX ? back : std::min<long long>(back, 4LL + detour));
   };
   auto frame = [&](long long op, int row, int col) {
-    long long cost = inOrder(op, row, col, 0);
-    if (from.row > 0) cost = std::min(cost, inOrder(op, row, col, from.row));
-    if (to.row > 0 && to.row != from.row) cost = std::min(cost, inOrder(op, row, col, to.row));
+    long long cost = LLONG_MAX;
+    RowChoices& own = choices[to.row][source[to.row]];
+    for (const bool covering : {false, true}) {
+      if (covering && !own.Covering()) break;
+      cost = std::min(cost, inOrder(op, row, col, 0, covering));
+      if (from.row > 0) cost = std::min(cost, inOrder(op, row, col, from.row, covering));
+      if (to.row > 0 && to.row != from.row) cost = std::min(cost, inOrder(op, row, col, to.row, covering));
+    }
     return cost;
   };
   // A scroll of the band [a, b] by k (old row r + k shows at r), `pen` the
