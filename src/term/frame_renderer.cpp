@@ -819,19 +819,7 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   int pr = 0, pc = 0;
   CursorCell(screen, &pr, &pc);
   const int firstAttr = FirstChangedAttr(screen, rows);
-  // Tried from the last changed rows below the cursor: the rows before them
-  // go the plain way either way.
-  std::vector<int> below;
-  for (int row = pr + 1; row < rows; ++row)
-    if (RowChanged(screen, row)) below.push_back(row);
-  const size_t tried = static_cast<size_t>(kCost.savedRows);
-  if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
-  below.erase(std::remove_if(below.begin(), below.end(),
-                             [&](int row) {
-                               int first = -1;
-                               return ChangedCells(screen, row, &first) > kCost.savedCells;
-                             }),
-              below.end());
+  const std::vector<int> below = SavedTrialRows(screen, pr, rows);
   std::string plain;
   if (watch_.out && watch_.offset == std::string::npos) watch_.out = &plain;
   SavedTrial best;
@@ -843,7 +831,6 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     DrawRow(row, screen, &plain);
   }
   const Watch passed = watch_;
-
   watch_.out = nullptr;
   // The plain way still has to bring the cursor back. The pen each way
   // leaves counts too: the next key most likely changes the same cells as
@@ -855,22 +842,7 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   size_t least = plain.size() + back.size() + PenCost(after, firstAttr);
   const bool savedWins = best.from >= 0 && best.bytes.size() + PenCost(best.modes, firstAttr) < least;
   if (savedWins) least = best.bytes.size() + PenCost(best.modes, firstAttr);
-  if (passed.offset != std::string::npos) {
-    // Saved where it passed: the modes come back as they were there.
-    Modes restored = after;
-    restored.curRow = pr, restored.curCol = pc;
-    restored.pen = passed.modes.pen, restored.penKnown = passed.modes.penKnown;
-    restored.penAttr = passed.modes.penAttr;
-    if (after.acs != passed.modes.acs || after.acsKnown != passed.modes.acsKnown) restored.acsKnown = false;
-    if (plain.size() + t_.sc.size() + t_.rc.size() + PenCost(restored, firstAttr) < least) {
-      std::string* in = passed.out == out ? out : &plain;
-      in->insert(passed.offset, t_.sc);
-      *out += plain;
-      *out += t_.rc;
-      m_ = restored;
-      return;
-    }
-  }
+  if (SavedWherePassed(passed, pr, pc, firstAttr, least, &plain, out)) return;
   if (savedWins) {
     std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);
     m_ = best.modes;
@@ -878,6 +850,44 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
     return;
   }
   *out += plain;
+}
+
+// The rows a saved cursor is tried from: the last changed rows below the
+// cursor (the rows before them go the plain way either way), each with few
+// changes.
+std::vector<int> FrameRenderer::SavedTrialRows(const Screen& screen, int cursorRow, int rows) const {
+  std::vector<int> below;
+  for (int row = cursorRow + 1; row < rows; ++row)
+    if (RowChanged(screen, row)) below.push_back(row);
+  const size_t tried = static_cast<size_t>(kCost.savedRows);
+  if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
+  below.erase(std::remove_if(below.begin(), below.end(),
+                             [&](int row) {
+                               int first = -1;
+                               return ChangedCells(screen, row, &first) > kCost.savedCells;
+                             }),
+              below.end());
+  return below;
+}
+
+// The plain way with the cursor saved where it passed its final place and
+// restored at the end, where that costs less than `least`: sent, and the
+// modes as the restore leaves them.
+bool FrameRenderer::SavedWherePassed(const Watch& passed, int row, int col, int firstAttr, size_t least,
+                                     std::string* plain, std::string* out) {
+  if (passed.offset == std::string::npos) return false;
+  Modes restored = m_;
+  restored.curRow = row, restored.curCol = col;
+  restored.pen = passed.modes.pen, restored.penKnown = passed.modes.penKnown;
+  restored.penAttr = passed.modes.penAttr;
+  // Terminals differ on whether the character set comes back.
+  if (m_.acs != passed.modes.acs || m_.acsKnown != passed.modes.acsKnown) restored.acsKnown = false;
+  if (plain->size() + t_.sc.size() + t_.rc.size() + PenCost(restored, firstAttr) >= least) return false;
+  (passed.out == out ? out : plain)->insert(passed.offset, t_.sc);
+  *out += *plain;
+  *out += t_.rc;
+  m_ = restored;
+  return true;
 }
 
 // The rows from `row` on drawn from the cursor's place inside a saved

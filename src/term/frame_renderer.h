@@ -250,6 +250,9 @@ class FrameRenderer {
       watch_.offset = out->size(), watch_.modes = m_;
   }
   bool CanSave(const Screen& screen) const;
+  std::vector<int> SavedTrialRows(const Screen& screen, int cursorRow, int rows) const;
+  bool SavedWherePassed(const Watch& passed, int row, int col, int firstAttr, size_t least, std::string* plain,
+                        std::string* out);
   size_t PenCost(const Modes& from, int attr);
   RowCells KeepRow(int row) const;
   int ChangedCells(const Screen& screen, int row, int* first) const;
