@@ -657,7 +657,7 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
     if (MakeMove(screen, moves[i], way, &trial)) {
       for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
       for (int r = 0; r < kScreenHeight && trial.size() < bestSize; ++r)
-        if (CoveredFrom(moves, i, r) || (widens && r == above)) DrawRow(r, screen, &trial);
+        if (CoveredFrom(moves, i, r) || (widens && r == above)) DrawRow(r, screen, &trial, bestSize);
       if (trial.size() < bestSize) bestSize = trial.size(), best = way;
     }
     PutBack(before);
@@ -1047,14 +1047,14 @@ void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string*
 // A row whose text moved sideways (a character typed or deleted inside a
 // line) may cost less with the terminal inserting or deleting characters
 // first: each way is drawn into a scratch string and the shortest kept.
-void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out) {
+void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out, size_t limit) {
   if (!RowChanged(screen, row)) return;
   int first = -1;
   const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
   if (!canShift || changed < kCost.shiftChanged || (weighing_ && moved_[row])) {
-    RenderRow(row, screen, out);
+    RenderRow(row, screen, out, limit);
     return;
   }
   RowTrial trial{row, first, changed, kScreenWidth, KeepRow(row), {}, {}};
@@ -1106,26 +1106,29 @@ void FrameRenderer::PutBackRow(int row, const RowCells& k) {
   m_ = k.modes;
 }
 
-// Cells of the row that a shift by n at the first changed cell puts right.
-int FrameRenderer::AlignedCells(const RowTrial& t, const Screen&, bool insert, int n) const {
-  int same = 0;
-  for (int c = t.first; c + n < kScreenWidth; ++c) {
-    const Shown& from = t.before.cells[insert ? c : c + n];
-    if (Looks(from, t.row, insert ? c + n : c)) ++same;
-  }
-  return same;
-}
-
 // The shifts at the first changed cell worth drawing: by one, and the one
 // that lines up the most cells. Returns that best score (and its n).
 int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN) {
   int bestScore = -1;
   *bestN = 1;
+  // The cells as numbers that match where the cells look alike (blanks
+  // alike in look taken as one: a score, not a drawing), for a tight count.
+  std::array<uint32_t, kScreenWidth> shown{}, wanted{};
+  for (int c = 0; c < kScreenWidth; ++c) {
+    shown[c] = t->before.cells[c].known ? LookKey(t->before.cells[c].cell) : 0xFFFFFFFFu;
+    wanted[c] = LookKey(want_[t->row * kScreenWidth + c].cell);
+  }
+  const uint32_t* from = shown.data();
+  const uint32_t* to = wanted.data();
   for (int n = 1; t->first + n < kScreenWidth; ++n) {
+    const int span = kScreenWidth - n - t->first;
+    if (span <= bestScore) break;  // no more cells left to line up
+    const uint32_t* a = from + t->first + (insert ? 0 : n);
+    const uint32_t* b = to + t->first + (insert ? n : 0);
     // Only a shift that lines up the first changed cell can pay.
-    const Shown& from = t->before.cells[insert ? t->first : t->first + n];
-    if (!Looks(from, t->row, insert ? t->first + n : t->first)) continue;
-    const int sc = AlignedCells(*t, screen, insert, n);
+    if (a[0] != b[0]) continue;
+    int sc = 0;
+    for (int c = 0; c < span; ++c) sc += a[c] == b[c];
     if (sc > bestScore) bestScore = sc, *bestN = n;
   }
   if (bestScore < kCost.shiftAligned) return bestScore;
@@ -1202,7 +1205,12 @@ void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, 
   if (insert && undo == Undo::kBefore) Shift(screen, t->row, false, undoAt, n, &trial);
   Shift(screen, t->row, insert, at, n, &trial);
   if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
-  if (trial.size() >= t->best.size()) return;
+  // Each cell still wrong that is no blank costs a byte at least: a trial
+  // that cannot win is not drawn.
+  size_t wrong = 0;
+  for (int c = 0; c < kScreenWidth; ++c)
+    wrong += !IsBlank(want_[t->row * kScreenWidth + c].cell.ch) && !Looks(shown_[t->row * kScreenWidth + c], t->row, c);
+  if (trial.size() + wrong >= t->best.size()) return;
   RenderRow(t->row, screen, &trial, t->best.size());
   if (trial.size() < t->best.size()) {
     t->best = std::move(trial);

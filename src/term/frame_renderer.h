@@ -141,7 +141,8 @@ class FrameRenderer {
   void ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines, std::string* out);
   bool ByLines(int k, int top, int bottom) const;
   void ShiftShown(int row, bool insert, int at, int n);
-  void DrawRow(int row, const Screen& screen, std::string* out);
+  // limit: a trial's bytes past which drawing on is of no use.
+  void DrawRow(int row, const Screen& screen, std::string* out, size_t limit = SIZE_MAX);
   void DrawRows(const Screen& screen, std::string* out);
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
@@ -257,7 +258,6 @@ class FrameRenderer {
   RowCells KeepRow(int row) const;
   int ChangedCells(const Screen& screen, int row, int* first) const;
   void PutBackRow(int row, const RowCells& k);
-  int AlignedCells(const RowTrial& t, const Screen& screen, bool insert, int n) const;
   int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
   int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
@@ -272,6 +272,13 @@ class FrameRenderer {
   bool BlanksAlike(const Cell& shown, const Cell& want) const {
     return (shown.attr ^ want.attr) == 0x08 && (shown.ch == ' ' || shown.ch == 0) && (want.ch == ' ' || want.ch == 0) &&
            !(reverseForBg_ && (want.attr & 0x70) != 0);
+  }
+  // A cell as a number, alike for cells that look alike (where bright is
+  // bold, blanks bold or not).
+  uint32_t LookKey(const Cell& c) const {
+    const bool blank = c.ch == ' ' || c.ch == 0;
+    const bool alike = boldBright_ && blank && !(reverseForBg_ && (c.attr & 0x70) != 0);
+    return alike ? 0x10000u | static_cast<uint32_t>(c.attr & ~0x08) << 8 : static_cast<uint32_t>(c.ch) | c.attr << 8;
   }
   bool RowDiffers(int row) const;  // as bytes
   TextAttr ErasedAs(TextAttr attr) const;
