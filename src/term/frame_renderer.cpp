@@ -585,7 +585,14 @@ void FrameRenderer::ResetRegion(std::string* out) {
 }
 
 void FrameRenderer::Frame(const Screen& screen, std::string* out) {
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) want_[i] = {screen.cells()[i], true};
+  const Cell* cells = screen.cells().data();
+  for (int row = 0; row < kScreenHeight; ++row) {
+    const int at = row * kScreenWidth;
+    if (takenAll_ && std::memcmp(&taken_[at], cells + at, kScreenWidth * sizeof(Cell)) == 0) continue;
+    std::copy(cells + at, cells + at + kScreenWidth, &taken_[at]);
+    for (int i = at; i < at + kScreenWidth; ++i) want_[i] = {cells[i], true};
+  }
+  takenAll_ = true;
   moved_.fill(false);
   // Blanks that look as the screen's are taken as the screen's: the rows
   // compare as bytes again.

@@ -164,6 +164,10 @@ class FrameRenderer {
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   // This frame's screen in the same form, for comparing rows as bytes.
   std::array<Shown, kScreenWidth * kScreenHeight> want_{};
+  // The screen's cells as the last frame took them: rows that did not
+  // change since are not taken again.
+  std::array<Cell, kScreenWidth * kScreenHeight> taken_{};
+  bool takenAll_ = false;
   // The terminal's modes as the bytes sent so far left them: one record, so
   // that trying a way of drawing and taking it back is one copy.
   struct Modes {
