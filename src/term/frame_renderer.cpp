@@ -394,14 +394,14 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
 // To a row at its start or, where that is shorter, at the column the
 // cursor stands on (a scroll or a line insert or delete works from any).
 void FrameRenderer::MoveToRow(int row, const Screen& screen, std::string* out) {
-  if (m_.curRow >= 0 && m_.curCol >= 0 && m_.curCol < cols_) {
-    if (row == m_.curRow) return;
-    const std::string v = Vertical(row);
+  if (m_.curRow == row && m_.curCol >= 0 && m_.curCol < cols_) return;
+  const std::string v = m_.curRow >= 0 && m_.curCol >= 0 && m_.curCol < cols_ ? Vertical(row) : std::string();
+  if (!v.empty()) {
     const int fromRow = m_.curRow, fromCol = m_.curCol;
     std::string start;
     MoveTo(row, 0, screen, &start);
     m_.curRow = fromRow, m_.curCol = fromCol;
-    if (!v.empty() && v.size() < start.size()) {
+    if (v.size() < start.size()) {
       *out += v;
       m_.curRow = row;
       return;
@@ -800,8 +800,7 @@ bool FrameRenderer::RowChanged(const Screen&, int row) const {
 // The attribute a blank is erased in: where bright is bold, the same
 // without bold (erasing paints no bold).
 TextAttr FrameRenderer::ErasedAs(TextAttr attr) const {
-  const bool reversed = reverseForBg_ && (attr & 0x70) != 0;
-  return boldBright_ && !reversed ? static_cast<TextAttr>(attr & ~0x08) : attr;
+  return BoldUnseen(attr) ? static_cast<TextAttr>(attr & ~0x08) : attr;
 }
 
 void FrameRenderer::CursorCell(const Screen& screen, int* row, int* col) const {
@@ -847,8 +846,9 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   MoveTo(pr, pc, screen, &back);
   m_ = after;
   size_t least = plain.size() + back.size() + PenCost(after, firstAttr);
-  const bool savedWins = best.from >= 0 && best.bytes.size() + PenCost(best.modes, firstAttr) < least;
-  if (savedWins) least = best.bytes.size() + PenCost(best.modes, firstAttr);
+  const size_t saved = best.from >= 0 ? best.bytes.size() + PenCost(best.modes, firstAttr) : SIZE_MAX;
+  const bool savedWins = saved < least;
+  if (savedWins) least = saved;
   if (SavedWherePassed(passed, pr, pc, firstAttr, least, &plain, out)) return;
   if (savedWins) {
     std::copy(best.rows.begin(), best.rows.end(), shown_.begin() + best.from * kScreenWidth);

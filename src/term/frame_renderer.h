@@ -269,20 +269,20 @@ class FrameRenderer {
   bool Looks(const Shown& shown, int row, int col) const {
     if (!shown.known) return false;
     const Cell& want = want_[row * kScreenWidth + col].cell;
-    return shown.cell == want || (boldBright_ && BlanksAlike(shown.cell, want));
+    return shown.cell == want || BlanksAlike(shown.cell, want);
   }
-  // Where bright is drawn as bold, a blank looks the same bold or not (bold
-  // brightens only the character), unless reversed.
+  static bool Blank(const Cell& c) { return c.ch == ' ' || c.ch == 0; }
+  // Where bright is drawn as bold, a blank in this attribute looks the same
+  // bold or not (bold brightens only the character), unless reversed.
+  bool BoldUnseen(TextAttr attr) const { return boldBright_ && !(reverseForBg_ && (attr & 0x70) != 0); }
   bool BlanksAlike(const Cell& shown, const Cell& want) const {
-    return (shown.attr ^ want.attr) == 0x08 && (shown.ch == ' ' || shown.ch == 0) && (want.ch == ' ' || want.ch == 0) &&
-           !(reverseForBg_ && (want.attr & 0x70) != 0);
+    return (shown.attr ^ want.attr) == 0x08 && Blank(shown) && Blank(want) && BoldUnseen(want.attr);
   }
-  // A cell as a number, alike for cells that look alike (where bright is
-  // bold, blanks bold or not).
+  // A cell as a number, alike for cells that look alike (blanks bold or
+  // not where that is unseen).
   uint32_t LookKey(const Cell& c) const {
-    const bool blank = c.ch == ' ' || c.ch == 0;
-    const bool alike = boldBright_ && blank && !(reverseForBg_ && (c.attr & 0x70) != 0);
-    return alike ? 0x10000u | static_cast<uint32_t>(c.attr & ~0x08) << 8 : static_cast<uint32_t>(c.ch) | c.attr << 8;
+    return Blank(c) && BoldUnseen(c.attr) ? 0x10000u | static_cast<uint32_t>(c.attr & ~0x08) << 8
+                                          : static_cast<uint32_t>(c.ch) | c.attr << 8;
   }
   bool RowDiffers(int row) const;  // as bytes
   TextAttr ErasedAs(TextAttr attr) const;
