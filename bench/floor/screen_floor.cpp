@@ -135,8 +135,7 @@ struct RowPlan {
   int span = 0, toward = 0;
 };
 
-// Draws the new row `want` over `have` (vacant cells: blanks of whatever
-// look a shift or a scroll left there), left to right: each changed cell
+// Draws the new row `want` over `have`, left to right: each changed cell
 // written (its UTF-8 bytes, a pen change where the look changes), the way
 // between two changed cells the shorter of a move and writing the cells
 // between, a blank end erased by EL where the terminal erases in that
@@ -149,11 +148,11 @@ struct RowOp {
   uint32_t pen;               // the pen it needs, or kAnyPen
   bool colours;               // of that pen only its colours (a shift)
 };
-RowPlan DrawRow(const Shown* want, const Shown* have, const bool* vacant, const RowOp* op, const Caps& caps) {
+RowPlan DrawRow(const Shown* want, const Shown* have, const RowOp* op, const Caps& caps) {
   bool changed[kCols];
   int firstChanged = kCols;
   for (int c = kCols - 1; c >= 0; --c) {
-    changed[c] = vacant[c] ? want[c].ch != ' ' : want[c] != have[c];
+    changed[c] = want[c] != have[c];
     if (changed[c]) firstChanged = c;
   }
   RowPlan plan;
@@ -267,25 +266,16 @@ class RowChoices {
  public:
   // Over a row of blanks of one look (a scroll or an erase brought it in).
   void PrepareOver(const Shown* want, uint32_t look, const Caps& caps) {
-    want_ = want, src_ = nullptr, caps_ = &caps;
-    cover_ = -1, hasCover_ = false;
-    variants_.clear();
-    next_ = 0;
-    bool vacant[kCols] = {};
     Shown blank[kCols];
     std::fill(blank, blank + kCols, Shown{' ', look});
-    plan_ = DrawRow(want, blank, vacant, nullptr, caps);
+    Reset(want, nullptr, caps);
+    plan_ = DrawRow(want, blank, nullptr, caps);
   }
+  // Over old row `src` (operations on it tried).
   void Prepare(const Shown* want, const Shown* src, const Caps& caps, bool ownRow) {
-    want_ = want, src_ = src, caps_ = &caps;
-    cover_ = -1, hasCover_ = false;
-    variants_.clear();
-    next_ = 0;
-    bool vacant[kCols];
-    std::fill(vacant, vacant + kCols, !src);
-    Shown blank[kCols];
-    plan_ = DrawRow(want, src ? src : blank, vacant, nullptr, caps);
-    if (!src || plan_.first < 0 || plan_.cost <= 3) return;  // an operation costs 3 at least
+    Reset(want, src, caps);
+    plan_ = DrawRow(want, src, nullptr, caps);
+    if (plan_.first < 0 || plan_.cost <= 3) return;  // an operation costs 3 at least
     // Bounds, to try the promising ones only: a changed cell costs a byte at
     // least, except the fourth and later of a run of one character (an
     // erase or a repeat takes 3 bytes or more for any run). Prefix sums:
@@ -347,7 +337,7 @@ class RowChoices {
       RowOp op{p, p, p, v.ops, kAnyPen, false};
       if (s == 0) {  // an erase: blanks of the look of p from p on
         op.pen = want_[p].look;
-        for (int c = 0; c < kCols; ++c) have[c] = c < p ? src_[c] : Shown{' ', want_[p].look}, vacant[c] = false;
+        for (int c = 0; c < kCols; ++c) have[c] = c < p ? src_[c] : Shown{' ', want_[p].look};
       } else {
         // After the shift: inside [p, q) cell c shows src[c - s], a vacant
         // blank where the segment moved away.
@@ -365,13 +355,12 @@ class RowChoices {
             op.pen = want_[c].look & kColours, op.colours = true;
             break;
           }
-        for (int c = 0; c < kCols && op.colours; ++c)
-          if (vacant[c]) have[c] = Shown{' ', op.pen}, vacant[c] = false;
-        // Elsewhere they are blanks of the default colours.
-        for (int c = 0; c < kCols && !caps_->bce; ++c)
-          if (vacant[c]) have[c] = Shown{' ', 0}, vacant[c] = false;
+        // Elsewhere they are blanks of the default colours (or, where no
+        // blank is wanted there, of a look that does not matter).
+        for (int c = 0; c < kCols; ++c)
+          if (vacant[c]) have[c] = Shown{' ', op.colours ? op.pen : 0};
       }
-      RowPlan plan = DrawRow(want_, have, vacant, &op, *caps_);
+      RowPlan plan = DrawRow(want_, have, &op, *caps_);
       if (s > 0 && q < kCols && plan.first == op.entry) {
         int far = q;
         while (far < kCols && src_[far - n] == src_[far]) ++far;
@@ -440,6 +429,12 @@ class RowChoices {
   const Shown* want_ = nullptr;
   const Shown* src_ = nullptr;
   const Caps* caps_ = nullptr;
+  void Reset(const Shown* want, const Shown* src, const Caps& caps) {
+    want_ = want, src_ = src, caps_ = &caps;
+    cover_ = -1, hasCover_ = false;
+    variants_.clear();
+    next_ = 0;
+  }
   RowPlan plan_;
   int cover_ = -1;
   bool hasCover_ = false;
