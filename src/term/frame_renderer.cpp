@@ -211,42 +211,48 @@ std::string FrameRenderer::MergeSgr(const std::string& s) {
 
 void FrameRenderer::SetPen(const Pen& p, std::string* out) {
   if (m_.penKnown && p == m_.pen) return;
+  const auto& change = PenChangeFrom(m_, p);
+  *out += change.first;
+  if (change.second) m_.acs = false, m_.acsKnown = true;
   m_.penAttr = -1;  // callers that set a cell's pen say which
-  // The same few changes of pen come again and again: each is worked out once.
-  auto pack = [](const Pen& x) {
-    return static_cast<uint32_t>((x.fg + 1) | (x.bg + 1) << 5 | x.bold << 10 | x.blink << 11 | x.reverse << 12);
-  };
-  const uint32_t key = pack(p) | (m_.penKnown ? pack(m_.pen) : 0x1FFFu) << 13 | m_.acsKnown << 26 | m_.acs << 27;
-  auto it = penChanges_.find(key);
-  if (it == penChanges_.end()) it = penChanges_.emplace(key, PenChange(p)).first;
-  *out += it->second.first;
-  if (it->second.second) m_.acs = false, m_.acsKnown = true;
   m_.pen = p;
   m_.penKnown = true;
 }
 
+// The same few changes of pen come again and again: each is worked out once.
+const std::pair<std::string, bool>& FrameRenderer::PenChangeFrom(const Modes& from, const Pen& p) {
+  auto pack = [](const Pen& x) {
+    return static_cast<uint32_t>((x.fg + 1) | (x.bg + 1) << 5 | x.bold << 10 | x.blink << 11 | x.reverse << 12);
+  };
+  const uint32_t key = pack(p) | (from.penKnown ? pack(from.pen) : 0x1FFFu) << 13 | from.acsKnown << 26 |
+                       from.acs << 27;
+  auto it = penChanges_.find(key);
+  if (it == penChanges_.end()) it = penChanges_.emplace(key, PenChange(from, p)).first;
+  return it->second;
+}
+
 // The SGR from the pen in use to p, and whether it selects the plain
 // character set on the way (sgr0 often does).
-std::pair<std::string, bool> FrameRenderer::PenChange(const Pen& p) const {
+std::pair<std::string, bool> FrameRenderer::PenChange(const Modes& from, const Pen& p) const {
   std::string s;
   bool setsPlainCharset = false;
-  const bool reset = !m_.penKnown || (m_.pen.bold && !p.bold) || (m_.pen.blink && !p.blink) ||
-                     (m_.pen.reverse && !p.reverse);
+  const Pen& was = from.pen;
+  const bool reset = !from.penKnown || (was.bold && !p.bold) || (was.blink && !p.blink) || (was.reverse && !p.reverse);
   if (reset) {
     std::string sgr0 = t_.sgr0;
     // Selecting the plain set is needless when that is the one in use (and
     // left out, the reset merges with the colours after it).
     const size_t at = t_.rmacs.empty() ? std::string::npos : sgr0.find(t_.rmacs);
     const bool resetsAcs = at != std::string::npos;
-    if (m_.acsKnown && !m_.acs && resetsAcs) sgr0.erase(at, t_.rmacs.size());
+    if (from.acsKnown && !from.acs && resetsAcs) sgr0.erase(at, t_.rmacs.size());
     s += sgr0;
     setsPlainCharset = resetsAcs;
   }
-  if (p.bold && (reset || !m_.pen.bold)) s += t_.bold;
-  if (p.blink && (reset || !m_.pen.blink)) s += t_.blink;
-  if (p.reverse && (reset || !m_.pen.reverse)) s += t_.reverse;
-  if (p.fg >= 0 && (reset || p.fg != m_.pen.fg)) s += t_.setaf(p.fg);
-  if (p.bg >= 0 && (reset || p.bg != m_.pen.bg)) s += t_.setab(p.bg);
+  if (p.bold && (reset || !was.bold)) s += t_.bold;
+  if (p.blink && (reset || !was.blink)) s += t_.blink;
+  if (p.reverse && (reset || !was.reverse)) s += t_.reverse;
+  if (p.fg >= 0 && (reset || p.fg != was.fg)) s += t_.setaf(p.fg);
+  if (p.bg >= 0 && (reset || p.bg != was.bg)) s += t_.setab(p.bg);
   return {MergeSgr(s), setsPlainCharset};
 }
 
@@ -261,71 +267,69 @@ void FrameRenderer::SetAcs(bool on, std::string* out) {
 // building each would cost more than choosing.
 namespace {
 
-struct Cheapest {
-  size_t size = SIZE_MAX;
-  // The move, or what comes before the repeats: the candidates' strings
-  // outlive the choice, so only the winner is copied.
-  const std::string* text = nullptr;
-  const std::string* unit = nullptr;  // repeated `times` times after text
-  int times = 0;
-  void Consider(const std::string* s) {
-    if (s && s->size() < size) size = s->size(), text = s, unit = nullptr;
-  }
-  void ConsiderRepeat(const std::string& before, const std::string& u, int n) {
-    const size_t total = before.size() + u.size() * static_cast<size_t>(n);
-    if (total < size) size = total, text = &before, unit = &u, times = n;
-  }
-  std::string Take() const {
-    if (size == SIZE_MAX) return std::string();
-    std::string s = *text;
-    if (unit)
-      for (int i = 0; i < times; ++i) s += *unit;
-    return s;
-  }
-};
-
 const std::string kNothing;
 
 }  // namespace
 
+void FrameRenderer::Cheapest::Consider(const std::string* s) {
+  if (s && s->size() < size) *this = Cheapest{s->size(), s};
+}
+
+void FrameRenderer::Cheapest::ConsiderRepeat(const std::string& before, const std::string& u, int n) {
+  const size_t total = before.size() + u.size() * static_cast<size_t>(n);
+  if (total < size) *this = Cheapest{total, &before, &u, n};
+}
+
+void FrameRenderer::Cheapest::ConsiderOverwrite(const std::string& before, size_t cells, int onRow, int fromCol,
+                                                int toCol) {
+  const size_t total = before.size() + cells;
+  if (total < size) *this = Cheapest{total, &before, nullptr, 0, onRow, fromCol, toCol};
+}
+
+void FrameRenderer::Cheapest::AppendTo(const FrameRenderer& r, std::string* out) const {
+  if (!text) return;
+  *out += *text;
+  if (unit)
+    for (int i = 0; i < times; ++i) *out += *unit;
+  for (int c = from; c < to; ++c) *out += r.glyphs_[r.shown_[row * kScreenWidth + c].cell.ch].bytes;
+}
+
 // The cheapest way along the row to col from the cursor's column (the row
 // already reached): relative, absolute, or writing over the cells between.
-std::string FrameRenderer::Horizontal(int row, int col, const Screen& screen) const {
-  if (col == m_.curCol) return "";
-  Cheapest best;
-  const std::string r = m_.curCol >= 0 ? Relative(row, col, screen) : std::string();
-  if (!r.empty()) best.Consider(&r);
+FrameRenderer::Cheapest FrameRenderer::Horizontal(int row, int col) const {
+  if (col == m_.curCol) return Cheapest{0, &kNothing};
+  Cheapest best = m_.curCol >= 0 ? Relative(row, col) : Cheapest{};
   best.Consider(Param(moves_.hpa, col));
-  if (t_.cr.empty()) return best.Take();
+  if (t_.cr.empty()) return best;
   if (col == 0) best.Consider(&t_.cr);
   if (col > 0) best.Consider(Param(moves_.crCuf, col));
   if (!t_.cuf1.empty() && col <= kCost.repeatedCuf1) best.ConsiderRepeat(t_.cr, t_.cuf1, col);
-  std::string s = t_.cr;
-  if (Overwrite(row, 0, col, screen, &s)) best.Consider(&s);
-  return best.Take();
+  size_t cells = 0;
+  if (Overwrite(row, 0, col, &cells)) best.ConsiderOverwrite(t_.cr, cells, row, 0, col);
+  return best;
 }
 
 // The cheapest move along the row from the cursor's column (another one).
-std::string FrameRenderer::Relative(int row, int col, const Screen& screen) const {
+FrameRenderer::Cheapest FrameRenderer::Relative(int row, int col) const {
   const int n = col - m_.curCol;
   Cheapest best;
   if (n < 0) {
     if (!t_.cub1.empty()) best.ConsiderRepeat(kNothing, t_.cub1, -n);
     best.Consider(Param(moves_.cub, -n));
-    return best.Take();
+    return best;
   }
   if (!t_.cuf1.empty()) best.ConsiderRepeat(kNothing, t_.cuf1, n);
   best.Consider(Param(moves_.cuf, n));
-  std::string s;
-  if (Overwrite(row, m_.curCol, col, screen, &s)) best.Consider(&s);
-  return best.Take();
+  size_t cells = 0;
+  if (Overwrite(row, m_.curCol, col, &cells)) best.ConsiderOverwrite(kNothing, cells, row, m_.curCol, col);
+  return best;
 }
 
 // Writing the cells [from, col) of a row again as a move: only a few, and
 // only where they show what the screen holds in the pen and character set
 // in use. (In a character set not known, as after some restores, nothing is
-// written: the terminal might show other characters.)
-bool FrameRenderer::Overwrite(int row, int from, int col, const Screen&, std::string* s) const {
+// written: the terminal might show other characters.) Their bytes counted.
+bool FrameRenderer::Overwrite(int row, int from, int col, size_t* bytes) const {
   if (col - from > kCost.overwriteCells || row >= kScreenHeight || col > kScreenWidth) return false;
   if (!m_.penKnown || !m_.acsKnown) return false;
   for (int c = from; c < col; ++c) {
@@ -333,14 +337,14 @@ bool FrameRenderer::Overwrite(int row, int from, int col, const Screen&, std::st
     if (!Looks(sh, row, c) || !(PenOf(sh.cell.attr) == m_.pen)) return false;
     const Glyph& g = glyphs_[sh.cell.ch];
     if (g.acs != m_.acs) return false;
-    *s += g.bytes;
+    *bytes += g.bytes.size();
   }
   return true;
 }
 
-std::string FrameRenderer::Vertical(int row) const {
+FrameRenderer::Cheapest FrameRenderer::Vertical(int row) const {
   const int n = row - m_.curRow;
-  if (n == 0) return "";
+  if (n == 0) return Cheapest{0, &kNothing};
   Cheapest best;
   // Leaving the scroll region by a relative move would stop at its margin
   // (or scroll it, for LF at its bottom).
@@ -359,33 +363,41 @@ std::string FrameRenderer::Vertical(int row) const {
     best.Consider(Param(moves_.cuu, -n));
   }
   best.Consider(Param(moves_.vpa, row));
-  return best.Take();
+  return best;
 }
 
-void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* out) {
+// The absolute move to a cell (the terminal's strings kept per cell: the
+// same few are asked for again and again).
+const std::string& FrameRenderer::Cup(int row, int col) {
+  if (row < 0 || row >= kScreenHeight || col < 0 || col >= kScreenWidth) return cupOther_ = t_.cup(row, col);
+  std::string& s = cups_[row * kScreenWidth + col];
+  if (s.empty()) s = t_.cup(row, col);
+  return s;
+}
+
+void FrameRenderer::MoveTo(int row, int col, const Screen&, std::string* out) {
   if (row == m_.curRow && col == m_.curCol) return;
-  std::string best;
+  Cheapest v, h;
+  size_t relative = SIZE_MAX;
   if (m_.curRow >= 0) {
-    const std::string v = Vertical(row);
-    const bool vOk = row == m_.curRow || !v.empty();
-    const std::string h = Horizontal(row, col, screen);
-    const bool hOk = col == m_.curCol || !h.empty();
-    if (vOk && hOk) best = v + h;
-    // Shorter than any absolute move: no need to build one.
-    const bool home = row == 0 && col == 0 && !t_.home.empty();
-    if (vOk && hOk && best.size() < shortestCup_ && (!home || best.size() < t_.home.size())) {
-      *out += best;
-      m_.curRow = row;
-      m_.curCol = col;
-      Passing(out);
-      return;
-    }
-    if (!vOk || !hOk) best.clear();
+    v = Vertical(row);
+    h = Horizontal(row, col);
+    if (v.size != SIZE_MAX && h.size != SIZE_MAX) relative = v.size + h.size;
   }
-  std::string absolute = t_.cup(row, col);
-  if (row == 0 && col == 0 && !t_.home.empty() && t_.home.size() < absolute.size()) absolute = t_.home;
-  if (best.empty() || absolute.size() <= best.size()) best = std::move(absolute);
-  *out += best;
+  // Shorter than any absolute move: no need to look one up.
+  const bool home = row == 0 && col == 0 && !t_.home.empty();
+  if (relative >= shortestCup_ || (home && relative >= t_.home.size())) {
+    const std::string* absolute = &Cup(row, col);
+    if (home && t_.home.size() < absolute->size()) absolute = &t_.home;
+    if (absolute->size() <= relative) {
+      *out += *absolute;
+      relative = SIZE_MAX;
+    }
+  }
+  if (relative != SIZE_MAX) {
+    v.AppendTo(*this, out);
+    h.AppendTo(*this, out);
+  }
   m_.curRow = row;
   m_.curCol = col;
   Passing(out);
@@ -395,14 +407,14 @@ void FrameRenderer::MoveTo(int row, int col, const Screen& screen, std::string* 
 // cursor stands on (a scroll or a line insert or delete works from any).
 void FrameRenderer::MoveToRow(int row, const Screen& screen, std::string* out) {
   if (m_.curRow == row && m_.curCol >= 0 && m_.curCol < cols_) return;
-  const std::string v = m_.curRow >= 0 && m_.curCol >= 0 && m_.curCol < cols_ ? Vertical(row) : std::string();
-  if (!v.empty()) {
+  const Cheapest v = m_.curRow >= 0 && m_.curCol >= 0 && m_.curCol < cols_ ? Vertical(row) : Cheapest{};
+  if (v.size != SIZE_MAX && v.size > 0) {
     const int fromRow = m_.curRow, fromCol = m_.curCol;
     std::string start;
     MoveTo(row, 0, screen, &start);
     m_.curRow = fromRow, m_.curCol = fromCol;
-    if (v.size() < start.size()) {
-      *out += v;
+    if (v.size < start.size()) {
+      v.AppendTo(*this, out);
       m_.curRow = row;
       return;
     }
@@ -942,12 +954,8 @@ int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
 // What setting the pen for attr costs from the given modes.
 size_t FrameRenderer::PenCost(const Modes& from, int attr) {
   if (attr < 0) return 0;
-  const Modes keep = m_;
-  m_ = from;
-  std::string s;
-  SetPen(PenOf(static_cast<TextAttr>(attr)), &s);
-  m_ = keep;
-  return s.size();
+  const Pen p = PenOf(static_cast<TextAttr>(attr));
+  return from.penKnown && p == from.pen ? 0 : PenChangeFrom(from, p).first.size();
 }
 
 // (A trial passes the size it must stay under: past it, drawing stops.)
@@ -1029,21 +1037,25 @@ void FrameRenderer::Erase(const Screen& screen, int row, int col, int end, std::
 // Writes one cell of the screen.
 void FrameRenderer::PutCell(const Screen& screen, int row, int col, std::string* out) {
   const Cell want = CellAt(screen, row, col);
-  MoveTo(row, col, screen, out);
+  if (row != m_.curRow || col != m_.curCol) MoveTo(row, col, screen, out);
   // A blank that looks the same bold or not is written in the pen in use
   // where that is one of the two; else in whichever costs less to set.
   TextAttr attr = want.attr;
-  const TextAttr plain = ErasedAs(attr);
-  if (attr != m_.penAttr && plain != attr && IsBlank(want.ch) &&
-      (m_.penAttr == plain || PenCost(m_, plain) < PenCost(m_, attr)))
-    attr = plain;
-  if (m_.penAttr != attr) {  // (the pen set for this attribute already: nothing to work out)
-    SetPen(PenOf(attr), out);
-    m_.penAttr = attr;
+  if (attr != m_.penAttr) {  // (the pen set for this attribute already: nothing to work out)
+    const TextAttr plain = ErasedAs(attr);
+    if (plain != attr && IsBlank(want.ch) && (m_.penAttr == plain || PenCost(m_, plain) < PenCost(m_, attr)))
+      attr = plain;
+    if (m_.penAttr != attr) {
+      SetPen(PenOf(attr), out);
+      m_.penAttr = attr;
+    }
   }
   const Glyph& g = glyphs_[want.ch];
-  SetAcs(g.acs, out);
-  *out += g.bytes;
+  if (!m_.acsKnown || m_.acs != g.acs) SetAcs(g.acs, out);
+  if (g.bytes.size() == 1)
+    out->push_back(g.bytes[0]);
+  else
+    *out += g.bytes;
   shown_[row * kScreenWidth + col] = {want, true};  // (or what looks the same)
   // At the terminal's last column the cursor waits to wrap: where it
   // is then differs between terminals.
@@ -1060,11 +1072,15 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out, siz
   const int changed = ChangedCells(screen, row, &first);
   if (changed == 0) return;
   const bool canShift = cols_ == kScreenWidth && (t_.ich || t_.dch);
-  if (!canShift || changed < kCost.shiftChanged || (weighing_ && moved_[row])) {
+  // Shifting moves text: a row showing none from its first change on (blank,
+  // as a scroll brings it in) gains only by the blanks an insert brings in
+  // the pen's colours.
+  const bool blanksOnly = !ShowsText(row, first);
+  if (!canShift || changed < kCost.shiftChanged || (weighing_ && moved_[row]) || (blanksOnly && !t_.bce)) {
     RenderRow(row, screen, out, limit);
     return;
   }
-  RowTrial trial{row, first, changed, kScreenWidth, KeepRow(row), {}, {}};
+  RowTrial trial{row, first, changed, kScreenWidth, blanksOnly, KeepRow(row), {}, {}};
   RenderRow(row, screen, &trial.best);
   trial.bestState = KeepRow(row);
   // From where on the row ends as it is shown (frame, shadow): a shift can
@@ -1078,16 +1094,24 @@ void FrameRenderer::DrawRow(int row, const Screen& screen, std::string* out, siz
     charsChanged += shownRow[c].known && shownRow[c].cell.ch != CellAt(screen, row, c).ch ? 1 : 0;
   const bool textChanged = 2 * charsChanged >= changed;
   for (const bool insert : {false, true}) {
-    if (!(insert ? t_.ich : t_.dch)) continue;
+    if (!(insert ? t_.ich : t_.dch) || (blanksOnly && !insert)) continue;
     int bestN = 0;
     const int bestScore = TryShiftsAtFirst(&trial, screen, insert, &bestN);
     // Where the first changed cell lines up with no shift: a shift further
     // on, the row's start drawn as it is and its end, moved, lining up (a
     // hint line whose new text ends as the old one did).
-    if (bestScore < kCost.shiftAligned && textChanged) TryShiftFurtherOn(&trial, screen, insert);
+    if (bestScore < kCost.shiftAligned && textChanged && !blanksOnly) TryShiftFurtherOn(&trial, screen, insert);
   }
   PutBackRow(row, trial.bestState);
   *out += trial.best;
+}
+
+bool FrameRenderer::ShowsText(int row, int first) const {
+  for (int c = first; c < kScreenWidth; ++c) {
+    const Shown& sh = shown_[row * kScreenWidth + c];
+    if (sh.known && !IsBlank(sh.cell.ch)) return true;
+  }
+  return false;
 }
 
 // The cells of a row the terminal does not show as the screen has them,
@@ -1142,6 +1166,7 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
   // The best-aligned shift first: its drawing bounds the trials after it.
   for (int n : {*bestN, 1}) {
     TryRowShift(t, screen, insert, n, Undo::kNone, t->first);
+    if (t->blanksOnly) continue;
     TryRowShift(t, screen, insert, n, Undo::kAfter, t->first);
     if (insert) TryRowShift(t, screen, true, n, Undo::kBefore, t->first);
     if (*bestN == 1) break;

@@ -114,16 +114,31 @@ class FrameRenderer {
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
-  std::pair<std::string, bool> PenChange(const Pen& p) const;
   // SGR strings by (pen from, pen to, character set state).
   std::unordered_map<uint32_t, std::pair<std::string, bool>> penChanges_;
   void SetAcs(bool on, std::string* out);
   void MoveTo(int row, int col, const Screen& screen, std::string* out);
   void MoveToRow(int row, const Screen& screen, std::string* out);
-  std::string Horizontal(int row, int col, const Screen& screen) const;
-  bool Overwrite(int row, int from, int col, const Screen& screen, std::string* s) const;
-  std::string Relative(int row, int col, const Screen& screen) const;
-  std::string Vertical(int row) const;
+  // A move as it will be sent, sized before it is built: a text, a unit
+  // repeated after it, or cells of a row written again after it.
+  struct Cheapest {
+    size_t size = SIZE_MAX;  // SIZE_MAX: no such move
+    const std::string* text = nullptr;
+    const std::string* unit = nullptr;
+    int times = 0;
+    int row = 0, from = 0, to = 0;  // the cells [from, to) of row
+    void Consider(const std::string* s);
+    void ConsiderRepeat(const std::string& before, const std::string& u, int n);
+    void ConsiderOverwrite(const std::string& before, size_t cells, int onRow, int fromCol, int toCol);
+    void AppendTo(const FrameRenderer& r, std::string* out) const;
+  };
+  Cheapest Horizontal(int row, int col) const;
+  bool Overwrite(int row, int from, int col, size_t* bytes) const;
+  Cheapest Relative(int row, int col) const;
+  Cheapest Vertical(int row) const;
+  const std::string& Cup(int row, int col);
+  std::array<std::string, kScreenWidth * kScreenHeight> cups_;
+  std::string cupOther_;
   // Parameterised moves by distance (0..kScreenWidth): empty where the
   // terminal lacks the move. crCuf: a carriage return and a move right.
   struct MoveTable {
@@ -184,6 +199,8 @@ class FrameRenderer {
     int regionTop = 0, regionBottom = 0;
   };
   Modes m_;
+  std::pair<std::string, bool> PenChange(const Modes& from, const Pen& p) const;
+  const std::pair<std::string, bool>& PenChangeFrom(const Modes& from, const Pen& p);
   void ResetRegion(std::string* out);
   // What the terminal shows and its modes, as one value: a way of drawing
   // is tried on the renderer itself and taken back by putting this back.
@@ -226,6 +243,7 @@ class FrameRenderer {
   struct RowTrial {
     int row, first, changed;
     int tailFrom;  // from here on the row ends as it is shown
+    bool blanksOnly;  // the row shows no text (from `first` on)
     RowCells before;
     std::string best;
     RowCells bestState;
@@ -261,6 +279,7 @@ class FrameRenderer {
   size_t PenCost(const Modes& from, int attr);
   RowCells KeepRow(int row) const;
   int ChangedCells(const Screen& screen, int row, int* first) const;
+  bool ShowsText(int row, int first) const;
   void PutBackRow(int row, const RowCells& k);
   int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
