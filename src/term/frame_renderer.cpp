@@ -151,6 +151,8 @@ FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRow
   };
   moves_ = {table(t_.cuf, ""), table(t_.cub, ""), table(t_.cuu, ""), table(t_.cud, ""),
             table(t_.hpa, ""), table(t_.vpa, ""), t_.cr.empty() ? std::vector<std::string>() : table(t_.cuf, t_.cr)};
+  if (!t_.el.empty()) eraseLeast_ = t_.el.size();
+  if (t_.ech) eraseLeast_ = std::min(eraseLeast_, t_.ech(1).size());
 }
 
 void FrameRenderer::Resize(int termRows, int termCols) {
@@ -481,7 +483,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
         m_.penAttr = attr;
       }
       ScrollRegion(screen, k, top, bottom, byLines, &trial);
-      for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial);
+      for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial, attr < 0 ? SIZE_MAX : bestSize);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       PutBack(before);
     }
@@ -1237,17 +1239,42 @@ void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, 
   if (insert && undo == Undo::kBefore) Shift(screen, t->row, false, undoAt, n, &trial);
   Shift(screen, t->row, insert, at, n, &trial);
   if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
-  // Each cell still wrong that is no blank costs a byte at least: a trial
-  // that cannot win is not drawn.
-  size_t wrong = 0;
-  for (int c = 0; c < kScreenWidth; ++c)
-    wrong += !IsBlank(want_[t->row * kScreenWidth + c].cell.ch) && !Looks(shown_[t->row * kScreenWidth + c], t->row, c);
-  if (trial.size() + wrong >= t->best.size()) return;
+  // A trial that cannot win is not drawn.
+  if (trial.size() + LeastToDraw(t->row) >= t->best.size()) return;
   RenderRow(t->row, screen, &trial, t->best.size());
   if (trial.size() < t->best.size()) {
     t->best = std::move(trial);
     t->bestState = KeepRow(t->row);
   }
+}
+
+// The least the rest of a row's drawing can cost: each wrong cell that is
+// no blank its character's bytes, each run of wrong blanks its length or an
+// erase, and a move at least to each run of wrong cells the cursor is not on.
+size_t FrameRenderer::LeastToDraw(int row) const {
+  const Shown* shown = &shown_[row * kScreenWidth];
+  const Shown* want = &want_[row * kScreenWidth];
+  const int last = t_.lastCellScrolls && row == rows_ - 1 ? cols_ - 1 : kScreenWidth;  // (left alone)
+  auto wrong = [&](int c) { return c != last && !Looks(shown[c], row, c); };
+  size_t least = 0;
+  for (int c = 0; c < kScreenWidth;) {
+    if (!wrong(c)) {
+      ++c;
+      continue;
+    }
+    if (m_.curRow != row || m_.curCol != c) ++least;
+    size_t blanks = 0;
+    for (; c < kScreenWidth && wrong(c); ++c) {
+      if (IsBlank(want[c].cell.ch)) {
+        ++blanks;
+        continue;
+      }
+      least += std::min(blanks, eraseLeast_) + glyphs_[want[c].cell.ch].bytes.size();
+      blanks = 0;
+    }
+    least += std::min(blanks, eraseLeast_);
+  }
+  return least;
 }
 
 void FrameRenderer::SendCursor(const Screen& screen, std::string* out) {

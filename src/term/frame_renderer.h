@@ -175,6 +175,8 @@ class FrameRenderer {
   GlyphTable glyphs_;
   int rows_, cols_;
   size_t shortestCup_;  // the absolute move to the top left, the shortest there is
+  size_t eraseLeast_ = SIZE_MAX;  // the shortest erase of blanks (EL or ECH)
+  size_t LeastToDraw(int row) const;
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   // This frame's screen in the same form, for comparing rows as bytes.
