@@ -150,7 +150,8 @@ FrameRenderer::FrameRenderer(TermStrings strings, GlyphTable glyphs, int termRow
     return v;
   };
   moves_ = {table(t_.cuf, ""), table(t_.cub, ""), table(t_.cuu, ""), table(t_.cud, ""),
-            table(t_.hpa, ""), table(t_.vpa, ""), t_.cr.empty() ? std::vector<std::string>() : table(t_.cuf, t_.cr)};
+            table(t_.hpa, ""), table(t_.vpa, ""), t_.cr.empty() ? std::vector<std::string>() : table(t_.cuf, t_.cr),
+            table(t_.ich, ""), table(t_.dch, "")};
   if (!t_.el.empty()) eraseLeast_ = t_.el.size();
   if (t_.ech) eraseLeast_ = std::min(eraseLeast_, t_.ech(1).size());
 }
@@ -794,7 +795,8 @@ void FrameRenderer::Shift(const Screen& screen, int row, bool insert, int at, in
   // Terminals insert and delete characters only inside the scroll region.
   if (m_.regionSet && (row < m_.regionTop || row > m_.regionBottom)) ResetRegion(out);
   MoveTo(row, at, screen, out);
-  *out += (insert ? t_.ich : t_.dch)(n);
+  const std::string* shift = Param(insert ? moves_.ich : moves_.dch, n);
+  *out += shift ? *shift : (insert ? t_.ich : t_.dch)(n);
   ShiftShown(row, insert, at, n);
 }
 
@@ -964,19 +966,20 @@ size_t FrameRenderer::PenCost(const Modes& from, int attr) {
 void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, size_t limit) {
   // Where the row's trailing run of blanks in one plain pen begins.
   const int tail = BlankTail(screen, row);
-  // Cells still to change from each column on (only cells left of the
-  // column being drawn change while the row is drawn).
-  std::array<int, kScreenWidth + 1> changedFrom{};
-  for (int c = kScreenWidth - 1; c >= 0; --c) {
-    const Shown& s = shown_[row * kScreenWidth + c];
-    changedFrom[c] = changedFrom[c + 1] + (Looks(s, row, c) ? 0 : 1);
-  }
+  const Shown* shown = &shown_[row * kScreenWidth];
+  const Shown* wanted = &want_[row * kScreenWidth];
+  // Cells still to change in [from, to): only cells left of the column
+  // being drawn change while the row is drawn.
+  auto changedIn = [&](int from, int to) {
+    int n = 0;
+    for (int c = from; c < to; ++c) n += Looks(shown[c], row, c) ? 0 : 1;
+    return n;
+  };
   int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
-    const Cell want = CellAt(screen, row, col);
-    const Shown& sh = shown_[row * kScreenWidth + col];
-    if (Looks(sh, row, col)) continue;
-    if (col >= tail && changedFrom[col] > static_cast<int>(t_.el.size())) {
+    if (shown[col] == wanted[col] || Looks(shown[col], row, col)) continue;
+    const Cell want = wanted[col].cell;
+    if (col >= tail && changedIn(col, kScreenWidth) > static_cast<int>(t_.el.size())) {
       Erase(screen, row, col, kScreenWidth, out);
       break;
     }
@@ -984,7 +987,7 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
       // A run of blanks of one plain pen inside the row: erased in one go.
       const int end = BlankRunEnd(screen, row, col);
       blankRunChecked = end;
-      if (end < kScreenWidth && PlainPen(ErasedAs(want.attr)) && changedFrom[col] - changedFrom[end] > kCost.eraseRun) {
+      if (end < kScreenWidth && PlainPen(ErasedAs(want.attr)) && changedIn(col, end) > kCost.eraseRun) {
         Erase(screen, row, col, end, out);
         col = end - 1;
         continue;
@@ -1240,7 +1243,8 @@ void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, 
   Shift(screen, t->row, insert, at, n, &trial);
   if (undo == Undo::kAfter) Shift(screen, t->row, !insert, undoAt, n, &trial);
   // A trial that cannot win is not drawn.
-  if (trial.size() + LeastToDraw(t->row) >= t->best.size()) return;
+  if (trial.size() >= t->best.size() || trial.size() + LeastToDraw(t->row, t->best.size() - trial.size()) >= t->best.size())
+    return;
   RenderRow(t->row, screen, &trial, t->best.size());
   if (trial.size() < t->best.size()) {
     t->best = std::move(trial);
@@ -1251,13 +1255,17 @@ void FrameRenderer::TryRowShift(RowTrial* t, const Screen& screen, bool insert, 
 // The least the rest of a row's drawing can cost: each wrong cell that is
 // no blank its character's bytes, each run of wrong blanks its length or an
 // erase, and a move at least to each run of wrong cells the cursor is not on.
-size_t FrameRenderer::LeastToDraw(int row) const {
+// (Counted only until it is `enough`.)
+size_t FrameRenderer::LeastToDraw(int row, size_t enough) const {
   const Shown* shown = &shown_[row * kScreenWidth];
   const Shown* want = &want_[row * kScreenWidth];
   const int last = t_.lastCellScrolls && row == rows_ - 1 ? cols_ - 1 : kScreenWidth;  // (left alone)
-  auto wrong = [&](int c) { return c != last && !Looks(shown[c], row, c); };
+  // (Most cells are the same as bytes: only the others are looked at.)
+  auto wrong = [&](int c) {
+    return !(shown[c].known && shown[c].cell == want[c].cell) && c != last && !Looks(shown[c], row, c);
+  };
   size_t least = 0;
-  for (int c = 0; c < kScreenWidth;) {
+  for (int c = 0; c < kScreenWidth && least < enough;) {
     if (!wrong(c)) {
       ++c;
       continue;

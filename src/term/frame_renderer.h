@@ -108,6 +108,7 @@ class FrameRenderer {
     Cell cell;
     bool known = false;
     bool operator!=(const Shown& o) const { return known != o.known || cell != o.cell; }
+    bool operator==(const Shown& o) const { return !(*this != o); }
   };
   // Rows are compared and hashed as bytes: no padding may hide in a cell.
   static_assert(sizeof(Shown) == 3, "Shown is three bytes");
@@ -141,8 +142,9 @@ class FrameRenderer {
   std::string cupOther_;
   // Parameterised moves by distance (0..kScreenWidth): empty where the
   // terminal lacks the move. crCuf: a carriage return and a move right.
+  // And the characters inserted and deleted by count.
   struct MoveTable {
-    std::vector<std::string> cuf, cub, cuu, cud, hpa, vpa, crCuf;
+    std::vector<std::string> cuf, cub, cuu, cud, hpa, vpa, crCuf, ich, dch;
   };
   MoveTable moves_;
   static const std::string* Param(const std::vector<std::string>& v, int n) {
@@ -176,7 +178,7 @@ class FrameRenderer {
   int rows_, cols_;
   size_t shortestCup_;  // the absolute move to the top left, the shortest there is
   size_t eraseLeast_ = SIZE_MAX;  // the shortest erase of blanks (EL or ECH)
-  size_t LeastToDraw(int row) const;
+  size_t LeastToDraw(int row, size_t enough = SIZE_MAX) const;
   bool fresh_ = true;
   std::array<Shown, kScreenWidth * kScreenHeight> shown_{};
   // This frame's screen in the same form, for comparing rows as bytes.
