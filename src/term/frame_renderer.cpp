@@ -469,7 +469,8 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
   if (!byLines) SetRegion(top, bottom, out);
   // Which pen to scroll in (bce: the exposed rows come in its background):
   // the one in use or one of the exposed rows' blank colours, whichever
-  // leaves those rows cheapest to draw.
+  // leaves those rows cheapest to draw. (Weighed drawn plainly: rows that
+  // come in blank have no text a shift could line up.)
   const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
   std::vector<int> pens = ExposedPens(screen, exposedFrom, exposedTo);
   if (!pens.empty()) {
@@ -484,7 +485,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
         m_.penAttr = attr;
       }
       ScrollRegion(screen, k, top, bottom, byLines, &trial);
-      for (int r = exposedFrom; r <= exposedTo; ++r) DrawRow(r, screen, &trial, attr < 0 ? SIZE_MAX : bestSize);
+      for (int r = exposedFrom; r <= exposedTo; ++r) RenderRow(r, screen, &trial, attr < 0 ? SIZE_MAX : bestSize);
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       PutBack(before);
     }
@@ -575,11 +576,11 @@ void FrameRenderer::ShiftShown(int row, bool insert, int at, int n) {
   Shown* r = &shown_[row * kScreenWidth];
   const Shown blank = ExposedBlank();
   if (insert) {
-    for (int c = kScreenWidth - 1; c >= at + n; --c) r[c] = r[c - n];
-    for (int c = at; c < at + n && c < kScreenWidth; ++c) r[c] = blank;
+    if (at + n < kScreenWidth) std::memmove(r + at + n, r + at, (kScreenWidth - at - n) * sizeof(Shown));
+    std::fill(r + at, r + std::min(at + n, kScreenWidth), blank);
   } else {
-    for (int c = at; c < kScreenWidth - n; ++c) r[c] = r[c + n];
-    for (int c = kScreenWidth - n; c < kScreenWidth; ++c) r[c] = blank;
+    if (at < kScreenWidth - n) std::memmove(r + at, r + at + n, (kScreenWidth - at - n) * sizeof(Shown));
+    std::fill(r + std::max(at, kScreenWidth - n), r + kScreenWidth, blank);
   }
 }
 
