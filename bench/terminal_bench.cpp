@@ -12,12 +12,17 @@
 // The floor of a key: see floor/screen_floor.h.
 //
 //   terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] [--detail] [--keys]
+//   terminal_bench --cpu [--gazetron PATH] [--baseline PATH] [--term T] [--case TEXT]
 //   terminal_bench --self-test
 //
 // --term: one terminal type only; --case: only the kinds of key whose name
 // holds TEXT; --keys: every key's bytes and floor (to standard error).
 // --self-test: the floor on hand-made screens (no program run), exit status
 // 1 where it fails.
+// --cpu: instructions per key instead of bytes, counted by callgrind
+// (valgrind): each kind of key run twice, with its keys and without them,
+// the difference divided by the keys, so that start-up and reaching the
+// place do not count. At TERM=xterm-256color unless --term says.
 // --baseline: another build of the program (e.g. before a change), measured
 // in the same runs. nano and jstar are taken from /usr/bin when installed.
 // TERMBENCH_TERM=1 ends each program with SIGTERM instead of SIGKILL, so that
@@ -57,6 +62,7 @@ using Clock = std::chrono::steady_clock;
 
 bool g_detail = false;
 bool g_keys = false;      // --keys: every key's bytes and floor
+bool g_cpu = false;       // --cpu: every program under callgrind
 long long g_floorNs = 0;  // time spent computing floors
 
 struct Counters {
@@ -154,6 +160,7 @@ class Session {
       for (auto& e : env) envp.push_back(e.data());
       envp.push_back(nullptr);
       std::vector<std::string> a;
+      if (g_cpu) a = {"/usr/bin/valgrind", "-q", "--tool=callgrind", "--callgrind-out-file=callgrind.out.%p"};
       if (const char* wrap = std::getenv("TERMBENCH_WRAP"))
         for (const char* p = wrap; *p;) {
           while (*p == ' ') ++p;
@@ -180,7 +187,7 @@ class Session {
   }
   ~Session() {
     if (pid_ > 0) {
-      ::kill(pid_, std::getenv("TERMBENCH_TERM") ? SIGTERM : SIGKILL);
+      ::kill(pid_, g_cpu || std::getenv("TERMBENCH_TERM") ? SIGTERM : SIGKILL);
       int st;
       ::waitpid(pid_, &st, 0);
     }
@@ -638,6 +645,64 @@ int SelfTest() {
 
 }  // namespace
 
+// The instructions callgrind counted in a session's directory (its output
+// files, written as the program ended).
+long long Instructions(const std::string& dir) {
+  long long total = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("callgrind.out", 0) != 0) continue;
+    std::ifstream in(e.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("totals:", 0) == 0) total += std::atoll(line.c_str() + 7);
+  }
+  return total;
+}
+
+// Instructions per key of each kind for each program (--cpu), and each
+// program's against nano's.
+int CpuTable(const std::vector<Program>& programs, const std::vector<std::string>& terms,
+             const std::vector<Case>& cases) {
+  if (::access("/usr/bin/valgrind", X_OK) != 0) {
+    std::fprintf(stderr, "terminal_bench: --cpu needs valgrind (apt-get install valgrind)\n");
+    return 69;
+  }
+  size_t nano = programs.size();
+  for (size_t p = 0; p < programs.size(); ++p)
+    if (programs[p].name == "nano") nano = p;
+  std::printf("instructions per key (callgrind), one key at a time, start-up and the keys before taken off\n");
+  for (const auto& term : terms) {
+    std::printf("\nTERM=%s\n%-27s", term.c_str(), "");
+    for (const auto& p : programs) std::printf(" | %9.9s %5s", p.name.c_str(), nano < programs.size() ? "x" : "");
+    std::printf("\n");
+    for (const Case& c : cases) {
+      std::printf("%-27s", c.name);
+      std::vector<double> perKey;
+      for (const Program& p : programs) {
+        long long counted[2] = {0, 0};
+        for (int with = 0; with < 2; ++with) {
+          const std::string dir = MakeDir(c.bigText);
+          {
+            auto s = OpenEditor(p, term, dir);
+            for (const Stroke& k : c.reach) s->Send(BytesOf(k, term, p.name));
+            if (with) Measure(*s, c.keys, term, p, 1, c.name);
+          }
+          counted[with] = Instructions(dir);
+          std::filesystem::remove_all(dir);
+        }
+        perKey.push_back(double(counted[1] - counted[0]) / static_cast<double>(c.keys.size()));
+      }
+      for (size_t p = 0; p < programs.size(); ++p)
+        if (nano < programs.size())
+          std::printf(" | %9.0f %5.2f", perKey[p], perKey[nano] > 0 ? perKey[p] / perKey[nano] : 0.0);
+        else
+          std::printf(" | %9.0f %5s", perKey[p], "");
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   std::vector<Program> programs = {{"gazetron", GAZETRON_BINARY}};
   std::vector<std::string> terms = {"xterm-256color", "screen", "linux"};
@@ -661,10 +726,12 @@ int main(int argc, char** argv) {
       g_keys = true;
     else if (a == "--self-test")
       return SelfTest();
+    else if (a == "--cpu")
+      g_cpu = true;
     else {
       std::fprintf(stderr,
                    "usage: terminal_bench [--gazetron PATH] [--baseline PATH] [--runs N] [--term T] [--case TEXT] "
-                   "[--detail] [--keys] | --self-test\n");
+                   "[--detail] [--keys] [--cpu] | --self-test\n");
       return 64;
     }
   }
@@ -688,6 +755,10 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   for (Case& c : Cases())
     if (std::string(c.name).find(only) != std::string::npos) cases.push_back(std::move(c));
+  if (g_cpu) {
+    if (terms.size() > 1) terms = {"xterm-256color"};
+    return CpuTable(programs, terms, cases);
+  }
   // [term][case][program]: one at a time, and in bursts.
   std::map<std::string, std::vector<std::vector<Counters>>> one, burst;
   for (const auto& term : terms) {

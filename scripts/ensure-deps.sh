@@ -12,7 +12,7 @@ set -eu
 RUN="g++ cmake make pkg-config libncurses-dev libxml2-dev"
 TEST="$RUN libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libansilove-dev libpng-dev clang libclang-rt-dev dpkg-dev strace ncurses-term python3 chromium fonts-dejavu-core python3-pil python3-html5lib python3-feedparser libxml2-utils locales debhelper lintian mandoc systemd"
 DEB="$RUN dpkg-dev libansilove-dev"
-BENCH="$RUN nano joe libvterm-dev python3"
+BENCH="$RUN nano joe libvterm-dev python3 valgrind"
 case "${1:-test}" in
   run) PACKAGES=$RUN ;;
   test) PACKAGES=$TEST ;;

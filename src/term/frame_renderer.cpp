@@ -638,10 +638,13 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
 bool FrameRenderer::UseMoves(const Screen& screen, std::string* out) {
   // Moves lost since the last frame: the ones kept would be done out of order.
   if (screen.movesLostAt() > drawnGeneration_) return false;
+  // (The moves are kept oldest first: the new ones are the last.)
+  int from = screen.moveCount();
+  while (from > 0 && screen.moves()[from - 1].generation > drawnGeneration_) --from;
+  if (from == screen.moveCount()) return false;
   std::vector<ScreenMove> moves;
-  for (int i = 0; i < screen.moveCount(); ++i)
-    if (screen.moves()[i].generation > drawnGeneration_ && !Merged(&moves, screen.moves()[i]))
-      moves.push_back(screen.moves()[i]);
+  for (int i = from; i < screen.moveCount(); ++i)
+    if (!Merged(&moves, screen.moves()[i])) moves.push_back(screen.moves()[i]);
   if (moves.empty() || moves.size() > static_cast<size_t>(kCost.movesTried)) return false;
   for (const ScreenMove& move : moves)
     for (int r = move.top - 1; r < move.bottom; ++r) moved_[r] = true;
@@ -835,8 +838,11 @@ bool FrameRenderer::CanSave(const Screen& screen) const {
 
 void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
   const int rows = std::min(kScreenHeight, rows_);
+  // Drawing a row changes no other: the rows to draw are known at once.
+  for (int row = 0; row < kScreenHeight; ++row) toDraw_[row] = row < rows && RowChanged(screen, row);
   if (!CanSave(screen)) {
-    for (int row = 0; row < rows; ++row) DrawRow(row, screen, out);
+    for (int row = 0; row < rows; ++row)
+      if (toDraw_[row]) DrawRow(row, screen, out);
     return;
   }
   int pr = 0, pc = 0;
@@ -851,7 +857,7 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
       SavedTrial trial = TrySavedCursor(screen, row, rows, plain);
       if (best.from < 0 || trial.bytes.size() < best.bytes.size()) best = std::move(trial);
     }
-    DrawRow(row, screen, &plain);
+    if (toDraw_[row]) DrawRow(row, screen, &plain);
   }
   const Watch passed = watch_;
   watch_.out = nullptr;
@@ -882,7 +888,7 @@ void FrameRenderer::DrawRows(const Screen& screen, std::string* out) {
 std::vector<int> FrameRenderer::SavedTrialRows(const Screen& screen, int cursorRow, int rows) const {
   std::vector<int> below;
   for (int row = cursorRow + 1; row < rows; ++row)
-    if (RowChanged(screen, row)) below.push_back(row);
+    if (toDraw_[row]) below.push_back(row);
   const size_t tried = static_cast<size_t>(kCost.savedRows);
   if (below.size() > tried) below.erase(below.begin(), below.end() - static_cast<long>(tried));
   below.erase(std::remove_if(below.begin(), below.end(),
@@ -930,7 +936,8 @@ FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, in
   MoveTo(pr, pc, screen, &trial.bytes);
   trial.bytes += t_.sc;
   const Modes saved = m_;
-  for (int r = row; r < rows; ++r) DrawRow(r, screen, &trial.bytes);
+  for (int r = row; r < rows; ++r)
+    if (toDraw_[r]) DrawRow(r, screen, &trial.bytes);
   trial.bytes += t_.rc;
   m_.curRow = saved.curRow;
   m_.curCol = saved.curCol;
@@ -950,7 +957,7 @@ FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, in
 // The attribute this frame's first changed cell wants (-1: none changed).
 int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
   for (int row = 0; row < rows; ++row)
-    if (RowChanged(screen, row))
+    if (toDraw_[row])
       for (int c = 0;; ++c)
         if (!Looks(shown_[row * kScreenWidth + c], row, c)) return want_[row * kScreenWidth + c].cell.attr;
   return -1;

@@ -161,6 +161,7 @@ class FrameRenderer {
   // limit: a trial's bytes past which drawing on is of no use.
   void DrawRow(int row, const Screen& screen, std::string* out, size_t limit = SIZE_MAX);
   void DrawRows(const Screen& screen, std::string* out);
+  std::array<bool, kScreenHeight> toDraw_{};  // the rows DrawRows draws
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out, size_t limit = SIZE_MAX);
