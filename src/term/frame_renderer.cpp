@@ -955,7 +955,7 @@ FrameRenderer::SavedTrial FrameRenderer::TrySavedCursor(const Screen& screen, in
 }
 
 // The attribute this frame's first changed cell wants (-1: none changed).
-int FrameRenderer::FirstChangedAttr(const Screen& screen, int rows) const {
+int FrameRenderer::FirstChangedAttr(const Screen&, int rows) const {
   for (int row = 0; row < rows; ++row)
     if (toDraw_[row])
       for (int c = 0;; ++c)
