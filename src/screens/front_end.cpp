@@ -1,6 +1,8 @@
 #include "screens/front_end.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 
 #include "editor/commands.h"
@@ -148,22 +150,44 @@ uint32_t RoomForText(const MessageTable& table, int entry, const std::string& he
 }
 
 // A number in a three-character field: left-aligned, its first 3 digits.
-std::string Field3(long n) {
-  std::string s = std::to_string(n).substr(0, 3);
-  s.resize(3, ' ');
-  return s;
+void AppendField3(std::string* s, long n) {
+  char digits[24];
+  const size_t len = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  s->append(digits, std::min<size_t>(len, 3));
+  if (len < 3) s->append(3 - len, ' ');
+}
+
+// " Line: 12  Column: 5   31% ": the line, the column and how full the
+// buffer is, 28 characters, appended. (Drawn on every key: no temporaries.)
+void AppendStatusFields(std::string* s, int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity) {
+  *s += " Line: ";
+  AppendField3(s, currentLine);
+  *s += " Column: ";
+  AppendField3(s, cursorColumn);
+  const uint32_t usable = capacity > 2 ? capacity - 2u : 1u;
+  char digits[24];
+  const size_t len = static_cast<size_t>(
+      std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(textLength) * 100 / usable).ptr - digits);
+  *s += ' ';
+  if (len < 3) s->append(3 - len, ' ');
+  s->append(digits, std::min<size_t>(len, 3));
+  *s += "% ";
+}
+
+// text centred in width (as Centre), appended.
+void AppendCentred(std::string* s, const std::string& text, size_t width) {
+  const size_t len = std::min(text.size(), width);
+  const size_t before = (width - len) / 2;
+  s->append(before, ' ');
+  s->append(text, 0, len);
+  s->append(width - len - before, ' ');
 }
 }  // namespace
 
 std::string EditorStatusText(int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity,
                              const std::string& headline) {
-  std::string s = " Line: xxx Column: xxx 100% ";
-  s.replace(7, 3, Field3(currentLine));
-  s.replace(19, 3, Field3(cursorColumn));
-  const uint32_t usable = capacity > 2 ? capacity - 2u : 1u;
-  std::string percent = std::to_string(static_cast<uint64_t>(textLength) * 100 / usable);
-  if (percent.size() < 3) percent.insert(0, 3 - percent.size(), ' ');
-  s.replace(23, 3, percent.substr(0, 3));
+  std::string s;
+  AppendStatusFields(&s, currentLine, cursorColumn, textLength, capacity);
   return s + Centre(headline.substr(0, kHeadlineMax), static_cast<int>(kHeadlineMax));
 }
 
@@ -193,16 +217,17 @@ void StopWithMessage(Kit& kit, const std::string& text) {
 }
 
 std::string EditorStatusLine(const EditorState& state, const std::string& headline, const std::string& warning) {
-  std::string prefix = "    ";
+  std::string line = "    ";
+  line.reserve(4 + 28 + kStatusMiddle + 9);
   if (state.pendingPrefix >= 1 && state.pendingPrefix < 32) {
-    prefix[1] = '^';
-    prefix[2] = static_cast<char>(state.pendingPrefix + 64);
+    line[1] = '^';
+    line[2] = static_cast<char>(state.pendingPrefix + 64);
   }
-  const std::string status =
-      EditorStatusText(state.currentLine, state.cursorColumn, state.textLength, state.capacity, "").substr(0, 28);
-  const std::string middle = warning.empty() ? headline.substr(0, kStatusMiddle) : warning.substr(0, kStatusMiddle);
-  const std::string modes = std::string(state.insertMode ? "Ins " : "Ovr ") + (state.wordWrap ? "Wrap " : "     ");
-  return prefix + status + Centre(middle, kStatusMiddle) + modes;
+  AppendStatusFields(&line, state.currentLine, state.cursorColumn, state.textLength, state.capacity);
+  AppendCentred(&line, warning.empty() ? headline : warning, kStatusMiddle);
+  line += state.insertMode ? "Ins " : "Ovr ";
+  line += state.wordWrap ? "Wrap " : "     ";
+  return line;
 }
 
 uint64_t StoredBytesOfText(const EditorState& state) {
