@@ -985,6 +985,8 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
   };
   int blankRunChecked = 0;
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
+    while (col + 8 <= kScreenWidth && std::memcmp(shown + col, wanted + col, 8 * sizeof(Shown)) == 0) col += 8;
+    if (col >= kScreenWidth || col >= cols_) break;
     if (shown[col] == wanted[col] || Looks(shown[col], row, col)) continue;
     const Cell want = wanted[col].cell;
     if (col >= tail && changedIn(col, kScreenWidth) > static_cast<int>(t_.el.size())) {
@@ -1131,8 +1133,13 @@ bool FrameRenderer::ShowsText(int row, int first) const {
 // and the first of them.
 int FrameRenderer::ChangedCells(const Screen&, int row, int* first) const {
   int changed = 0;
+  const Shown* shown = &shown_[row * kScreenWidth];
+  const Shown* wanted = &want_[row * kScreenWidth];
   for (int c = 0; c < kScreenWidth; ++c) {
-    if (Looks(shown_[row * kScreenWidth + c], row, c)) continue;
+    // (Stretches the same as bytes skipped eight cells at a time.)
+    while (c + 8 <= kScreenWidth && std::memcmp(shown + c, wanted + c, 8 * sizeof(Shown)) == 0) c += 8;
+    if (c == kScreenWidth) break;
+    if (Looks(shown[c], row, c)) continue;
     if (*first < 0) *first = c;
     ++changed;
   }
@@ -1274,6 +1281,10 @@ size_t FrameRenderer::LeastToDraw(int row, size_t enough) const {
   };
   size_t least = 0;
   for (int c = 0; c < kScreenWidth && least < enough;) {
+    if (c + 8 <= kScreenWidth && std::memcmp(shown + c, want + c, 8 * sizeof(Shown)) == 0) {
+      c += 8;
+      continue;
+    }
     if (!wrong(c)) {
       ++c;
       continue;
