@@ -101,6 +101,10 @@ struct CostModel {
 };
 constexpr CostModel kCost;
 
+// Room made at once for the bytes of a trial that draws whole rows: growing
+// a string step by step costs more than the trial's own work.
+constexpr size_t kTrialBytes = 4 * kScreenWidth;
+
 }  // namespace
 
 std::string WithDefaultParameter(const std::string& s) {
@@ -472,14 +476,25 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
   // leaves those rows cheapest to draw. (Weighed drawn plainly: rows that
   // come in blank have no text a shift could line up.)
   const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
-  std::vector<int> pens = ExposedPens(screen, exposedFrom, exposedTo);
+  // (The same rows exposed from the same pen, as the ways of making one
+  // move bring them in, are weighed once a frame.)
+  ScrollPen& memo = scrollPen_;
+  const bool known = memo.from == exposedFrom && memo.to == exposedTo && memo.penAttr == m_.penAttr &&
+                     memo.penKnown == m_.penKnown && memo.pen == m_.pen;
+  std::vector<int> pens = known ? std::vector<int>() : ExposedPens(screen, exposedFrom, exposedTo);
+  if (known && memo.chosen >= 0) {
+    SetPen(PenOf(static_cast<TextAttr>(memo.chosen)), out);
+    m_.penAttr = memo.chosen;
+  }
   if (!pens.empty()) {
+    memo = ScrollPen{exposedFrom, exposedTo, m_.penAttr, m_.penKnown, m_.pen, -1};
     const Kept before = Keep();
     size_t bestSize = 0;
     int bestPen = -1;
     pens.insert(pens.begin(), -1);
     for (int attr : pens) {
       std::string trial;
+      trial.reserve(kTrialBytes);
       if (attr >= 0) {
         SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
         m_.penAttr = attr;
@@ -489,6 +504,7 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
       if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
       PutBack(before);
     }
+    memo.chosen = bestPen;
     if (bestPen >= 0) {
       SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
       m_.penAttr = bestPen;
@@ -610,6 +626,7 @@ void FrameRenderer::Frame(const Screen& screen, std::string* out) {
   }
   takenAll_ = true;
   moved_.fill(false);
+  scrollPen_ = ScrollPen{};
   // Blanks that look as the screen's are taken as the screen's: the rows
   // compare as bytes again.
   if (boldBright_)
@@ -680,11 +697,19 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
     (*ways)[i] = way;
     const Kept before = Keep();
     std::string trial;
+    trial.reserve(kTrialBytes);
     if (MakeMove(screen, moves[i], way, &trial)) {
       for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
-      for (int r = 0; r < kScreenHeight && trial.size() < bestSize; ++r)
-        if (CoveredFrom(moves, i, r) || (widens && r == above)) DrawRow(r, screen, &trial, bestSize);
-      if (trial.size() < bestSize) bestSize = trial.size(), best = way;
+      auto drawn = [&](int r) { return CoveredFrom(moves, i, r) || (widens && r == above); };
+      // A way that cannot win is not drawn: the least its rows drawn plainly
+      // still cost (a row whose shifts are tried may cost less: not counted).
+      size_t least = trial.size();
+      if (bestSize != SIZE_MAX)
+        for (int r = 0; r < kScreenHeight && least < bestSize; ++r)
+          if (drawn(r) && moved_[r]) least += LeastToDraw(r, bestSize - least);
+      for (int r = 0; r < kScreenHeight && least < bestSize && trial.size() < bestSize; ++r)
+        if (drawn(r)) DrawRow(r, screen, &trial, bestSize);
+      if (least < bestSize && trial.size() < bestSize) bestSize = trial.size(), best = way;
     }
     PutBack(before);
   }

@@ -153,6 +153,15 @@ class FrameRenderer {
   void Start(const Screen& screen, std::string* out);
   void SendCursor(const Screen& screen, std::string* out);
   void ApplyScroll(const Screen& screen, int k, int a, int b, std::string* out);
+  // The pen a scroll brought rows in with, this frame: for which rows, from
+  // which pen, and the one chosen (-1: the pen in use).
+  struct ScrollPen {
+    int from = -1, to = -1, penAttr = -1;
+    bool penKnown = false;
+    Pen pen;
+    int chosen = -1;
+  };
+  ScrollPen scrollPen_;
   void SetRegion(int top, int bottom, std::string* out);
   std::vector<int> ExposedPens(const Screen& screen, int from, int to) const;
   void ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines, std::string* out);
