@@ -471,46 +471,46 @@ void FrameRenderer::ApplyScroll(const Screen& screen, int k, int a, int b, std::
   // or deleted (no region to set); else the band gets a region of its own.
   const bool byLines = ByLines(k, top, bottom);
   if (!byLines) SetRegion(top, bottom, out);
-  // Which pen to scroll in (bce: the exposed rows come in its background):
-  // the one in use or one of the exposed rows' blank colours, whichever
-  // leaves those rows cheapest to draw. (Weighed drawn plainly: rows that
-  // come in blank have no text a shift could line up.)
-  const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
-  // (The same rows exposed from the same pen, as the ways of making one
-  // move bring them in, are weighed once a frame.)
-  ScrollPen& memo = scrollPen_;
-  const bool known = memo.from == exposedFrom && memo.to == exposedTo && memo.penAttr == m_.penAttr &&
-                     memo.penKnown == m_.penKnown && memo.pen == m_.pen;
-  std::vector<int> pens = known ? std::vector<int>() : ExposedPens(screen, exposedFrom, exposedTo);
-  if (known && memo.chosen >= 0) {
-    SetPen(PenOf(static_cast<TextAttr>(memo.chosen)), out);
-    m_.penAttr = memo.chosen;
-  }
-  if (!pens.empty()) {
-    memo = ScrollPen{exposedFrom, exposedTo, m_.penAttr, m_.penKnown, m_.pen, -1};
-    const Kept before = Keep();
-    size_t bestSize = 0;
-    int bestPen = -1;
-    pens.insert(pens.begin(), -1);
-    for (int attr : pens) {
-      std::string trial;
-      trial.reserve(kTrialBytes);
-      if (attr >= 0) {
-        SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
-        m_.penAttr = attr;
-      }
-      ScrollRegion(screen, k, top, bottom, byLines, &trial);
-      for (int r = exposedFrom; r <= exposedTo; ++r) RenderRow(r, screen, &trial, attr < 0 ? SIZE_MAX : bestSize);
-      if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), bestPen = attr;
-      PutBack(before);
-    }
-    memo.chosen = bestPen;
-    if (bestPen >= 0) {
-      SetPen(PenOf(static_cast<TextAttr>(bestPen)), out);
-      m_.penAttr = bestPen;
-    }
+  const int pen = ScrollPenOf(screen, k, top, bottom, byLines);
+  if (pen >= 0) {
+    SetPen(PenOf(static_cast<TextAttr>(pen)), out);
+    m_.penAttr = pen;
   }
   ScrollRegion(screen, k, top, bottom, byLines, out);
+}
+
+// Which pen to scroll rows top..bottom by k in (bce: the exposed rows come
+// in its background): the one in use (-1) or one of the exposed rows' blank
+// colours, whichever leaves those rows cheapest to draw. (Weighed drawn
+// plainly: rows that come in blank have no text a shift could line up. The
+// same rows exposed from the same pen, as the ways of making one move bring
+// them in, are weighed once a frame.)
+int FrameRenderer::ScrollPenOf(const Screen& screen, int k, int top, int bottom, bool byLines) {
+  const int m = k > 0 ? k : -k;
+  const int exposedFrom = k > 0 ? bottom - m + 1 : top, exposedTo = k > 0 ? bottom : top + m - 1;
+  ScrollPen& memo = scrollPen_;
+  if (memo.from == exposedFrom && memo.to == exposedTo && memo.penAttr == m_.penAttr &&
+      memo.penKnown == m_.penKnown && memo.pen == m_.pen)
+    return memo.chosen;
+  std::vector<int> pens = ExposedPens(screen, exposedFrom, exposedTo);
+  if (pens.empty()) return -1;
+  memo = ScrollPen{exposedFrom, exposedTo, m_.penAttr, m_.penKnown, m_.pen, -1};
+  const Kept before = Keep();
+  size_t bestSize = 0;
+  pens.insert(pens.begin(), -1);
+  for (int attr : pens) {
+    std::string trial;
+    trial.reserve(kTrialBytes);
+    if (attr >= 0) {
+      SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
+      m_.penAttr = attr;
+    }
+    ScrollRegion(screen, k, top, bottom, byLines, &trial);
+    for (int r = exposedFrom; r <= exposedTo; ++r) RenderRow(r, screen, &trial, attr < 0 ? SIZE_MAX : bestSize);
+    if (attr < 0 || trial.size() < bestSize) bestSize = trial.size(), memo.chosen = attr;
+    PutBack(before);
+  }
+  return memo.chosen;
 }
 
 // Rows top..bottom scroll by inserting or deleting lines at top where the
@@ -695,27 +695,39 @@ FrameRenderer::Way FrameRenderer::BestWay(const Screen& screen, const std::vecto
   for (const Way way : {Way::kWhole, Way::kFitted, Way::kSkip, Way::kWidened}) {
     if (way == Way::kWidened && !widens) continue;
     (*ways)[i] = way;
-    const Kept before = Keep();
-    std::string trial;
-    trial.reserve(kTrialBytes);
-    if (MakeMove(screen, moves[i], way, &trial)) {
-      for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], (*ways)[j], &trial);
-      auto drawn = [&](int r) { return CoveredFrom(moves, i, r) || (widens && r == above); };
-      // A way that cannot win is not drawn: the least its rows drawn plainly
-      // still cost (a row whose shifts are tried may cost less: not counted).
-      size_t least = trial.size();
-      if (bestSize != SIZE_MAX)
-        for (int r = 0; r < kScreenHeight && least < bestSize; ++r)
-          if (drawn(r) && moved_[r]) least += LeastToDraw(r, bestSize - least);
-      for (int r = 0; r < kScreenHeight && least < bestSize && trial.size() < bestSize; ++r)
-        if (drawn(r)) DrawRow(r, screen, &trial, bestSize);
-      if (least < bestSize && trial.size() < bestSize) bestSize = trial.size(), best = way;
-    }
-    PutBack(before);
+    const size_t size = WayCost(screen, moves, *ways, i, widens ? above : -1, bestSize);
+    if (size < bestSize) bestSize = size, best = way;
   }
   if (widens) moved_[above + 1] = true;
   weighing_ = false;
   return best;
+}
+
+// What the moves from i on cost made the ways given, with the rows they
+// cover (and the row `above`, -1: none) drawn; SIZE_MAX where move i cannot
+// be made so, and at least `enough` where the way cannot win. The renderer
+// is left as it was.
+size_t FrameRenderer::WayCost(const Screen& screen, const std::vector<ScreenMove>& moves, const std::vector<Way>& ways,
+                              size_t i, int above, size_t enough) {
+  const Kept before = Keep();
+  std::string trial;
+  trial.reserve(kTrialBytes);
+  size_t size = SIZE_MAX;
+  if (MakeMove(screen, moves[i], ways[i], &trial)) {
+    for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], ways[j], &trial);
+    auto drawn = [&](int r) { return CoveredFrom(moves, i, r) || r == above; };
+    // The least the rows drawn plainly still cost (a row whose shifts are
+    // tried may cost less: not counted).
+    size_t least = trial.size();
+    if (enough != SIZE_MAX)
+      for (int r = 0; r < kScreenHeight && least < enough; ++r)
+        if (drawn(r) && moved_[r]) least += LeastToDraw(r, enough - least);
+    for (int r = 0; r < kScreenHeight && least < enough && trial.size() < enough; ++r)
+      if (drawn(r)) DrawRow(r, screen, &trial, enough);
+    size = std::max(least, trial.size());
+  }
+  PutBack(before);
+  return size;
 }
 
 // Keys taken in a burst move the same things again: characters typed one
@@ -995,36 +1007,32 @@ size_t FrameRenderer::PenCost(const Modes& from, int attr) {
   return from.penKnown && p == from.pen ? 0 : PenChangeFrom(from, p).first.size();
 }
 
+// The cells of a row in [from, to) still to change. (While a row is drawn,
+// only cells left of the column being drawn change.)
+int FrameRenderer::ChangedIn(int row, int from, int to) const {
+  int n = 0;
+  for (int c = from; c < to; ++c) n += Looks(shown_[row * kScreenWidth + c], row, c) ? 0 : 1;
+  return n;
+}
+
 // (A trial passes the size it must stay under: past it, drawing stops.)
 void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, size_t limit) {
   // Where the row's trailing run of blanks in one plain pen begins.
   const int tail = BlankTail(screen, row);
   const Shown* shown = &shown_[row * kScreenWidth];
   const Shown* wanted = &want_[row * kScreenWidth];
-  // Cells still to change in [from, to): only cells left of the column
-  // being drawn change while the row is drawn.
-  auto changedIn = [&](int from, int to) {
-    int n = 0;
-    for (int c = from; c < to; ++c) n += Looks(shown[c], row, c) ? 0 : 1;
-    return n;
-  };
-  int blankRunChecked = 0;
+  const bool erasesRuns = t_.ech && t_.bce;
+  int blankRunChecked = 0;  // runs of blanks before this are not erased
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
+    // (Stretches the same as bytes skipped eight cells at a time.)
     while (col + 8 <= kScreenWidth && std::memcmp(shown + col, wanted + col, 8 * sizeof(Shown)) == 0) col += 8;
     if (col >= kScreenWidth || col >= cols_) break;
     if (shown[col] == wanted[col] || Looks(shown[col], row, col)) continue;
-    const Cell want = wanted[col].cell;
-    if (col >= tail && changedIn(col, kScreenWidth) > static_cast<int>(t_.el.size())) {
-      Erase(screen, row, col, kScreenWidth, out);
-      break;
-    }
-    if (t_.ech && t_.bce && IsBlank(want.ch) && col >= blankRunChecked) {
-      // A run of blanks of one plain pen inside the row: erased in one go.
-      const int end = BlankRunEnd(screen, row, col);
-      blankRunChecked = end;
-      if (end < kScreenWidth && PlainPen(ErasedAs(want.attr)) && changedIn(col, end) > kCost.eraseRun) {
-        Erase(screen, row, col, end, out);
-        col = end - 1;
+    if (col >= tail || (erasesRuns && IsBlank(wanted[col].cell.ch) && col >= blankRunChecked)) {
+      const int next = EraseFrom(screen, row, col, tail, &blankRunChecked, out);
+      if (next == kScreenWidth) break;
+      if (next > col) {
+        col = next - 1;
         continue;
       }
     }
@@ -1032,6 +1040,26 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
     PutCell(screen, row, col, out);
   }
 }
+
+// Erases from a row's wrong cell at col where that costs less than writing:
+// to the row's end (EL) from its trailing blanks on, or a run of blanks of
+// one plain pen inside it (ECH). Returns where drawing goes on: col where
+// nothing was erased.
+int FrameRenderer::EraseFrom(const Screen& screen, int row, int col, int tail, int* blankRunChecked,
+                             std::string* out) {
+  if (col >= tail && ChangedIn(row, col, kScreenWidth) > static_cast<int>(t_.el.size())) {
+    Erase(screen, row, col, kScreenWidth, out);
+    return kScreenWidth;
+  }
+  const Cell want = want_[row * kScreenWidth + col].cell;
+  if (!t_.ech || !t_.bce || !IsBlank(want.ch) || col < *blankRunChecked) return col;
+  const int end = BlankRunEnd(screen, row, col);
+  *blankRunChecked = end;
+  if (end >= kScreenWidth || !PlainPen(ErasedAs(want.attr)) || ChangedIn(row, col, end) <= kCost.eraseRun) return col;
+  Erase(screen, row, col, end, out);
+  return end;
+}
+
 
 // Where the run of blanks in one colour from col ends.
 int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {

@@ -162,6 +162,7 @@ class FrameRenderer {
     int chosen = -1;
   };
   ScrollPen scrollPen_;
+  int ScrollPenOf(const Screen& screen, int k, int top, int bottom, bool byLines);
   void SetRegion(int top, int bottom, std::string* out);
   std::vector<int> ExposedPens(const Screen& screen, int from, int to) const;
   void ScrollRegion(const Screen& screen, int k, int top, int bottom, bool byLines, std::string* out);
@@ -174,6 +175,8 @@ class FrameRenderer {
   bool RowChanged(const Screen& screen, int row) const;
   void CursorCell(const Screen& screen, int* row, int* col) const;
   void RenderRow(int row, const Screen& screen, std::string* out, size_t limit = SIZE_MAX);
+  int EraseFrom(const Screen& screen, int row, int col, int tail, int* blankRunChecked, std::string* out);
+  int ChangedIn(int row, int from, int to) const;
   int BlankTail(const Screen& screen, int row) const;
   int BlankRunEnd(const Screen& screen, int row, int col) const;
   // Erasing paints blanks in this attribute's pen (no bold, blink, reverse).
@@ -237,6 +240,8 @@ class FrameRenderer {
   enum class Way { kSkip, kWhole, kFitted, kWidened };  // kWidened: with the row above the band
   bool MakeMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
   Way BestWay(const Screen& screen, const std::vector<ScreenMove>& moves, std::vector<Way>* ways, size_t i);
+  size_t WayCost(const Screen& screen, const std::vector<ScreenMove>& moves, const std::vector<Way>& ways, size_t i,
+                 int above, size_t enough);
   static bool CoveredFrom(const std::vector<ScreenMove>& moves, size_t from, int row);
   static bool Merged(std::vector<ScreenMove>* moves, const ScreenMove& m);
   bool ScrollMove(const Screen& screen, const ScreenMove& move, Way way, std::string* out);
