@@ -1024,10 +1024,11 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
   const bool erasesRuns = t_.ech && t_.bce;
   int blankRunChecked = 0;  // runs of blanks before this are not erased
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
-    // (Stretches the same as bytes skipped eight cells at a time.)
-    while (col + 8 <= kScreenWidth && std::memcmp(shown + col, wanted + col, 8 * sizeof(Shown)) == 0) col += 8;
-    if (col >= kScreenWidth || col >= cols_) break;
-    if (shown[col] == wanted[col] || Looks(shown[col], row, col)) continue;
+    if (shown[col] == wanted[col]) {
+      col = SameUpTo(shown, wanted, col);
+      continue;
+    }
+    if (Looks(shown[col], row, col)) continue;
     if (col >= tail || (erasesRuns && IsBlank(wanted[col].cell.ch) && col >= blankRunChecked)) {
       const int next = EraseFrom(screen, row, col, tail, &blankRunChecked, out);
       if (next == kScreenWidth) break;
@@ -1189,9 +1190,10 @@ int FrameRenderer::ChangedCells(const Screen&, int row, int* first) const {
   const Shown* shown = &shown_[row * kScreenWidth];
   const Shown* wanted = &want_[row * kScreenWidth];
   for (int c = 0; c < kScreenWidth; ++c) {
-    // (Stretches the same as bytes skipped eight cells at a time.)
-    while (c + 8 <= kScreenWidth && std::memcmp(shown + c, wanted + c, 8 * sizeof(Shown)) == 0) c += 8;
-    if (c == kScreenWidth) break;
+    if (shown[c] == wanted[c]) {
+      c = SameUpTo(shown, wanted, c);
+      continue;
+    }
     if (Looks(shown[c], row, c)) continue;
     if (*first < 0) *first = c;
     ++changed;
@@ -1334,8 +1336,8 @@ size_t FrameRenderer::LeastToDraw(int row, size_t enough) const {
   };
   size_t least = 0;
   for (int c = 0; c < kScreenWidth && least < enough;) {
-    if (c + 8 <= kScreenWidth && std::memcmp(shown + c, want + c, 8 * sizeof(Shown)) == 0) {
-      c += 8;
+    if (shown[c] == want[c]) {
+      c = SameUpTo(shown, want, c) + 1;
       continue;
     }
     if (!wrong(c)) {

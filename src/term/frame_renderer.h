@@ -19,6 +19,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -112,6 +113,12 @@ class FrameRenderer {
   };
   // Rows are compared and hashed as bytes: no padding may hide in a cell.
   static_assert(sizeof(Shown) == 3, "Shown is three bytes");
+  // From a cell of a row the same in both, the last of the cells after it
+  // that are too, looked at eight at a time (most of a row is unchanged).
+  static int SameUpTo(const Shown* a, const Shown* b, int col) {
+    while (col + 9 <= kScreenWidth && std::memcmp(a + col + 1, b + col + 1, 8 * sizeof(Shown)) == 0) col += 8;
+    return col;
+  }
 
   Pen PenOf(TextAttr a) const;
   void SetPen(const Pen& p, std::string* out);
