@@ -719,7 +719,7 @@ size_t FrameRenderer::WayCost(const Screen& screen, const std::vector<ScreenMove
     // The least the rows drawn plainly still cost (a row whose shifts are
     // tried may cost less: not counted).
     size_t least = trial.size();
-    if (enough != SIZE_MAX)
+    if (enough != SIZE_MAX && ways[i] == Way::kSkip)
       for (int r = 0; r < kScreenHeight && least < enough; ++r)
         if (drawn(r) && moved_[r]) least += LeastToDraw(r, enough - least);
     for (int r = 0; r < kScreenHeight && least < enough && trial.size() < enough; ++r)
@@ -1024,11 +1024,10 @@ void FrameRenderer::RenderRow(int row, const Screen& screen, std::string* out, s
   const bool erasesRuns = t_.ech && t_.bce;
   int blankRunChecked = 0;  // runs of blanks before this are not erased
   for (int col = 0; col < kScreenWidth && col < cols_ && out->size() < limit; ++col) {
-    if (shown[col] == wanted[col]) {
-      col = SameUpTo(shown, wanted, col);
+    if (Looks(shown[col], row, col)) {
+      if (shown[col] == wanted[col]) col = SameUpTo(shown, wanted, col);
       continue;
     }
-    if (Looks(shown[col], row, col)) continue;
     if (col >= tail || (erasesRuns && IsBlank(wanted[col].cell.ch) && col >= blankRunChecked)) {
       const int next = EraseFrom(screen, row, col, tail, &blankRunChecked, out);
       if (next == kScreenWidth) break;
@@ -1190,11 +1189,10 @@ int FrameRenderer::ChangedCells(const Screen&, int row, int* first) const {
   const Shown* shown = &shown_[row * kScreenWidth];
   const Shown* wanted = &want_[row * kScreenWidth];
   for (int c = 0; c < kScreenWidth; ++c) {
-    if (shown[c] == wanted[c]) {
-      c = SameUpTo(shown, wanted, c);
+    if (Looks(shown[c], row, c)) {
+      if (shown[c] == wanted[c]) c = SameUpTo(shown, wanted, c);
       continue;
     }
-    if (Looks(shown[c], row, c)) continue;
     if (*first < 0) *first = c;
     ++changed;
   }
