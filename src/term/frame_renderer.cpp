@@ -62,6 +62,7 @@ struct CostModel {
   int shiftChanged = 6;
   int shiftAligned = 4;
   int shiftSearch = 24;
+  int shiftLinesUp = 1;      // ... and this many more than are right unshifted
   int shiftProbe = 6;        // of the last changed cells, checked first
   int shiftGain = 8;         // cells a further shift must save
   // Bands of rows shifting sideways together (text scrolled in a window):
@@ -1236,6 +1237,12 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
     if (sc > bestScore) bestScore = sc, *bestN = n;
   }
   if (bestScore < kCost.shiftAligned) return bestScore;
+  // Cells a shift lines up that are right without it (blanks after the
+  // text, say) gain nothing: a shift that lines up no others is not drawn.
+  // (A row showing no text gains by the colour of an insert's blanks.)
+  int right = 0;
+  for (int c = t->first; c < kScreenWidth; ++c) right += from[c] == to[c];
+  if (!t->blanksOnly && bestScore - right < kCost.shiftLinesUp) return bestScore;
   // The best-aligned shift first: its drawing bounds the trials after it.
   for (int n : {*bestN, 1}) {
     TryRowShift(t, screen, insert, n, Undo::kNone, t->first);
