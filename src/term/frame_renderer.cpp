@@ -1214,8 +1214,6 @@ void FrameRenderer::PutBackRow(int row, const RowCells& k) {
 // The shifts at the first changed cell worth drawing: by one, and the one
 // that lines up the most cells. Returns that best score (and its n).
 int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN) {
-  int bestScore = -1;
-  *bestN = 1;
   // The cells as numbers that match where the cells look alike (blanks
   // alike in look taken as one: a score, not a drawing), for a tight count.
   std::array<uint32_t, kScreenWidth> shown{}, wanted{};
@@ -1223,25 +1221,13 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
     shown[c] = t->before.cells[c].known ? LookKey(t->before.cells[c].cell) : 0xFFFFFFFFu;
     wanted[c] = LookKey(want_[t->row * kScreenWidth + c].cell);
   }
-  const uint32_t* from = shown.data();
-  const uint32_t* to = wanted.data();
-  for (int n = 1; t->first + n < kScreenWidth; ++n) {
-    const int span = kScreenWidth - n - t->first;
-    if (span <= bestScore) break;  // no more cells left to line up
-    const uint32_t* a = from + t->first + (insert ? 0 : n);
-    const uint32_t* b = to + t->first + (insert ? n : 0);
-    // Only a shift that lines up the first changed cell can pay.
-    if (a[0] != b[0]) continue;
-    int sc = 0;
-    for (int c = 0; c < span; ++c) sc += a[c] == b[c];
-    if (sc > bestScore) bestScore = sc, *bestN = n;
-  }
+  const int bestScore = BestAlignment(shown.data(), wanted.data(), t->first, insert, bestN);
   if (bestScore < kCost.shiftAligned) return bestScore;
   // Cells a shift lines up that are right without it (blanks after the
   // text, say) gain nothing: a shift that lines up no others is not drawn.
   // (A row showing no text gains by the colour of an insert's blanks.)
   int right = 0;
-  for (int c = t->first; c < kScreenWidth; ++c) right += from[c] == to[c];
+  for (int c = t->first; c < kScreenWidth; ++c) right += shown[c] == wanted[c];
   if (!t->blanksOnly && bestScore - right < kCost.shiftLinesUp) return bestScore;
   // The best-aligned shift first: its drawing bounds the trials after it.
   for (int n : {*bestN, 1}) {
@@ -1250,6 +1236,27 @@ int FrameRenderer::TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool inse
     TryRowShift(t, screen, insert, n, Undo::kAfter, t->first);
     if (insert) TryRowShift(t, screen, true, n, Undo::kBefore, t->first);
     if (*bestN == 1) break;
+  }
+  return bestScore;
+}
+
+// The shift at `first` (inserting or deleting) that lines up the most
+// cells of a row shown (`from`) with the row wanted (`to`), both as look
+// keys: the cells it lines up (-1: none lines up the first cell), and by
+// how much (1 where none does).
+int FrameRenderer::BestAlignment(const uint32_t* from, const uint32_t* to, int first, bool insert, int* bestN) {
+  int bestScore = -1;
+  *bestN = 1;
+  for (int n = 1; first + n < kScreenWidth; ++n) {
+    const int span = kScreenWidth - n - first;
+    if (span <= bestScore) break;  // no more cells left to line up
+    const uint32_t* a = from + first + (insert ? 0 : n);
+    const uint32_t* b = to + first + (insert ? n : 0);
+    // Only a shift that lines up the first changed cell can pay.
+    if (a[0] != b[0]) continue;
+    int sc = 0;
+    for (int c = 0; c < span; ++c) sc += a[c] == b[c];
+    if (sc > bestScore) bestScore = sc, *bestN = n;
   }
   return bestScore;
 }

@@ -308,6 +308,7 @@ class FrameRenderer {
   bool ShowsText(int row, int first) const;
   void PutBackRow(int row, const RowCells& k);
   int TryShiftsAtFirst(RowTrial* t, const Screen& screen, bool insert, int* bestN);
+  static int BestAlignment(const uint32_t* from, const uint32_t* to, int first, bool insert, int* bestN);
   void TryShiftFurtherOn(RowTrial* t, const Screen& screen, bool insert);
   int FurtherShiftGain(const RowTrial& t, const Screen& screen, bool insert, int n, int last, int* at) const;
   // A cell the terminal shows looks as the screen's at (row, col) does.
