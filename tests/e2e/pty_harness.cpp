@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "sys/cp437.h"
 
@@ -185,9 +187,20 @@ void PtySession::Settle(int quietMs, int timeoutMs) {
   auto lastChange = Clock::now();
   while (MsSince(start) < timeoutMs) {
     if (Pump(20)) lastChange = Clock::now();
-    else if (MsSince(lastChange) >= quietMs) return;
+    // Quiet is not enough: on a loaded machine the program may be held up
+    // between its last write and its wait for a key (where it throws away
+    // the keys already typed), and a key sent then would be lost.
+    else if (MsSince(lastChange) >= quietMs && Asleep()) return;
     if (exited_) return;
   }
+}
+
+// The program is blocked (waiting for a key or a delay), not running.
+bool PtySession::Asleep() const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t p = all.rfind(')');
+  return p == std::string::npos || p + 2 >= all.size() || all[p + 2] == 'S';
 }
 
 uint32_t PtySession::CharAt(int col, int row) const {

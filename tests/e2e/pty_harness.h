@@ -44,7 +44,8 @@ class PtySession {
   bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 5000);
   // Waits for the text, then for the screen to settle.
   bool WaitForText(const std::string& utf8, int timeoutMs = 5000);
-  // Waits until the screen has not changed for quietMs (bounded by timeoutMs).
+  // Waits until the screen has not changed for quietMs and the program is
+  // asleep (bounded by timeoutMs).
   void Settle(int quietMs = 150, int timeoutMs = 3000);
 
   // Screen contents, 1-based rows/columns, as UTF-8.
@@ -74,6 +75,7 @@ class PtySession {
  private:
   bool Pump(int waitMs);
   void Flush();
+  bool Asleep() const;
   static void OnOutput(const char* s, size_t len, void* user);
 
   int master_ = -1;
