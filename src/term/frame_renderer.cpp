@@ -99,12 +99,11 @@ struct CostModel {
   // changed row above it (a line split or joined there): scrolled with the
   // band, that row's longer part comes along and its shorter part is drawn.
   int widenedRows = 3;
+  // Room made at once for the bytes of a trial that draws whole rows:
+  // growing a string step by step costs more than the trial's own work.
+  size_t trialBytes = 4 * kScreenWidth;
 };
 constexpr CostModel kCost;
-
-// Room made at once for the bytes of a trial that draws whole rows: growing
-// a string step by step costs more than the trial's own work.
-constexpr size_t kTrialBytes = 4 * kScreenWidth;
 
 }  // namespace
 
@@ -501,7 +500,7 @@ int FrameRenderer::ScrollPenOf(const Screen& screen, int k, int top, int bottom,
   pens.insert(pens.begin(), -1);
   for (int attr : pens) {
     std::string trial;
-    trial.reserve(kTrialBytes);
+    trial.reserve(kCost.trialBytes);
     if (attr >= 0) {
       SetPen(PenOf(static_cast<TextAttr>(attr)), &trial);
       m_.penAttr = attr;
@@ -712,7 +711,7 @@ size_t FrameRenderer::WayCost(const Screen& screen, const std::vector<ScreenMove
                               size_t i, int above, size_t enough) {
   const Kept before = Keep();
   std::string trial;
-  trial.reserve(kTrialBytes);
+  trial.reserve(kCost.trialBytes);
   size_t size = SIZE_MAX;
   if (MakeMove(screen, moves[i], ways[i], &trial)) {
     for (size_t j = i + 1; j < moves.size(); ++j) MakeMove(screen, moves[j], ways[j], &trial);

@@ -15,6 +15,9 @@
 //     shifted sideways trying the terminal's insert and delete first, a
 //     change far below the cursor trying a saved cursor;
 //  3. the cursor is placed and shaped.
+// A trial that cannot win is cut short: by the best so far as it draws, and
+// before it draws by the least its rows can still cost (LeastToDraw). Moves
+// are sized before they are built (Cheapest).
 // Every tuning number is a field of one cost model (kCost), with its why.
 #pragma once
 #include <array>
