@@ -321,7 +321,15 @@ class RowChoices {
     cover_ = col;
     hasCover_ = Covers(plan_);
     if (hasCover_) coverPlan_ = plan_;
+    near_.assign(1, plan_);
   }
+  // The cursor's row: its plans up to kCoverSlack dearer than the cheapest
+  // (one entered nearer the cursor may cost less with the way in).
+  const std::vector<RowPlan>& Near() {
+    Best();
+    return near_;
+  }
+  bool Covering(const RowPlan& p) const { return Covers(p); }
   const RowPlan* Covering() {
     Best();
     return hasCover_ ? &coverPlan_ : nullptr;
@@ -368,7 +376,12 @@ class RowChoices {
       }
       if (Covers(plan) && (!hasCover_ || plan.cost < coverPlan_.cost)) coverPlan_ = plan, hasCover_ = true;
       if (plan.cost < plan_.cost) plan_ = plan;
+      if (cover_ >= 0) near_.push_back(plan);
     }
+    if (cover_ >= 0)
+      near_.erase(std::remove_if(near_.begin(), near_.end(),
+                                 [&](const RowPlan& x) { return x.cost >= plan_.cost + kCoverSlack; }),
+                  near_.end());
     next_ = variants_.size();
     return plan_;
   }
@@ -432,6 +445,7 @@ class RowChoices {
   void Reset(const Shown* want, const Shown* src, const Caps& caps) {
     want_ = want, src_ = src, caps_ = &caps;
     cover_ = -1, hasCover_ = false;
+    near_.clear();
     variants_.clear();
     next_ = 0;
   }
@@ -439,6 +453,7 @@ class RowChoices {
   int cover_ = -1;
   bool hasCover_ = false;
   RowPlan coverPlan_;
+  std::vector<RowPlan> near_;
   bool Covers(const RowPlan& p) const {
     return cover_ >= 0 && p.first >= 0 && p.lo <= cover_ && cover_ <= std::max(p.first, p.end);
   }
@@ -581,10 +596,26 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
     int detour = startsThere ? 0 : INT_MAX;
     for (int i = 0; i < kRows; ++i) {
       const int r = (firstRow + i) % kRows;
-      const RowPlan* cover = covering && r == to.row ? choices[r][source[r]].Covering() : nullptr;
-      const RowPlan& p = cover ? *cover : choices[r][source[r]].Best();
-      if (p.first < 0) continue;
-      int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
+      RowChoices& choice = choices[r][source[r]];
+      const RowPlan* cover = covering && r == to.row ? choice.Covering() : nullptr;
+      const RowPlan* chosen = cover ? cover : &choice.Best();
+      if (chosen->first < 0) continue;
+      // The way into the row and its first pen.
+      auto entry = [&](const RowPlan& p) {
+        int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
+        for (int d = 1; d <= p.span; ++d)
+          move = std::min(move,
+                          Reach(row, col, r, p.first + d) + Along(p.first + d, p.toward) - Along(p.first, p.toward));
+        const uint32_t firstPen = p.firstColoursOnly ? (pen & ~kColours) | (p.firstPen & kColours) : p.firstPen;
+        return move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, firstPen));
+      };
+      // On the cursor's row, the plan cheapest with its way in (among those
+      // that pass the cursor's place where the cursor is to be saved there).
+      if (r == to.row)
+        for (const RowPlan& q : choice.Near())
+          if ((!covering || choice.Covering(q)) && entry(q) + q.cost < entry(*chosen) + chosen->cost) chosen = &q;
+      const RowPlan& p = *chosen;
+      const int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
       if (detour > 0) {
         if (r == to.row && p.lo <= to.col && to.col <= std::max(p.first, p.end))
           detour = 0;
@@ -592,11 +623,7 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
           detour = std::min(detour, std::max(0, Reach(row, col, to.row, to.col) +
                                                      Reach(to.row, to.col, r, p.first) - move));
       }
-      for (int d = 1; d <= p.span; ++d)
-        move =
-            std::min(move, Reach(row, col, r, p.first + d) + Along(p.first + d, p.toward) - Along(p.first, p.toward));
-      const uint32_t firstPen = p.firstColoursOnly ? (pen & ~kColours) | (p.firstPen & kColours) : p.firstPen;
-      cost += move + (p.firstPen == kAnyPen ? 0 : PenCost(pen, firstPen)) + p.cost;
+      cost += entry(p) + p.cost;
       row = r, col = p.end;
       if (p.lastPen != kAnyPen) pen = p.lastColoursOnly ? (pen & ~kColours) | (p.lastPen & kColours) : p.lastPen;
     }

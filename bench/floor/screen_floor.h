@@ -55,9 +55,10 @@
 // (top to bottom; from the old or the new cursor's row down, then round
 // from the top), so a renderer that draws in another order may save a move;
 // a row's plan is the one cheapest by its own bytes (on the cursor's row
-// also the cheapest that passes the cursor's place, up to 4 bytes dearer),
-// so a dearer one that leaves the cursor or the pen better placed for the
-// next row is not tried;
+// the cheapest with the way into it among those up to 4 bytes dearer, and
+// the cheapest of them that passes the cursor's place), so a dearer one
+// that leaves the cursor or the pen better placed for the next row is not
+// tried;
 // a renderer may go under it with two scrolls in one frame, left and right
 // margins (DECSLRM), ESC [ 1 K, two operations in one row, a shift whose
 // segment starts elsewhere, a shift in a band scrolled by more than 3, a
