@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 #include "editor/commands.h"
 #include "editor/engine.h"
@@ -14,6 +15,7 @@
 #include "editor/undo.h"
 #include "store/news_file.h"
 #include "store/news_limits.h"
+#include "sys/centre.h"
 #include "sys/program_exit.h"
 #include "kit/popups.h"
 
@@ -173,22 +175,14 @@ void AppendStatusFields(std::string* s, int currentLine, int cursorColumn, uint3
   s->append(digits, std::min<size_t>(len, 3));
   *s += "% ";
 }
-
-// text centred in width (as Centre), appended.
-void AppendCentred(std::string* s, const std::string& text, size_t width) {
-  const size_t len = std::min(text.size(), width);
-  const size_t before = (width - len) / 2;
-  s->append(before, ' ');
-  s->append(text, 0, len);
-  s->append(width - len - before, ' ');
-}
 }  // namespace
 
 std::string EditorStatusText(int currentLine, int cursorColumn, uint32_t textLength, uint16_t capacity,
                              const std::string& headline) {
   std::string s;
   AppendStatusFields(&s, currentLine, cursorColumn, textLength, capacity);
-  return s + Centre(headline.substr(0, kHeadlineMax), static_cast<int>(kHeadlineMax));
+  AppendCentred(&s, std::string_view(headline).substr(0, kHeadlineMax), static_cast<int>(kHeadlineMax));
+  return s;
 }
 
 void ShowEditorMessage(Kit& kit, const std::string& text) {
@@ -224,7 +218,8 @@ std::string EditorStatusLine(const EditorState& state, const std::string& headli
     line[2] = static_cast<char>(state.pendingPrefix + 64);
   }
   AppendStatusFields(&line, state.currentLine, state.cursorColumn, state.textLength, state.capacity);
-  AppendCentred(&line, warning.empty() ? headline : warning, kStatusMiddle);
+  AppendCentred(&line, std::string_view(warning.empty() ? headline : warning).substr(0, kStatusMiddle),
+                static_cast<int>(kStatusMiddle));
   line += state.insertMode ? "Ins " : "Ovr ";
   line += state.wordWrap ? "Wrap " : "     ";
   return line;

@@ -3,11 +3,17 @@
 namespace gzt {
 
 std::string Centre(const std::string& text, int width) {
-  int len = static_cast<int>(text.size());
-  if (len >= width) return text;
-  int before = (width - len) / 2;
-  return std::string(static_cast<size_t>(before), ' ') + text +
-         std::string(static_cast<size_t>(width - len - before), ' ');
+  std::string out;
+  AppendCentred(&out, text, width);
+  return out;
+}
+
+void AppendCentred(std::string* out, std::string_view text, int width) {
+  const int len = static_cast<int>(text.size());
+  const int before = len >= width ? 0 : (width - len) / 2;
+  out->append(static_cast<size_t>(before), ' ');
+  out->append(text);
+  if (len < width) out->append(static_cast<size_t>(width - len - before), ' ');
 }
 
 }  // namespace gzt
