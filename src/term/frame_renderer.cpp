@@ -1060,7 +1060,6 @@ int FrameRenderer::EraseFrom(const Screen& screen, int row, int col, int tail, i
   return end;
 }
 
-
 // Where the run of blanks in one colour from col ends.
 int FrameRenderer::BlankRunEnd(const Screen& screen, int row, int col) const {
   const TextAttr attr = ErasedAs(CellAt(screen, row, col).attr);
@@ -1341,10 +1340,7 @@ size_t FrameRenderer::LeastToDraw(int row, size_t enough) const {
   const Shown* shown = &shown_[row * kScreenWidth];
   const Shown* want = &want_[row * kScreenWidth];
   const int last = t_.lastCellScrolls && row == rows_ - 1 ? cols_ - 1 : kScreenWidth;  // (left alone)
-  // (Most cells are the same as bytes: only the others are looked at.)
-  auto wrong = [&](int c) {
-    return !(shown[c].known && shown[c].cell == want[c].cell) && c != last && !Looks(shown[c], row, c);
-  };
+  auto wrong = [&](int c) { return c != last && !Looks(shown[c], row, c); };
   size_t least = 0;
   for (int c = 0; c < kScreenWidth && least < enough;) {
     if (shown[c] == want[c]) {
