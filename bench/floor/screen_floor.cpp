@@ -611,9 +611,13 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
       };
       // On the cursor's row, the plan cheapest with its way in (among those
       // that pass the cursor's place where the cursor is to be saved there).
+      int rowCost = entry(*chosen) + chosen->cost;
       if (r == to.row)
         for (const RowPlan& q : choice.Near())
-          if ((!covering || choice.Covering(q)) && entry(q) + q.cost < entry(*chosen) + chosen->cost) chosen = &q;
+          if (!covering || choice.Covering(q)) {
+            const int c = entry(q) + q.cost;
+            if (c < rowCost) chosen = &q, rowCost = c;
+          }
       const RowPlan& p = *chosen;
       const int move = col == kCols && r == row + 1 && p.first == 0 ? 0 : Reach(row, col, r, p.first);
       if (detour > 0) {
@@ -623,7 +627,7 @@ long long Floor(const Snapshot& from, const Snapshot& to, const Caps& caps) {
           detour = std::min(detour, std::max(0, Reach(row, col, to.row, to.col) +
                                                      Reach(to.row, to.col, r, p.first) - move));
       }
-      cost += entry(p) + p.cost;
+      cost += rowCost;
       row = r, col = p.end;
       if (p.lastPen != kAnyPen) pen = p.lastColoursOnly ? (pen & ~kColours) | (p.lastPen & kColours) : p.lastPen;
     }
